@@ -1,0 +1,31 @@
+#include "assets/generators.h"
+
+#include <cstdio>
+
+namespace assets {
+
+bool write_file(const std::filesystem::path& path, const void* data, size_t bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(data, 1, bytes, f) == bytes;
+  return std::fclose(f) == 0 && ok;
+}
+
+// Each generator file of assets/ declares its function here and adds one line to the table.
+static bool folders(const std::filesystem::path& base) {
+  static const char* kFolders[] = {"3dshapes", "visuals",  "3dsfiles", "cameras", "bckgrnds",
+                                   "sprites",  "frames",   "counters", "images",  "sounds",
+                                   "brains",   "grndmaps", "tracks",   "projects", "multilev"};
+  std::error_code ec;
+  for (const char* f : kFolders) std::filesystem::create_directories(base / f, ec);
+  return true;
+}
+
+const Generator kGenerators[] = {
+    {"folders", folders},
+};
+const int kGeneratorCount = int(sizeof(kGenerators) / sizeof(kGenerators[0]));
+
+}  // namespace assets

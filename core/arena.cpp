@@ -1,0 +1,97 @@
+// Arena reservation: one mapping below 2 GiB, blocks on page boundaries, guard pages around
+// the whole arena and unmapped room around the element states.
+#include "core/arena.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace arena {
+namespace {
+
+constexpr size_t kPage = 4096;
+constexpr size_t round_up(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
+
+uint8_t* g_base = nullptr;  // first usable byte (after the low guard page)
+size_t g_span = 0;          // usable bytes
+uint8_t* g_blocks[size_t(Block::count)] = {};
+
+constexpr size_t total_span() {
+  size_t n = 0;
+  for (const BlockInfo& b : kBlocks) n += round_up(b.bytes);
+  return n;
+}
+
+void protect(Block b, int prot) {
+  if (mprotect(block(b), round_up(block_size(b)), prot) != 0) {
+    std::perror("zuvel: mprotect");
+    std::abort();
+  }
+}
+
+}  // namespace
+
+bool init() {
+  if (g_base) return true;
+  const size_t span = total_span();
+  const size_t whole = span + 2 * kPage;
+  void* p = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
+                 -1, 0);
+  if (p == MAP_FAILED) return false;
+  if (reinterpret_cast<uintptr_t>(p) + whole > 0x80000000u) {
+    munmap(p, whole);
+    return false;
+  }
+  auto* raw = static_cast<uint8_t*>(p);
+  mprotect(raw, kPage, PROT_NONE);
+  mprotect(raw + kPage + span, kPage, PROT_NONE);
+  g_base = raw + kPage;
+  g_span = span;
+  uint8_t* at = g_base;
+  for (size_t i = 0; i < size_t(Block::count); ++i) {
+    g_blocks[i] = at;
+    at += round_up(kBlocks[i].bytes);
+  }
+  protect(Block::state_guard_low, PROT_NONE);
+  protect(Block::state_guard_high, PROT_NONE);
+  return true;
+}
+
+bool ready() { return g_base != nullptr; }
+
+uint8_t* block(Block b) { return g_blocks[size_t(b)]; }
+
+bool contains(const void* p, size_t bytes) {
+  auto* q = static_cast<const uint8_t*>(p);
+  return g_base && q >= g_base && bytes <= g_span && q - g_base <= ptrdiff_t(g_span - bytes);
+}
+
+uint32_t element_value(int index) { return address32(state_of(index)); }
+
+uint32_t scratch_value() { return address32(block(Block::scratch_state)); }
+
+uint32_t* element_state(uint32_t value) {
+  if (!g_base) return nullptr;
+  const uint32_t first = element_value(0);
+  if (value >= first && value < first + kElementCount * kStateBytes &&
+      (value - first) % kStateBytes == 0)
+    return static_cast<uint32_t*>(pointer(value));
+  if (value == scratch_value()) return static_cast<uint32_t*>(pointer(value));
+  return nullptr;
+}
+
+int element_index(uint32_t value) {
+  if (!g_base) return -1;
+  const uint32_t first = element_value(0);
+  if (value >= first && value < first + kElementCount * kStateBytes &&
+      (value - first) % kStateBytes == 0)
+    return int((value - first) / kStateBytes);
+  return -1;
+}
+
+void brain_memory_writable() { protect(Block::brain_memory, PROT_READ | PROT_WRITE); }
+void brain_memory_executable() { protect(Block::brain_memory, PROT_READ | PROT_EXEC); }
+
+}  // namespace arena
