@@ -1,0 +1,55 @@
+// The display: a 640 x 480 RGB565 front and back buffer pair presented in an SDL window
+// (full screen, letterboxed 4:3) or kept in memory when headless.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+struct Surface {
+  uint16_t* pixels = nullptr;  // RGB565, row after row
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  int pitch = kScreenWidth;  // in pixels
+  uint16_t* row(int y) const { return pixels + y * pitch; }
+};
+
+// Pixel format of the display: bit counts of red, green and blue (always 5-6-5 here).
+struct PixelFormat {
+  int red_bits = 5, green_bits = 6, blue_bits = 5;
+};
+
+struct DisplayOptions {
+  bool headless = false;
+  int window_scale = 0;  // 0: full screen at desktop resolution; N: window of 640x480 x N
+};
+
+// Opens the display. Returns false with last_error() set when no display can be made.
+bool display_open(const DisplayOptions& options);
+void display_close();
+bool display_headless();
+const char* display_last_error();
+
+// The back buffer every drawing operation targets; the front buffer holds the last frame shown.
+Surface& back_buffer();
+Surface& front_buffer();
+PixelFormat pixel_format();
+
+// Shows the back buffer: copies it to the front buffer and onto the window.
+void display_flip();
+// Clears a surface to black.
+void surface_clear(Surface& s);
+// Copies a rectangle between surfaces, clipped to both.
+void surface_blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h);
+
+// Lost display: true while the window is minimised or without focus; restore() brings it back.
+bool display_lost();
+bool display_restore();
+bool display_active();
+
+// Writes the front buffer (the last presented frame) as a 640 x 480 PNG. False on failure.
+bool write_png(const char* path, const Surface& s);
+
+}  // namespace platform
