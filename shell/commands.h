@@ -1,0 +1,28 @@
+// Sub-commands of the engine program (`zuvel NAME ...`). One table in shell/commands.cpp;
+// each subsystem implements its commands in its own folder and adds one line to the table.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// What every sub-command receives: its own arguments (after the sub-command name, with the
+// common options below already removed) and the resolved common options.
+struct CommandContext {
+  std::vector<std::string> args;
+  std::string base;           // base folder, ends with '/'
+  bool headless = false;      // --headless, or no display available
+  bool verbose = false;       // --verbose
+  int window_scale = 0;       // --window[=SCALE]
+  std::string brain_backend;  // --brain-backend native|interp ("" = default)
+};
+
+struct Command {
+  const char* name;   // first word after `zuvel`, may hold a blank for two-word commands
+  const char* usage;  // one line for `zuvel --help`
+  int (*run)(CommandContext& ctx);
+};
+
+const std::vector<Command>& commands();
+
+}  // namespace shell
