@@ -1,12 +1,322 @@
+// Process entry: the command line, start-up in its fixed order, the run-mode dispatch and the
+// orderly shutdown.
 #include "shell/engine.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "core/arena.h"
+#include "core/files.h"
+#include "core/strings.h"
+#include "platform/platform.h"
+#include "shell/commands.h"
+#include "shell/dispatch.h"
+#include "shell/session.h"
+#include "shell/typed_keys.h"
 
 namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+Session g_session;
+
+void usage(FILE* out) {
+  std::fprintf(out,
+               "usage: zuvel [OPTIONS]                      run the job named by ./runmode.ini\n"
+               "       zuvel SUB-COMMAND [ARGS] [OPTIONS]\n\nsub-commands:\n");
+  for (const Command& c : commands()) std::fprintf(out, "  %s\n", c.usage);
+  std::fprintf(out,
+               "\noptions:\n"
+               "  --base DIR           base folder (default: the current folder when it holds\n"
+               "                       data/, else base/ beside the program)\n"
+               "  --headless           no window; frames stay in memory (automatic without a display)\n"
+               "  --window[=SCALE]     a 640x480 x SCALE window instead of full screen\n"
+               "  --input-script FILE  timed keyboard, mouse and joystick input (see README.md)\n"
+               "  --screenshot FILE    write the last presented frame as PNG on exit\n"
+               "  --ticks N            end a play run after N ticks, as Esc would\n"
+               "  --fast               run ticks back to back, every tick drawn\n"
+               "  --dump-states FILE   write the element states and globals when a run ends\n"
+               "  --state-hashes FILE  one line per executor pass: tick and state hash\n"
+               "  --brain-backend native|interp\n"
+               "  --verbose            say which base folder is used\n"
+               "  --help               this text\n");
+}
+
+std::string with_slash(std::string s) {
+  if (s.empty() || s.back() != '/') s += '/';
+  return s;
+}
+
+bool no_display_present() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"))) return true;
+  return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
+// Parses the common options out of argv; the rest stays in `rest`. Returns false on an error.
+bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::string& base,
+                   bool& help, std::string& error) {
+  Session& s = g_session;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") help = true;
+    else if (a == "--headless") s.headless = true;
+    else if (a == "--verbose") s.verbose = true;
+    else if (a == "--fast") s.fast = true;
+    else if (a == "--window") s.window_scale = 1;
+    else if (a.rfind("--window=", 0) == 0) {
+      s.window_scale = std::atoi(a.c_str() + 9);
+      if (s.window_scale < 1 || s.window_scale > 8) {
+        error = "--window=SCALE takes a scale from 1 to 8";
+        return false;
+      }
+    } else if (a == "--base") { if (!value(base)) return false; }
+    else if (a == "--input-script") { if (!value(s.input_script)) return false; }
+    else if (a == "--screenshot") { if (!value(s.screenshot)) return false; }
+    else if (a == "--dump-states") { if (!value(s.dump_states)) return false; }
+    else if (a == "--state-hashes") { if (!value(s.state_hashes)) return false; }
+    else if (a == "--brain-backend") {
+      if (!value(s.brain_backend)) return false;
+      if (s.brain_backend != "native" && s.brain_backend != "interp") {
+        error = "--brain-backend takes native or interp";
+        return false;
+      }
+    } else if (a == "--ticks") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (*end || n < 0 || n > 2147483647L) {
+        error = "--ticks takes a number of ticks";
+        return false;
+      }
+      s.ticks = int(n);
+    } else rest.push_back(a);
+  }
+  return true;
+}
+
+// Absolute form of a path given on the command line, so that it survives the change into the
+// base folder. Paths that do not exist relative to the current folder are kept as written.
+std::string absolute_arg(const std::string& p) {
+  std::error_code ec;
+  if (p.empty() || fs::path(p).is_absolute() || !fs::exists(p, ec)) return p;
+  return fs::absolute(p, ec).lexically_normal().string();
+}
+
+std::string default_base(const char* argv0) {
+  std::error_code ec;
+  if (fs::is_directory("data", ec)) return with_slash(fs::current_path(ec).string());
+  fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) program = fs::absolute(argv0, ec);
+  return with_slash((program.parent_path() / "base").string());
+}
+
+// The single-copy rule: one engine job per base folder. The lock lives as long as the process.
+bool take_single_copy_lock(const std::string& base) {
+  std::error_code ec;
+  fs::create_directories(base + "temp", ec);
+  const int fd = ::open((base + "temp/engine.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return true;  // a read-only folder cannot hold a lock; do not refuse to start
+  return flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+void read_quality() {
+  Session& s = g_session;
+  const std::string path = s.base + "quality.dat";
+  uint8_t b[4];
+  if (core::file_size(path) >= 4 && core::read_block(path, 0, 4, b) == 0) {
+    s.quality = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    core::delete_file(path);
+  }
+}
+
+void write_quality() {
+  const uint32_t q = g_session.quality;
+  const uint8_t b[4] = {uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16), uint8_t(q >> 24)};
+  core::write_whole(g_session.base + "quality.dat", b, 4);
+}
+
+// runmode.ini: five lines; a missing file reads as empty lines (run mode 0, no project).
+void read_runmode_ini() {
+  Session& s = g_session;
+  const std::string path = s.base + "runmode.ini";
+  std::string lines[5];
+  if (core::open_read(0, path)) {
+    core::select_read(0);
+    for (std::string& l : lines) {
+      if (core::end_flag() == -1 && &l != &lines[0]) break;
+      l = core::read_line().str();
+      if (core::end_flag() == -1) break;
+    }
+    core::unselect_read();
+    core::close_slot(0);
+  }
+  s.project_path = lines[0];
+  s.run_mode = core::to_int(lines[1]);
+  s.element = core::to_int(lines[2]);
+  s.line4 = core::to_int(lines[3]);
+  s.line5 = core::to_int(lines[4]);
+}
+
+// Start-up up to the dispatcher and the shutdown after it. `job` runs in place of the
+// dispatcher for sub-commands that need the display.
+int run_engine(bool from_runmode_ini) {
+  Session& s = g_session;
+  if (!core::strings_init()) {
+    std::fprintf(stderr, "zuvel: cannot reserve the engine's memory below 2 GiB\n");
+    return 1;
+  }
+  if (!take_single_copy_lock(s.base)) return 0;  // another copy runs here: leave silently
+
+  s.data = from_runmode_ini ? s.base + "data/" : (s.run_mode == 0 ? s.base : s.base + "data/");
+  s.engine_file = from_runmode_ini ? "engine.dll" : s.base + "temp.tmp";
+  if (std::getenv("ZUVEL_NO_TABLES") == nullptr) {
+    // Math tables and the panel image are loaded here once their loaders are part of the build.
+  }
+  if (core::file_exists(s.base + "netmode.ini")) {
+    fatal_message("Network sessions are not available in this version of the engine.");
+    return 0;
+  }
+  read_quality();
+
+  platform::Options options;
+  options.headless = s.headless;
+  options.window_scale = s.window_scale;
+  options.input_script = s.input_script;
+  if (!platform::open(options)) {
+    fatal_message(platform::display_last_error());
+    return 1;
+  }
+  s.headless = platform::display_headless();
+  platform::set_typed_key_sink(queue_typed_key);
+  write_quality();
+  dispatch();
+  write_quality();
+  if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::front_buffer()))
+    std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", s.screenshot.c_str());
+  platform::close();
+  return 0;
+}
+
+}  // namespace
+
+Session& session() { return g_session; }
+
+void fatal_message(const std::string& text) {
+  std::string title = "Zuvel 3.0";
+  title.resize(32, ' ');
+  platform::message_box(title, text + "\n", {" OK "});
+}
+
+int message(const std::string& text, const char* button) {
+  return platform::message_box("Zuvel 3.0", text, {button});
+}
+
+int cmd_run_mode(CommandContext& ctx) {
+  Session& s = g_session;
+  if (ctx.args.empty()) {
+    std::fprintf(stderr, "usage: zuvel run-mode N [PROJECT] [--element K]\n");
+    return 2;
+  }
+  s.run_mode = core::to_int(ctx.args[0]);
+  for (size_t i = 1; i < ctx.args.size(); ++i) {
+    if (ctx.args[i] == "--element" && i + 1 < ctx.args.size()) s.element = core::to_int(ctx.args[++i]);
+    else s.project_path = ctx.args[i];
+  }
+  return run_engine(false);
+}
 
 int main(int argc, char** argv) {
-  if (!arena::init()) return 1;
-  return 0;
+  std::vector<std::string> rest;
+  std::string base, error;
+  bool help = false;
+  if (!parse_options(argc, argv, rest, base, help, error)) {
+    std::fprintf(stderr, "zuvel: %s\n", error.c_str());
+    return 2;
+  }
+  if (help) {
+    usage(stdout);
+    return 0;
+  }
+  Session& s = g_session;
+  if (no_display_present()) s.headless = true;
+  if (!arena::init()) {
+    std::fprintf(stderr, "zuvel: cannot reserve the engine's memory below 2 GiB\n");
+    return 1;
+  }
+
+  // `zuvel` alone: the engine as the front end starts it, in the current folder.
+  if (rest.empty()) {
+    std::error_code ec;
+    if (!base.empty()) fs::current_path(base, ec);
+    if (ec) {
+      std::fprintf(stderr, "zuvel: cannot enter the base folder %s\n", base.c_str());
+      return 1;
+    }
+    s.base = with_slash(fs::current_path(ec).string());
+    if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", s.base.c_str());
+    core::strings_init();
+    const bool has_runmode = core::file_exists(s.base + "runmode.ini") != 0;
+    read_runmode_ini();
+    return run_engine(has_runmode);
+  }
+
+  // Sub-commands: the longest matching name wins ("brain check" before "brain").
+  const Command* found = nullptr;
+  size_t words = 0;
+  for (const Command& c : commands()) {
+    const std::string name = c.name;
+    const size_t blank = name.find(' ');
+    const size_t n = blank == std::string::npos ? 1 : 2;
+    if (n > rest.size()) continue;
+    const std::string given = n == 1 ? rest[0] : rest[0] + " " + rest[1];
+    if (given == name && n > words) {
+      found = &c;
+      words = n;
+    }
+  }
+  if (!found) {
+    std::fprintf(stderr, "zuvel: unknown sub-command '%s' (zuvel --help lists them)\n",
+                 rest[0].c_str());
+    return 2;
+  }
+  CommandContext ctx;
+  for (size_t i = words; i < rest.size(); ++i) ctx.args.push_back(absolute_arg(rest[i]));
+  for (std::string* p : {&s.input_script, &s.screenshot, &s.dump_states, &s.state_hashes})
+    *p = absolute_arg(*p);
+  s.base = base.empty() ? default_base(argv[0]) : with_slash(fs::absolute(base).lexically_normal().string());
+  std::error_code ec;
+  if (!fs::is_directory(s.base, ec)) {
+    std::fprintf(stderr, "zuvel: the base folder %s does not exist\n", s.base.c_str());
+    return 1;
+  }
+  fs::current_path(s.base, ec);
+  if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", s.base.c_str());
+  ctx.base = s.base;
+  ctx.headless = s.headless;
+  ctx.verbose = s.verbose;
+  ctx.window_scale = s.window_scale;
+  ctx.brain_backend = s.brain_backend;
+  core::strings_init();
+  return found->run(ctx);
 }
 
 }  // namespace shell

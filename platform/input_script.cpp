@@ -1,0 +1,178 @@
+#include "platform/input_script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+bool to_int(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != 0 || v < -2147483647L - 1 || v > 2147483647L) return false;
+  out = int(v);
+  return true;
+}
+
+bool to_updown(const std::string& s, int& out) {
+  if (s == "down") out = 1;
+  else if (s == "up") out = 0;
+  else return false;
+  return true;
+}
+
+// Character a key produces by itself in the typed-key queue (Enter, Backspace, Tab, Esc).
+uint8_t control_char_for(int code) {
+  switch (code) {
+    case 0x1C: return 13;
+    case 0x0E: return 8;
+    case 0x0F: return 9;
+    case 0x01: return 27;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool InputScript::load(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "Cannot read the input script " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), error);
+}
+
+bool InputScript::parse(const std::string& text, std::string& error) {
+  lines_.clear();
+  next_ = 0;
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  uint32_t last_pump = 0;
+  auto fail = [&](const char* why) {
+    error = "Input script line " + std::to_string(number) + ": " + why + ": " + raw;
+    return false;
+  };
+  while (std::getline(in, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const size_t hash = raw.find('#');
+    std::istringstream words(hash == std::string::npos ? raw : raw.substr(0, hash));
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    int pump = 0;
+    if (!to_int(w[0], pump) || pump < 0) return fail("bad pump count");
+    if (uint32_t(pump) < last_pump) return fail("pump counts must not decrease");
+    last_pump = uint32_t(pump);
+    if (w.size() < 2) return fail("missing command");
+    const std::string& cmd = w[1];
+    Line line{uint32_t(pump), Kind::key};
+    if (cmd == "key" && w.size() == 4) {
+      line.kind = Kind::key;
+      if (!to_int(w[2], line.a) || line.a < 1 || line.a > 255 || !to_updown(w[3], line.b))
+        return fail("expected key CODE down|up");
+    } else if (cmd == "char" && (w.size() == 3 || w.size() == 4)) {
+      line.kind = Kind::character;
+      if (w[2] == "space") line.a = ' ';
+      else if (w[2].size() == 1) line.a = uint8_t(w[2][0]);
+      else return fail("expected one character");
+      if (w.size() == 4 && (!to_int(w[3], line.b) || line.b < 0 || line.b > 255))
+        return fail("bad scan code");
+    } else if (cmd == "text" && w.size() == 3) {
+      uint32_t at = uint32_t(pump);
+      for (char ch : w[2]) lines_.push_back({at++, Kind::character, uint8_t(ch), 0, 0});
+      last_pump = at - 1;
+      continue;
+    } else if (cmd == "mouse" && w.size() == 4) {
+      line.kind = Kind::mouse;
+      if (!to_int(w[2], line.a) || !to_int(w[3], line.b)) return fail("expected mouse X Y");
+    } else if (cmd == "button" && w.size() == 4) {
+      line.kind = Kind::button;
+      if (w[2] == "left") line.a = 1;
+      else if (w[2] == "right") line.a = 2;
+      else return fail("expected left or right");
+      if (!to_updown(w[3], line.b)) return fail("expected down or up");
+    } else if (cmd == "joy" && w.size() >= 4) {
+      int n = 0;
+      if (!to_int(w[2], n) || n < 1 || n > kJoysticks) return fail("joystick must be 1 or 2");
+      line.a = n - 1;
+      const std::string& what = w[3];
+      if ((what == "connect" || what == "disconnect") && w.size() == 4) {
+        line.kind = Kind::joy_connect;
+        line.b = what == "connect";
+      } else if (what == "axis" && w.size() == 6) {
+        static const char* kAxes[kJoyAxes] = {"x", "y", "z", "xr", "yr", "zr"};
+        line.kind = Kind::joy_axis;
+        line.b = -1;
+        for (int i = 0; i < kJoyAxes; ++i)
+          if (w[4] == kAxes[i]) line.b = i;
+        if (line.b < 0 || !to_int(w[5], line.c) || line.c < -32768 || line.c > 32767)
+          return fail("expected axis x|y|z|xr|yr|zr -32768..32767");
+      } else if (what == "button" && w.size() == 6) {
+        line.kind = Kind::joy_button;
+        if (!to_int(w[4], line.b) || line.b < 0 || line.b >= kJoyButtons || !to_updown(w[5], line.c))
+          return fail("expected button 0..31 down|up");
+      } else if (what == "hat" && w.size() == 6) {
+        line.kind = Kind::joy_hat;
+        if (!to_int(w[4], line.b) || line.b < 0 || line.b >= kJoyHats)
+          return fail("expected hat 0..3");
+        if (w[5] == "centre" || w[5] == "center") line.c = 0xFFFF;
+        else if (!to_int(w[5], line.c) || line.c < 0 || line.c >= 36000)
+          return fail("hat value must be 0..35999 or centre");
+      } else {
+        return fail("unknown joystick command");
+      }
+    } else {
+      return fail("unknown command");
+    }
+    lines_.push_back(line);
+  }
+  return true;
+}
+
+void InputScript::feed(uint32_t pump, InputState& state) {
+  while (next_ < lines_.size() && lines_[next_].pump <= pump) {
+    const Line& l = lines_[next_++];
+    switch (l.kind) {
+      case Kind::key:
+        state.key_down[l.a] = l.b != 0;
+        if (l.b) deliver_typed_key(control_char_for(l.a), uint8_t(l.a));
+        break;
+      case Kind::character: deliver_typed_key(uint8_t(l.a), uint8_t(l.b)); break;
+      case Kind::mouse:
+        state.mouse_x = l.a;
+        state.mouse_y = l.b;
+        break;
+      case Kind::button:
+        if (l.b) state.mouse_buttons |= uint32_t(l.a);
+        else state.mouse_buttons &= ~uint32_t(l.a);
+        break;
+      case Kind::joy_connect:
+        state.joystick[l.a] = JoystickState{};
+        state.joystick[l.a].available = l.b != 0;
+        break;
+      case Kind::joy_axis:
+        state.joystick[l.a].available = true;
+        state.joystick[l.a].axis[l.b] = l.c;
+        break;
+      case Kind::joy_button:
+        state.joystick[l.a].available = true;
+        if (l.c) state.joystick[l.a].buttons |= 1u << l.b;
+        else state.joystick[l.a].buttons &= ~(1u << l.b);
+        break;
+      case Kind::joy_hat:
+        state.joystick[l.a].available = true;
+        state.joystick[l.a].hat[l.b] = uint32_t(l.c);
+        break;
+    }
+  }
+}
+
+}  // namespace platform

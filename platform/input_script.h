@@ -1,0 +1,44 @@
+// Scripted input: timed lines fed into the same input state and typed-key queue as real input.
+//
+//   # comment                       blank lines and '#' comments are skipped
+//   PUMP key CODE down|up            key by set-1 scan code (queues a typed key on down)
+//   PUMP char C [CODE]               typed character C (one byte, or "space"), scan code CODE
+//   PUMP text WORD                   the characters of WORD typed one per pump from PUMP on
+//   PUMP mouse X Y                   pointer position in the 640 x 480 screen
+//   PUMP button left|right down|up   mouse button
+//   PUMP joy N connect|disconnect    joystick N (1 or 2) plugged in or out
+//   PUMP joy N axis x|y|z|xr|yr|zr V raw axis value -32768..32767
+//   PUMP joy N button B down|up      button B (0..31)
+//   PUMP joy N hat H V|centre        hat H (0..3), V in hundredths of a degree from north
+//
+// PUMP is the pump count (1 for the first pump of the process) at which the line takes effect;
+// lines must be in non-decreasing PUMP order.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+class InputScript {
+ public:
+  bool load(const std::string& path, std::string& error);
+  bool parse(const std::string& text, std::string& error);
+  // Applies every line due at or before pump number `pump`.
+  void feed(uint32_t pump, InputState& state);
+  bool done() const { return next_ >= lines_.size(); }
+
+ private:
+  enum class Kind { key, character, mouse, button, joy_connect, joy_axis, joy_button, joy_hat };
+  struct Line {
+    uint32_t pump;
+    Kind kind;
+    int a = 0, b = 0, c = 0;
+  };
+  std::vector<Line> lines_;
+  size_t next_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,179 @@
+// Shared platform state: the two 640 x 480 buffers, input state, scripted input and the
+// backend chosen at open().
+#include "platform/platform.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/input_script.h"
+
+namespace platform {
+namespace {
+
+uint16_t g_front_pixels[kScreenWidth * kScreenHeight];
+uint16_t g_back_pixels[kScreenWidth * kScreenHeight];
+Surface g_front{g_front_pixels};
+Surface g_back{g_back_pixels};
+
+std::unique_ptr<Backend> g_backend;
+std::string g_error;
+InputState g_input;
+uint32_t g_pumps = 0;
+bool g_active = true;
+TypedKeySink g_sink = nullptr;
+InputScript g_script;
+bool g_has_script = false;
+
+}  // namespace
+
+bool open(const Options& options) {
+  if (g_backend) return true;
+  g_backend.reset(options.headless ? make_headless_backend() : make_sdl_backend());
+  if (!g_backend->open(options, g_error)) {
+    g_backend.reset();
+    return false;
+  }
+  g_has_script = false;
+  if (!options.input_script.empty()) {
+    if (!g_script.load(options.input_script, g_error)) {
+      g_backend->close();
+      g_backend.reset();
+      return false;
+    }
+    g_has_script = true;
+  }
+  surface_clear(g_front);
+  surface_clear(g_back);
+  g_active = true;
+  return true;
+}
+
+void close() {
+  if (!g_backend) return;
+  g_backend->close();
+  g_backend.reset();
+}
+
+bool display_open(const DisplayOptions& o) {
+  Options options;
+  options.headless = o.headless;
+  options.window_scale = o.window_scale;
+  return open(options);
+}
+void display_close() { close(); }
+bool display_headless() { return !g_backend || g_backend->headless(); }
+const char* display_last_error() { return g_error.c_str(); }
+
+Surface& back_buffer() { return g_back; }
+Surface& front_buffer() { return g_front; }
+PixelFormat pixel_format() { return {}; }
+
+void display_flip() {
+  std::memcpy(g_front_pixels, g_back_pixels, sizeof g_back_pixels);
+  if (g_backend) g_backend->present(g_front);
+}
+
+void surface_clear(Surface& s) {
+  for (int y = 0; y < s.height; ++y) std::fill_n(s.row(y), s.width, uint16_t(0));
+}
+
+void surface_blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h) {
+  // Clip against the source, then the destination, keeping both origins in step.
+  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+  if (dx < 0) { sx -= dx; w += dx; dx = 0; }
+  if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+  w = std::min({w, src.width - sx, dst.width - dx});
+  h = std::min({h, src.height - sy, dst.height - dy});
+  if (w <= 0 || h <= 0) return;
+  for (int y = 0; y < h; ++y)
+    std::memmove(dst.row(dy + y) + dx, src.row(sy + y) + sx, size_t(w) * sizeof(uint16_t));
+}
+
+bool display_lost() { return !g_active; }
+bool display_restore() { return g_active; }
+bool display_active() { return g_active; }
+void set_display_active(bool active) { g_active = active; }
+
+bool write_png(const char* path, const Surface& s) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(size_t(s.width) * 3);
+  for (int y = 0; y < s.height; ++y) {
+    const uint16_t* p = s.row(y);
+    for (int x = 0; x < s.width; ++x) {
+      const unsigned r = (p[x] >> 11) & 31, g = (p[x] >> 5) & 63, b = p[x] & 31;
+      row[x * 3 + 0] = uint8_t((r << 3) | (r >> 2));
+      row[x * 3 + 1] = uint8_t((g << 2) | (g >> 4));
+      row[x * 3 + 2] = uint8_t((b << 3) | (b >> 2));
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+void pump() {
+  ++g_pumps;
+  if (g_backend) g_backend->pump(g_input);
+  if (g_has_script) g_script.feed(g_pumps, g_input);
+  g_input.mouse_x = std::clamp(g_input.mouse_x, 0, kScreenWidth - 1);
+  g_input.mouse_y = std::clamp(g_input.mouse_y, 0, kScreenHeight - 1);
+}
+
+uint32_t pump_count() { return g_pumps; }
+const InputState& input() { return g_input; }
+
+void poll_joysticks() {
+  if (g_backend && !g_has_script) g_backend->poll_joysticks(g_input);
+}
+
+void set_mouse(int x, int y) {
+  g_input.mouse_x = std::clamp(x, 0, kScreenWidth - 1);
+  g_input.mouse_y = std::clamp(y, 0, kScreenHeight - 1);
+  if (g_backend) g_backend->set_mouse(g_input.mouse_x, g_input.mouse_y);
+}
+
+void set_typed_key_sink(TypedKeySink sink) { g_sink = sink; }
+void deliver_typed_key(uint8_t character, uint8_t scan_code) {
+  if (g_sink) g_sink(character, scan_code);
+}
+
+bool input_exhausted() { return g_has_script && g_script.done(); }
+bool waiting_is_futile() {
+  if (g_has_script) return g_script.done();
+  return display_headless();
+}
+
+int message_box(const std::string& title, const std::string& text,
+                const std::vector<std::string>& buttons) {
+  if (!g_backend || g_backend->headless()) {
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '|', '\n');
+    std::fprintf(stderr, "%s\n", shown.c_str());
+    return 1;
+  }
+  return g_backend->message_box(title, text, buttons);
+}
+
+void show_cursor(bool visible) {
+  if (g_backend) g_backend->show_cursor(visible);
+}
+
+}  // namespace platform

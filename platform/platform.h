@@ -1,0 +1,94 @@
+// Platform services other than the display: the event pump with its input state, message
+// boxes, processes of the session. One SDL backend (platform/sdl/) and one headless backend
+// (platform/headless/); the choice is made once by platform::open().
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace platform {
+
+constexpr int kJoysticks = 2;
+constexpr int kJoyAxes = 6;  // x, y, z, xr, yr, zr
+constexpr int kJoyHats = 4;
+constexpr int kJoyButtons = 32;
+
+// Raw joystick state as the device reports it: axes -32768..32767, hats in hundredths of a
+// degree clockwise from north (0xFFFF = centred), bit i of buttons = button i down.
+struct JoystickState {
+  bool available = false;
+  int32_t axis[kJoyAxes] = {};
+  uint32_t hat[kJoyHats] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  uint32_t buttons = 0;
+};
+
+// Instantaneous input, updated by pump().
+struct InputState {
+  bool key_down[256] = {};   // by set-1 scan code; extended keys share their code's entry
+  int mouse_x = 320, mouse_y = 240;  // in the 640 x 480 screen space
+  uint32_t mouse_buttons = 0;        // bit 0 left, bit 1 right
+  JoystickState joystick[kJoysticks];
+};
+
+struct Options {
+  bool headless = false;
+  int window_scale = 0;
+  std::string input_script;  // file of timed input, "" for none
+};
+
+// Opens display and input. Returns false with display_last_error() set on failure.
+bool open(const Options& options);
+void close();
+
+// One pass of the message pump: window events, keys, mouse, joystick hot-plug and scripted
+// input due at this pump count. Typed keys go to the sink set with set_typed_key_sink().
+void pump();
+uint32_t pump_count();
+
+const InputState& input();
+// Reads joystick states from the devices (scripted values stay as set).
+void poll_joysticks();
+void set_mouse(int x, int y);
+
+// Typed-key receiver: character code and set-1 scan code of one key press.
+using TypedKeySink = void (*)(uint8_t character, uint8_t scan_code);
+void set_typed_key_sink(TypedKeySink sink);
+
+// True when scripted input is active and every line of the script has been fed: waits for
+// input end at once then, so that no headless run can hang.
+bool input_exhausted();
+// True when waiting for input can never succeed (headless without script, or script used up).
+bool waiting_is_futile();
+
+// Modal message box; lines of text separated by '|'; buttons like " OK ". Returns the 1-based
+// number of the button chosen. Headless: prints the text to standard error, answers button 1.
+int message_box(const std::string& title, const std::string& text,
+                const std::vector<std::string>& buttons);
+
+void show_cursor(bool visible);
+
+// Backend interface implemented once per platform; platform.cpp holds the shared state.
+struct Backend {
+  virtual ~Backend() = default;
+  virtual bool open(const Options& options, std::string& error) = 0;
+  virtual void close() = 0;
+  virtual void present(const Surface& frame) = 0;
+  virtual void pump(InputState& state) = 0;
+  virtual void poll_joysticks(InputState& state) = 0;
+  virtual int message_box(const std::string& title, const std::string& text,
+                          const std::vector<std::string>& buttons) = 0;
+  virtual void show_cursor(bool visible) = 0;
+  virtual void set_mouse(int x, int y) = 0;
+  virtual bool headless() const = 0;
+};
+
+Backend* make_sdl_backend();
+Backend* make_headless_backend();
+
+// Used by backends: a typed key to the sink, focus changes to the display state.
+void deliver_typed_key(uint8_t character, uint8_t scan_code);
+void set_display_active(bool active);
+
+}  // namespace platform

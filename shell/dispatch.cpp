@@ -1,0 +1,114 @@
+#include "shell/dispatch.h"
+
+#include <string>
+
+#include "core/arena.h"
+#include "core/files.h"
+#include "platform/platform.h"
+#include "shell/jobs.h"
+#include "shell/session.h"
+#include "shell/typed_keys.h"
+
+namespace shell {
+namespace {
+
+// The jobs by run mode. A job that is not part of this build says so and the engine exits.
+const RunMode kRunModeTable[kRunModes] = {
+    {0, "stand-alone multi-project runtime", nullptr, false},
+    {1, "project player", job_play, false},
+    {2, "collision-map editor", nullptr, true},
+    {3, "virtual editor", nullptr, true},
+    {4, "element panel", nullptr, true},
+    {5, "brain parameter editor", nullptr, true},
+    {6, "self-executable compiler", nullptr, false},
+    {7, "3D model editor", nullptr, false},
+    {8, "explosion generator", nullptr, false},
+    {9, "animation rename", nullptr, false},
+    {10, "scan-code finder", nullptr, false},
+    {11, "engine settings", nullptr, true},
+    {12, "visibility settings", nullptr, true},
+    {13, "brain editor", nullptr, true},
+};
+
+void run_marker_delete() { core::delete_file(session().base + "temp/wasok.dat"); }
+
+void run_marker_write() {
+  const std::string path = session().base + "temp/wasok.dat";
+  if (core::open_write(0, path)) {
+    core::select_write(0);
+    core::print_line("wasok");
+    core::unselect_write();
+    core::close_slot(0);
+  }
+}
+
+void show_exit_choice(int code) {
+  if (code == -1) return;
+  std::string text = exit_choice_prefix(code);
+  if (code >= 0) text += std::to_string(code);
+  message(text);
+}
+
+}  // namespace
+
+const RunMode* run_mode_entry(int mode) {
+  if (mode < 0 || mode >= kRunModes) return nullptr;
+  return &kRunModeTable[mode];
+}
+
+const char* exit_choice_prefix(int exit_code) {
+  switch (exit_code) {
+    case -1: return "";
+    case -2: return "When compiled, exit to end screen";
+    case -3: return "When compiled, exit directly to Windows";
+    default: return "When compiled, exit to sub-project ";
+  }
+}
+
+void dispatch() {
+  Session& s = session();
+  platform::show_cursor(false);
+  // Keys typed before the start are dropped.
+  platform::pump();
+  reset_typed_keys();
+
+  const RunMode* entry = run_mode_entry(s.run_mode);
+  if (!entry) {
+    platform::show_cursor(true);
+    return;  // any other value does nothing
+  }
+  if (s.run_mode == 0) {
+    s.data = s.base;
+    s.engine_file = s.base + "temp.tmp";
+    s.standalone = true;
+  } else {
+    s.data = s.base + "data/";
+    s.standalone = false;
+    std::fill_n(arena::block(arena::Block::collision_map), 65536, uint8_t(0));
+    jobs_load_settings();
+    wait_mouse_release();
+    flush_input();
+    jobs_load_project();
+    s.selection = s.element;
+    if (s.run_mode >= 3 && s.run_mode <= 5) jobs_limit_element();
+  }
+
+  if (!entry->run) {
+    message(std::string("The ") + entry->job + " (run mode " + std::to_string(entry->mode) +
+            ") is not available in this version of the engine.");
+  } else if (s.run_mode == 1) {
+    run_marker_delete();
+    s.exit_code = -1;
+    entry->run();
+    show_exit_choice(s.exit_code);
+    s.selection = s.element;
+    jobs_report_track();
+    run_marker_write();
+  } else {
+    entry->run();
+    if (entry->save_after) jobs_save_settings_and_project();
+  }
+  platform::show_cursor(true);
+}
+
+}  // namespace shell

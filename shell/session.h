@@ -1,0 +1,48 @@
+// Process-wide engine settings decided at start-up: folders, the quality word, the run mode
+// values of runmode.ini and the test options of the command line.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+constexpr uint32_t kDefaultQuality = 0x30F;  // bits 0-3, 8 and 9
+
+struct Session {
+  std::string base;              // base folder, ends with '/'
+  std::string data;              // data folder, ends with '/'
+  std::string engine_file;       // "engine.dll" or base + "temp.tmp" in stand-alone runs
+  bool standalone = false;       // run mode 0
+  uint32_t quality = kDefaultQuality;
+
+  // runmode.ini
+  std::string project_path;      // line 1
+  int run_mode = 0;              // line 2
+  int element = 0;               // line 3: current element
+  int selection = 0;
+  int line4 = 0, line5 = 0;      // read, no effect
+
+  // Command-line options for tests, benchmarks and bug reports.
+  bool headless = false;
+  bool verbose = false;
+  int window_scale = 0;
+  bool fast = false;             // ticks back to back, every tick drawn
+  int ticks = -1;                // end the run after this many ticks (-1: no limit)
+  std::string input_script;
+  std::string screenshot;
+  std::string dump_states;
+  std::string state_hashes;
+  std::string brain_backend;
+
+  int exit_code = -1;            // set by the brain function exit during a play run
+};
+
+Session& session();
+
+// Shows text in a platform message box titled "Zuvel 3.0" (standard error when headless).
+void fatal_message(const std::string& text);
+
+// Message box of the engine with the given buttons (" OK "); 1-based answer.
+int message(const std::string& text, const char* button = " OK ");
+
+}  // namespace shell
