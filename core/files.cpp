@@ -1,0 +1,611 @@
+// The file layer of Part 1.2 on POSIX calls: file slots with small buffers, the current read and
+// write file, the overlay text cursor, whole-file operations, path helpers and folder listings.
+// All paths pass through resolve_path (case-insensitive fallback, ARCHITECTURE.md).
+#include "core/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace core {
+namespace {
+
+// ---- Path resolution ---------------------------------------------------------------------------
+
+bool exists_exact(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+inline unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool same_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The entry of folder (a path ending in '/' or empty for the current folder) whose name equals
+// name without regard to case; the first in byte order when several do. Empty when none.
+std::string match_in_folder(const std::string& folder, std::string_view name) {
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return {};
+  std::string best;
+  while (dirent* e = readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (same_nocase(n, name) && (best.empty() || n < best)) best = std::string(n);
+  }
+  closedir(d);
+  return best;
+}
+
+std::string with_slashes(std::string_view path) {
+  std::string p(path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+// Resolves every component; when one cannot be found, the rest is appended as written.
+std::string resolve_components(const std::string& p) {
+  std::string out;
+  size_t i = 0;
+  if (!p.empty() && p[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool missing = false;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    const std::string_view comp(p.data() + i, j - i);
+    const bool last = j == p.size();
+    if (!comp.empty()) {
+      if (missing || comp == "." || comp == ".." || exists_exact(out + std::string(comp))) {
+        out += comp;
+      } else {
+        const std::string m = match_in_folder(out, comp);
+        if (m.empty()) {
+          missing = true;
+          out += comp;
+        } else {
+          out += m;
+        }
+      }
+    }
+    if (!last) out += '/';
+    i = j + 1;
+  }
+  return out;
+}
+
+// ---- File slots ------------------------------------------------------------------------------
+
+constexpr int kBuffer = 4096;
+
+struct Slot {
+  int fd = -1;
+  bool writing = false;
+  int pos = 0;  // read: next byte in buf; write: bytes waiting in buf
+  int len = 0;  // read: bytes in buf
+  char buf[kBuffer];
+};
+
+Slot g_slots[kFileSlots];
+int g_read = -1;   // current read slot or -1
+int g_write = -1;  // current write slot or -1
+int g_end_flag = 0;
+
+OverlayFont g_font;
+int g_cursor_x = 0, g_cursor_y = 0;
+
+bool valid(int slot) { return slot >= 0 && slot < kFileSlots; }
+
+void write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w <= 0) return;
+    p += w;
+    n -= size_t(w);
+  }
+}
+
+void flush(Slot& s) {
+  if (s.fd >= 0 && s.writing && s.pos > 0) write_all(s.fd, s.buf, size_t(s.pos));
+  s.pos = 0;
+}
+
+void slot_write(Slot& s, const char* p, size_t n) {
+  if (n >= size_t(kBuffer)) {
+    flush(s);
+    write_all(s.fd, p, n);
+    return;
+  }
+  if (size_t(s.pos) + n > size_t(kBuffer)) flush(s);
+  std::memcpy(s.buf + s.pos, p, n);
+  s.pos += int(n);
+}
+
+// Next byte of a read slot, or -1 at the end.
+int slot_getc(Slot& s) {
+  if (s.pos >= s.len) {
+    ssize_t r;
+    do r = ::read(s.fd, s.buf, kBuffer);
+    while (r < 0 && errno == EINTR);
+    if (r <= 0) return -1;
+    s.len = int(r);
+    s.pos = 0;
+  }
+  return static_cast<unsigned char>(s.buf[s.pos++]);
+}
+
+// Opens a plain file (not a folder) for reading; -1 when it cannot be.
+int open_file_read(std::string_view path) {
+  if (path.empty()) return -1;
+  const std::string p = resolve_path(path);
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int open_file_write(std::string_view path) {
+  if (path.empty()) return -1;
+  const std::string p = resolve_path_for_write(path);
+  return ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// ---- Overlay text ------------------------------------------------------------------------------
+
+void overlay_begin() { g_cursor_y += g_font.height / 2; }
+
+void overlay_char(unsigned char c) {
+  switch (c) {
+    case ' ': g_cursor_x += g_font.space_width; break;
+    case '\r': g_cursor_x = 0; break;
+    case '\n': g_cursor_y += g_font.height + g_font.line_spacing; break;
+    default:
+      if (g_font.draw_glyph) g_cursor_x += g_font.draw_glyph(g_cursor_x, g_cursor_y, c);
+  }
+}
+
+// ---- Listing ----------------------------------------------------------------------------------
+
+void quicksort_items(int lo, int hi) {
+  Str** a = items();
+  int i = lo, j = hi;
+  const Str* pivot = a[(lo + hi) / 2];  // pointer swaps never change its text
+  while (i <= j) {
+    while (compare_nocase(*a[i], *pivot) < 0) ++i;
+    while (compare_nocase(*a[j], *pivot) > 0) --j;
+    if (i <= j) {
+      std::swap(a[i], a[j]);
+      ++i;
+      --j;
+    }
+  }
+  if (lo < j) quicksort_items(lo, j);
+  if (i < hi) quicksort_items(i, hi);
+}
+
+struct Entry {
+  std::string name;
+  int64_t size;
+};
+
+// Sub-folders and plain files of a folder, each sorted by name so listings are reproducible.
+void scan_folder(const std::string& folder, std::vector<Entry>& dirs, std::vector<Entry>& files) {
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    const std::string full = folder + std::string(n);
+    if (stat(full.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) dirs.push_back({std::string(n), 0});
+    else if (S_ISREG(st.st_mode)) files.push_back({std::string(n), int64_t(st.st_size)});
+  }
+  closedir(d);
+  auto by_name = [](const Entry& a, const Entry& b) { return a.name < b.name; };
+  std::sort(dirs.begin(), dirs.end(), by_name);
+  std::sort(files.begin(), files.end(), by_name);
+}
+
+std::string folder_for_listing(std::string_view folder) {
+  std::string f = resolve_path(folder);
+  if (!f.empty() && f.back() != '/') f += '/';
+  return f;
+}
+
+}  // namespace
+
+// ---- Path resolution ---------------------------------------------------------------------------
+
+std::string resolve_path(std::string_view path) {
+  std::string p(path);
+  if (p.empty() || exists_exact(p)) return p;
+  p = with_slashes(path);
+  if (exists_exact(p)) return p;
+  return resolve_components(p);
+}
+
+std::string resolve_path_for_write(std::string_view path) {
+  const std::string p = with_slashes(path);
+  if (p.empty() || exists_exact(p)) return p;
+  const size_t cut = p.rfind('/');
+  std::string folder = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+  const std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
+  if (!folder.empty()) folder = resolve_path(folder);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (!name.empty() && !exists_exact(folder + name)) {
+    const std::string m = match_in_folder(folder, name);
+    if (!m.empty()) return folder + m;
+  }
+  return folder + name;
+}
+
+// ---- File slots ------------------------------------------------------------------------------
+
+int open_read(int slot, std::string_view path) {
+  if (!valid(slot)) return 0;
+  close_slot(slot);
+  const int fd = open_file_read(path);
+  if (fd < 0) return 0;
+  Slot& s = g_slots[slot];
+  s.fd = fd;
+  s.writing = false;
+  s.pos = s.len = 0;
+  return 1;
+}
+
+int open_write(int slot, std::string_view path) {
+  if (!valid(slot)) return 0;
+  close_slot(slot);
+  const int fd = open_file_write(path);
+  if (fd < 0) return 0;
+  Slot& s = g_slots[slot];
+  s.fd = fd;
+  s.writing = true;
+  s.pos = s.len = 0;
+  return 1;
+}
+
+void close_slot(int slot) {
+  if (!valid(slot)) return;
+  Slot& s = g_slots[slot];
+  if (s.fd >= 0) {
+    flush(s);
+    ::close(s.fd);
+  }
+  s.fd = -1;
+  s.pos = s.len = 0;
+  if (g_read == slot) g_read = -1;
+  if (g_write == slot) g_write = -1;
+}
+
+void select_read(int slot) {
+  g_read = valid(slot) && g_slots[slot].fd >= 0 && !g_slots[slot].writing ? slot : -1;
+}
+
+void select_write(int slot) {
+  g_write = valid(slot) && g_slots[slot].fd >= 0 && g_slots[slot].writing ? slot : -1;
+}
+
+void unselect_read() { g_read = -1; }
+
+void unselect_write() {
+  if (g_write >= 0) flush(g_slots[g_write]);
+  g_write = -1;
+}
+
+const Str& read_line() {
+  Str& r = result();
+  if (g_read < 0) {
+    g_end_flag = -1;
+    r.len = 0;
+    r.text[0] = 0;
+    return r;
+  }
+  Slot& s = g_slots[g_read];
+  // Up to 1021 bytes are kept so that a CR just past the 1020th character can still be
+  // recognised; `total` counts every byte of the line read so far.
+  int kept = 0;
+  int64_t total = 0;
+  int prev = -1;
+  for (;;) {
+    const int c = slot_getc(s);
+    if (c < 0) {
+      g_end_flag = -1;
+      r.len = kept > kMaxLength ? kMaxLength : kept;
+      break;
+    }
+    if (c == '\n' && prev == '\r') {
+      g_end_flag = 0;
+      const int64_t n = total - 1;  // bytes before the CR
+      r.len = int(n > kMaxLength ? kMaxLength : n);
+      break;
+    }
+    if (kept <= kMaxLength) r.text[kept++] = char(c);
+    ++total;
+    prev = c;
+  }
+  r.text[r.len] = 0;
+  return r;
+}
+
+int end_flag() { return g_end_flag; }
+
+void print(std::string_view s) {
+  if (g_write >= 0) {
+    slot_write(g_slots[g_write], s.data(), s.size());
+    return;
+  }
+  overlay_begin();
+  for (char c : s) overlay_char(static_cast<unsigned char>(c));
+}
+
+void print_line(std::string_view s) {
+  if (g_write >= 0) {
+    Slot& slot = g_slots[g_write];
+    slot_write(slot, s.data(), s.size());
+    slot_write(slot, "\r\n", 2);
+    return;
+  }
+  overlay_begin();
+  for (char c : s) overlay_char(static_cast<unsigned char>(c));
+  overlay_char('\r');
+  overlay_char('\n');
+}
+
+void write_bytes(const void* buffer, int count) {
+  if (g_write < 0 || count <= 0) return;
+  slot_write(g_slots[g_write], static_cast<const char*>(buffer), size_t(count));
+}
+
+// ---- Overlay text cursor ------------------------------------------------------------------------
+
+void set_overlay_font(const OverlayFont& font) { g_font = font; }
+const OverlayFont& overlay_font() { return g_font; }
+void set_text_cursor(int x, int y) {
+  g_cursor_x = x;
+  g_cursor_y = y;
+}
+int text_cursor_x() { return g_cursor_x; }
+int text_cursor_y() { return g_cursor_y; }
+
+// ---- Whole files ------------------------------------------------------------------------------
+
+int file_exists(std::string_view path) {
+  const int fd = open_file_read(path);
+  if (fd < 0) return 0;
+  ::close(fd);
+  return -1;
+}
+
+int64_t file_size(std::string_view path) {
+  const int fd = open_file_read(path);
+  if (fd < 0) return -1;
+  struct stat st;
+  const int64_t n = fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+  ::close(fd);
+  return n;
+}
+
+int read_block(std::string_view path, int64_t offset, int64_t count, void* buffer) {
+  const int fd = open_file_read(path);
+  if (fd < 0) return -1;
+  if (offset > 0 && lseek(fd, off_t(offset), SEEK_SET) < 0) {
+    ::close(fd);
+    return 0;
+  }
+  char* p = static_cast<char*>(buffer);
+  while (count > 0) {
+    const ssize_t r = ::read(fd, p, size_t(count));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    p += r;
+    count -= r;
+  }
+  ::close(fd);
+  return 0;
+}
+
+bool read_whole(std::string_view path, std::string& out) {
+  const int fd = open_file_read(path);
+  if (fd < 0) return false;
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    out.append(buf, size_t(r));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool write_whole(std::string_view path, const void* data, size_t bytes) {
+  const int fd = open_file_write(path);
+  if (fd < 0) return false;
+  const char* p = static_cast<const char*>(data);
+  size_t n = bytes;
+  bool ok = true;
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+void delete_file(std::string_view path) {
+  if (path.empty()) return;
+  const std::string p = resolve_path(path);
+  struct stat st;
+  if (lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(p.c_str());
+}
+
+void copy_file(std::string_view source, std::string_view target) {
+  std::string data;
+  if (!read_whole(source, data)) return;
+  write_whole(target, data.data(), data.size());
+}
+
+void normalise_line_ends(std::string_view path) {
+  std::string in;
+  if (!read_whole(path, in)) return;
+  std::string out;
+  out.reserve(in.size() + in.size() / 16 + 2);
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (c == '\r') {
+      if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
+      out += "\r\n";
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  write_whole(path, out.data(), out.size());
+}
+
+// ---- Paths ------------------------------------------------------------------------------------
+
+const Str& current_folder() {
+  char buf[4096];
+  Str& r = result();
+  if (!getcwd(buf, sizeof buf)) {
+    assign(r, "./");
+    return r;
+  }
+  std::string p = with_slashes(buf);
+  if (p.empty() || p.back() != '/') p += '/';
+  assign(r, p);
+  return r;
+}
+
+const Str& folder_part(std::string_view path) {
+  Temp a(path);
+  const std::string_view s = a.view();
+  const size_t cut = s.find_last_of("\\/:");
+  Str& r = result();
+  assign(r, cut == std::string_view::npos ? std::string_view() : s.substr(0, cut + 1));
+  return r;
+}
+
+const Str& name_part(std::string_view path) {
+  Temp a(path);
+  const std::string_view s = a.view();
+  const size_t cut = s.find_last_of("\\/:");
+  Str& r = result();
+  assign(r, cut == std::string_view::npos ? s : s.substr(cut + 1));
+  return r;
+}
+
+const Str& short_name(std::string_view s0) {
+  Temp a(s0);
+  char out[8];
+  int n = 0;
+  for (char c : a.view()) {
+    if (n == 8) break;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out[n++] = c;
+  }
+  Str& r = result();
+  assign(r, std::string_view(out, size_t(n)));
+  return r;
+}
+
+// ---- Folders ----------------------------------------------------------------------------------
+
+bool pattern_match(std::string_view pat, std::string_view name) {
+  if (pat == "*.*" || pat == "*") return true;
+  // Iterative wildcard match with backtracking to the last '*'.
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == '?' || lower(static_cast<unsigned char>(pat[p])) ==
+                                                lower(static_cast<unsigned char>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
+int list_folder(std::string_view folder0, std::string_view pattern0) {
+  const std::string folder = folder_for_listing(folder0);
+  const std::string pattern(pattern0);
+  for (int i = 0; i < kItemSlots; ++i) {
+    item(i).len = 0;
+    item(i).text[0] = 0;
+  }
+  std::vector<Entry> dirs, files;
+  scan_folder(folder, dirs, files);
+  int count = 0;
+  auto add = [&](std::string_view prefix, const Entry& e) {
+    if (count >= kItemCapacity) return;
+    Str& it = item(++count);
+    assign(it, prefix);
+    append(it, e.name);
+    append(it, "|");
+    char num[24];
+    const int len = std::snprintf(num, sizeof num, "%lld", static_cast<long long>(e.size));
+    append(it, std::string_view(num, size_t(len)));
+  };
+  for (const Entry& d : dirs) add("(DIR) ", d);
+  for (const Entry& f : files)
+    if (pattern_match(pattern, f.name)) add("", f);
+  if (same_nocase(pattern, "*.bmp"))
+    for (const Entry& f : files)
+      if (pattern_match("*.ppm", f.name)) add("", f);
+  for (int i = 1; i <= count; ++i) assign(item(i), to_lower(item(i)));
+  if (count > 1) quicksort_items(1, count);
+  return count;
+}
+
+void delete_files(std::string_view folder0, std::string_view pattern) {
+  const std::string folder = folder_for_listing(folder0);
+  for (int round = 0; round < 16; ++round) {
+    const int count = list_folder(folder, pattern);
+    if (count == 0) break;
+    for (int i = 1; i <= count; ++i) {
+      const Str& it = item(i);
+      if (it.view().substr(0, 6) == "(dir) ") continue;
+      Temp path(folder);
+      append(*path, field_get(it, 1, '|'));
+      delete_file(*path);
+    }
+  }
+}
+
+}  // namespace core

@@ -1,0 +1,114 @@
+// The file layer (spec Part 1.2): numbered file slots with one current read file and one current
+// write file, read_line with its CR LF rule and end flag, print to the overlay text cursor when
+// no write file is selected, whole-file operations, path helpers, list_folder and delete_files.
+// Every path goes through resolve_path: when the exact path does not exist, it is resolved
+// case-insensitively, component by component, before the file counts as missing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/strings.h"
+
+namespace core {
+
+constexpr int kFileSlots = 8;  // slots 0 and 1 are the ones the system uses
+constexpr int kItemCapacity = 511;  // list_folder fills item(1) .. item(511)
+
+// ---- Path resolution ---------------------------------------------------------------------------
+
+// The path as the file system knows it. '\' is read as '/'. When the path exists as written it
+// is returned as written; otherwise each component that does not exist is matched against its
+// folder's entries without regard to ASCII case (an exact match wins, then the first name in
+// byte order). When some component cannot be found at all, the path is returned with '/'
+// separators and the components resolved so far. Other loaders use this same rule.
+std::string resolve_path(std::string_view path);
+// For creating a file: the folder part is resolved as above and an existing file whose name
+// differs only in case is reused; otherwise the name is kept as written.
+std::string resolve_path_for_write(std::string_view path);
+
+// ---- File slots ------------------------------------------------------------------------------
+
+// Opens path for reading (raw bytes, read-only) into slot; 1 on success, 0 otherwise.
+int open_read(int slot, std::string_view path);
+// Creates or truncates path for writing (raw bytes, mode 0644) into slot; 1 on success.
+int open_write(int slot, std::string_view path);
+void close_slot(int slot);
+void select_read(int slot);
+void select_write(int slot);
+void unselect_read();
+void unselect_write();
+
+// The next line of the current read file without its CR LF, in the result string. Sets the end
+// flag to 0 when a complete line was read and to -1 at the end of the file (a last line without
+// a line end is still returned, with -1). Lines longer than 1020 characters are cut at 1020
+// (the rest of the line up to its CR LF is skipped). No current read file: empty line, -1.
+const Str& read_line();
+int end_flag();
+
+// Write the bytes of s (print) or s followed by CR LF (print_line) to the current write file;
+// with no write file selected, the text is drawn on the overlay at the text cursor.
+void print(std::string_view s);
+void print_line(std::string_view s);
+// Writes count raw bytes to the current write file (nothing when none is selected).
+void write_bytes(const void* buffer, int count);
+
+// ---- Overlay text cursor ------------------------------------------------------------------------
+
+// The hook the 2D overlay (Part 6.4) sets: draws one glyph at x, y and returns how far the
+// cursor advances, plus the font metrics that move the cursor. With no hook set, glyphs are not
+// drawn and advance by 0, and the metrics are 0.
+struct OverlayFont {
+  int (*draw_glyph)(int x, int y, uint8_t ch) = nullptr;
+  int height = 0;
+  int line_spacing = 0;
+  int space_width = 0;
+};
+void set_overlay_font(const OverlayFont& font);
+const OverlayFont& overlay_font();
+void set_text_cursor(int x, int y);
+int text_cursor_x();
+int text_cursor_y();
+
+// ---- Whole files ------------------------------------------------------------------------------
+
+// -1 when path can be opened for reading, 0 otherwise (also for an empty path).
+int file_exists(std::string_view path);
+// Size in bytes, -1 when it cannot be opened.
+int64_t file_size(std::string_view path);
+// Open, seek to offset, read up to count bytes into buffer, close: 0, or -1 when the path is
+// empty or cannot be opened (the buffer is then untouched).
+int read_block(std::string_view path, int64_t offset, int64_t count, void* buffer);
+// Whole file into a string (for C++ callers); false when it cannot be opened.
+bool read_whole(std::string_view path, std::string& out);
+// Creates or truncates path and writes bytes; false when it cannot be written.
+bool write_whole(std::string_view path, const void* data, size_t bytes);
+void delete_file(std::string_view path);
+// Reads the whole source and writes it as target; nothing happens when the source is missing.
+void copy_file(std::string_view source, std::string_view target);
+// Rewrites a text file so that every line ends with CR LF (only when it exists).
+void normalise_line_ends(std::string_view path);
+
+// ---- Paths ------------------------------------------------------------------------------------
+
+// The process's current directory with '/' separators and a trailing '/'.
+const Str& current_folder();
+// path up to and including its last '\', '/' or ':'; empty when it has none.
+const Str& folder_part(std::string_view path);
+// What follows the last '\', '/' or ':'; the whole path when it has none.
+const Str& name_part(std::string_view path);
+// The first eight letters and digits of s (A-Z, a-z, 0-9), others skipped.
+const Str& short_name(std::string_view s);
+
+// ---- Folders ----------------------------------------------------------------------------------
+
+// Fills item(1..count) with "(dir) name|0" for sub-folders and "name|size" for plain files
+// matching pattern (Windows-style '*' and '?', case-insensitive; "*.*" matches every name),
+// lower-cased and sorted by compare_nocase. At most 511 entries. Returns the count.
+int list_folder(std::string_view folder, std::string_view pattern);
+// Deletes every plain file of folder that matches pattern.
+void delete_files(std::string_view folder, std::string_view pattern);
+// True when name matches the Windows-style pattern (case-insensitive).
+bool pattern_match(std::string_view pattern, std::string_view name);
+
+}  // namespace core

@@ -1,0 +1,306 @@
+// File layer (Part 1.2): read_line's CR LF rule, print and the overlay cursor, whole-file
+// operations, path helpers, list_folder, delete_files and case-insensitive path resolution.
+#include "core/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(core::strings_init());
+    char tmpl[] = "/tmp/zuvel_files_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = std::string(tmpl) + "/";
+    used_ = core::pool_used();
+  }
+  void TearDown() override {
+    core::unselect_read();
+    core::unselect_write();
+    for (int i = 0; i < core::kFileSlots; ++i) core::close_slot(i);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    EXPECT_EQ(core::pool_used(), used_);
+  }
+  void put(const std::string& rel, const std::string& bytes) {
+    fs::create_directories(fs::path(dir_ + rel).parent_path());
+    ASSERT_TRUE(core::write_whole(dir_ + rel, bytes.data(), bytes.size()));
+  }
+  // Writes a file exactly under the name given, without the layer's case resolution.
+  void put_exact(const std::string& rel, const std::string& bytes) {
+    fs::create_directories(fs::path(dir_ + rel).parent_path());
+    FILE* f = std::fopen((dir_ + rel).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string get(const std::string& rel) {
+    std::string s;
+    EXPECT_TRUE(core::read_whole(dir_ + rel, s)) << rel;
+    return s;
+  }
+  // All lines of a file with their end flags.
+  std::vector<std::pair<std::string, int>> lines(const std::string& rel) {
+    std::vector<std::pair<std::string, int>> out;
+    EXPECT_EQ(core::open_read(0, dir_ + rel), 1);
+    core::select_read(0);
+    do {
+      const core::Str& l = core::read_line();
+      out.push_back({l.str(), core::end_flag()});
+    } while (core::end_flag() == 0 && out.size() < 100);
+    core::unselect_read();
+    core::close_slot(0);
+    return out;
+  }
+  std::string dir_;
+  int used_ = 0;
+};
+
+using Lines = std::vector<std::pair<std::string, int>>;
+
+TEST_F(Files, ReadLineCrLfRule) {
+  put("a.txt", "a\r\nb");
+  EXPECT_EQ(lines("a.txt"), (Lines{{"a", 0}, {"b", -1}}));
+  put("b.txt", "a\nb\r\n");
+  EXPECT_EQ(lines("b.txt"), (Lines{{"a\nb", 0}, {"", -1}}));
+  put("c.txt", "");
+  EXPECT_EQ(lines("c.txt"), (Lines{{"", -1}}));
+  put("d.txt", "x\r\r\ny\r");
+  EXPECT_EQ(lines("d.txt"), (Lines{{"x\r", 0}, {"y\r", -1}}));
+  put("e.txt", "\r\n\r\n");
+  EXPECT_EQ(lines("e.txt"), (Lines{{"", 0}, {"", 0}, {"", -1}}));
+}
+
+TEST_F(Files, ReadLineCutsLongLinesAt1020) {
+  const std::string longline(1500, 'x');
+  put("long.txt", longline + "\r\nnext\r\n" + std::string(1020, 'y') + "\r\n" +
+                      std::string(1021, 'z'));
+  const Lines got = lines("long.txt");
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].first, std::string(1020, 'x'));
+  EXPECT_EQ(got[1].first, "next");
+  EXPECT_EQ(got[2].first, std::string(1020, 'y'));
+  EXPECT_EQ(got[3].first, std::string(1020, 'z'));
+  EXPECT_EQ(got[3].second, -1);
+}
+
+TEST_F(Files, NoReadFileGivesEnd) {
+  core::unselect_read();
+  EXPECT_EQ(core::read_line().len, 0);
+  EXPECT_EQ(core::end_flag(), -1);
+}
+
+TEST_F(Files, WriteAndPrint) {
+  ASSERT_EQ(core::open_write(1, dir_ + "out.txt"), 1);
+  core::select_write(1);
+  core::print("ab");
+  core::print_line("c|d");
+  const char raw[3] = {0, 1, 2};
+  core::write_bytes(raw, 3);
+  core::unselect_write();
+  core::close_slot(1);
+  EXPECT_EQ(get("out.txt"), std::string("abc|d\r\n\0\1\2", 10));
+  EXPECT_EQ(core::open_write(1, dir_ + "missing/folder/out.txt"), 0);
+  EXPECT_EQ(core::open_read(0, dir_ + "nothing.txt"), 0);
+  EXPECT_EQ(core::open_read(0, dir_), 0);  // a folder is not a readable file
+}
+
+struct Glyph {
+  int x, y;
+  char c;
+};
+std::vector<Glyph> g_glyphs;
+int record_glyph(int x, int y, uint8_t c) {
+  g_glyphs.push_back({x, y, char(c)});
+  return 7;
+}
+
+TEST_F(Files, PrintToOverlayMovesTheCursor) {
+  core::unselect_write();
+  g_glyphs.clear();
+  core::set_overlay_font({record_glyph, 10, 2, 4});
+  core::set_text_cursor(100, 50);
+  core::print("ab c");
+  ASSERT_EQ(g_glyphs.size(), 3u);
+  EXPECT_EQ(g_glyphs[0].x, 100);
+  EXPECT_EQ(g_glyphs[0].y, 55);  // down by half the font height first
+  EXPECT_EQ(g_glyphs[1].x, 107);
+  EXPECT_EQ(g_glyphs[2].x, 118);  // 107 + 7 + space 4
+  EXPECT_EQ(core::text_cursor_x(), 125);
+  core::print_line("x");
+  EXPECT_EQ(g_glyphs.back().y, 60);
+  EXPECT_EQ(core::text_cursor_x(), 0);
+  EXPECT_EQ(core::text_cursor_y(), 72);  // 60 + 10 + 2
+  core::print("\rq");
+  EXPECT_EQ(g_glyphs.back().x, 0);
+  EXPECT_EQ(g_glyphs.back().y, 77);
+  core::set_overlay_font({});
+}
+
+TEST_F(Files, WholeFileOperations) {
+  EXPECT_EQ(core::file_exists(""), 0);
+  EXPECT_EQ(core::file_exists(dir_ + "x.bin"), 0);
+  EXPECT_EQ(core::file_size(dir_ + "x.bin"), -1);
+  put("x.bin", "0123456789");
+  EXPECT_EQ(core::file_exists(dir_ + "x.bin"), -1);
+  EXPECT_EQ(core::file_size(dir_ + "x.bin"), 10);
+  char buf[8] = "-------";
+  EXPECT_EQ(core::read_block(dir_ + "x.bin", 7, 5, buf), 0);
+  EXPECT_EQ(std::string(buf, 7), "789----");
+  char untouched[4] = "abc";
+  EXPECT_EQ(core::read_block(dir_ + "none.bin", 0, 3, untouched), -1);
+  EXPECT_EQ(core::read_block("", 0, 3, untouched), -1);
+  EXPECT_STREQ(untouched, "abc");
+
+  core::copy_file(dir_ + "x.bin", dir_ + "y.bin");
+  EXPECT_EQ(get("y.bin"), "0123456789");
+  core::copy_file(dir_ + "none.bin", dir_ + "z.bin");
+  EXPECT_EQ(core::file_exists(dir_ + "z.bin"), 0);
+  core::delete_file(dir_ + "y.bin");
+  EXPECT_EQ(core::file_exists(dir_ + "y.bin"), 0);
+  core::delete_file(dir_ + "y.bin");  // no report
+
+  put("t.txt", "a\r\nb\nc\rd\r\n\re");
+  core::normalise_line_ends(dir_ + "t.txt");
+  EXPECT_EQ(get("t.txt"), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+  core::normalise_line_ends(dir_ + "none.txt");
+  EXPECT_EQ(core::file_exists(dir_ + "none.txt"), 0);
+}
+
+TEST_F(Files, PathHelpers) {
+  EXPECT_EQ(core::folder_part("x/y\\z.txt").str(), "x/y\\");
+  EXPECT_EQ(core::folder_part("abc").str(), "");
+  EXPECT_EQ(core::folder_part("c:abc").str(), "c:");
+  EXPECT_EQ(core::name_part("x/").str(), "");
+  EXPECT_EQ(core::name_part("abc").str(), "abc");
+  EXPECT_EQ(core::name_part("x/y\\z.txt").str(), "z.txt");
+  EXPECT_EQ(core::short_name("My Level-2!").str(), "MyLevel2");
+  EXPECT_EQ(core::short_name("abcdefghij").str(), "abcdefgh");
+  EXPECT_EQ(core::short_name("").str(), "");
+  const std::string cwd = core::current_folder().str();
+  ASSERT_FALSE(cwd.empty());
+  EXPECT_EQ(cwd.back(), '/');
+  EXPECT_EQ(fs::path(cwd).lexically_normal(), fs::current_path().lexically_normal() / "");
+}
+
+TEST_F(Files, ListFolder) {
+  fs::create_directories(dir_ + "empty");
+  EXPECT_EQ(core::list_folder(dir_ + "empty/", "*.*"), 0);
+  EXPECT_EQ(core::list_folder(dir_ + "no_such_folder/", "*.*"), 0);
+
+  fs::create_directories(dir_ + "f/Sub");
+  fs::create_directories(dir_ + "f/zeta");
+  put("f/Beta.PCX", "12345");
+  put("f/alpha.pcx", "");
+  put("f/notes.txt", "abc");
+  put("f/9lives.pcx", "1");
+  put("f/pic.bmp", "22");
+  put("f/pic2.ppm", "333");
+  EXPECT_EQ(core::list_folder(dir_ + "f/", "*.pcx"), 5);
+  std::vector<std::string> got;
+  for (int i = 1; i <= 5; ++i) got.push_back(core::item(i).str());
+  EXPECT_EQ(got, (std::vector<std::string>{"(dir) sub|0", "(dir) zeta|0", "9lives.pcx|1",
+                                           "alpha.pcx|0", "beta.pcx|5"}));
+  EXPECT_EQ(core::item(0).len, 0);
+  EXPECT_EQ(core::item(6).len, 0);
+
+  EXPECT_EQ(core::list_folder(dir_ + "f/", "*.bmp"), 4);
+  EXPECT_EQ(core::item(3).str(), "pic.bmp|2");
+  EXPECT_EQ(core::item(4).str(), "pic2.ppm|3");
+  EXPECT_EQ(core::list_folder(dir_ + "f/", "*.*"), 8);
+  // The folder part is resolved case-insensitively too, and may come without a trailing '/'.
+  EXPECT_EQ(core::list_folder(dir_ + "F", "*.txt"), 3);
+}
+
+TEST_F(Files, ListFolderStopsAt511) {
+  fs::create_directories(dir_ + "many");
+  for (int i = 0; i < 530; ++i) put("many/f" + std::to_string(1000 + i) + ".bra", "");
+  EXPECT_EQ(core::list_folder(dir_ + "many/", "*.bra"), 511);
+  EXPECT_EQ(core::item(511).len > 0, true);
+  EXPECT_EQ(core::item(512).len, 0);
+  for (int i = 2; i <= 511; ++i) EXPECT_LE(core::compare_nocase(core::item(i - 1), core::item(i)), 0);
+  // delete_files repeats its listing, so more than 511 files go.
+  put("many/keep.txt", "k");
+  core::delete_files(dir_ + "many/", "*.bra");
+  EXPECT_EQ(core::list_folder(dir_ + "many/", "*.*"), 1);
+  EXPECT_EQ(core::item(1).str(), "keep.txt|1");
+}
+
+TEST_F(Files, DeleteFilesKeepsFoldersAndMixedCaseNames) {
+  fs::create_directories(dir_ + "d/Inner");
+  put("d/Inner/x.bra", "x");
+  put("d/One.BRA", "1");
+  put("d/two.bra", "2");
+  put("d/three.txt", "3");
+  core::delete_files(dir_ + "d/", "*.*");
+  EXPECT_TRUE(fs::exists(dir_ + "d/Inner/x.bra"));
+  EXPECT_FALSE(fs::exists(dir_ + "d/One.BRA"));
+  EXPECT_FALSE(fs::exists(dir_ + "d/two.bra"));
+  EXPECT_FALSE(fs::exists(dir_ + "d/three.txt"));
+}
+
+TEST_F(Files, PatternMatch) {
+  struct Case {
+    const char* pat;
+    const char* name;
+    bool want;
+  } cases[] = {
+      {"*.*", "noext", true},     {"*.bra", "a.BRA", true}, {"*.bra", "a.brain", false},
+      {"a?c.*", "abc.x", true},   {"a?c.*", "ac.x", false}, {"*", "", true},
+      {"*.pcx", ".pcx", true},    {"x*y*z", "xaayzbz", true}, {"x*y*z", "xaaz", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(core::pattern_match(c.pat, c.name), c.want) << c.pat << " " << c.name;
+}
+
+TEST_F(Files, CaseInsensitiveResolution) {
+  put("3dshapes/car.a3d", "lower");
+  put("Brains/Driver.BRN", "mixed");
+  // Mixed case in the request, lower case on disk, and the other way round.
+  EXPECT_EQ(core::resolve_path(dir_ + "3DShapes/Car.A3D"), dir_ + "3dshapes/car.a3d");
+  EXPECT_EQ(core::resolve_path(dir_ + "brains/driver.brn"), dir_ + "Brains/Driver.BRN");
+  EXPECT_EQ(core::file_exists(dir_ + "3DShapes/Car.A3D"), -1);
+  EXPECT_EQ(core::file_size(dir_ + "brains/driver.brn"), 5);
+  EXPECT_EQ(get("3DSHAPES/CAR.a3d"), "lower");
+  EXPECT_EQ(core::open_read(0, dir_ + "BRAINS/driver.Brn"), 1);
+  core::close_slot(0);
+  char buf[5] = {};
+  EXPECT_EQ(core::read_block(dir_ + "3dShapes/CAR.A3D", 0, 5, buf), 0);
+  EXPECT_EQ(std::string(buf, 5), "lower");
+  // Backslashes are read as separators.
+  EXPECT_EQ(core::file_exists(dir_ + "3dshapes\\car.a3d"), -1);
+  // Missing stays missing.
+  EXPECT_EQ(core::file_exists(dir_ + "3DShapes/Bus.A3D"), 0);
+  EXPECT_EQ(core::resolve_path(dir_ + "3DShapes/Bus.A3D"), dir_ + "3dshapes/Bus.A3D");
+  // An exact match wins over a case variant.
+  put_exact("dup/Name.txt", "upper");
+  put_exact("dup/name.txt", "lower");
+  EXPECT_EQ(get("dup/name.txt"), "lower");
+  EXPECT_EQ(get("dup/Name.txt"), "upper");
+  EXPECT_EQ(get("DUP/NAME.TXT"), "upper");  // first in byte order: 'N' < 'n'
+  // Writing into a folder of another case reuses the folder and an existing file.
+  ASSERT_EQ(core::open_write(1, dir_ + "3DSHAPES/new.a3d"), 1);
+  core::close_slot(1);
+  EXPECT_TRUE(fs::exists(dir_ + "3dshapes/new.a3d"));
+  EXPECT_TRUE(core::write_whole(dir_ + "3DShapes/CAR.a3d", "w", 1));
+  EXPECT_EQ(get("3dshapes/car.a3d"), "w");
+  EXPECT_FALSE(fs::exists(dir_ + "3dshapes/CAR.a3d"));
+  // Relative paths resolve from the current folder.
+  const fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(core::resolve_path("3DSHAPES/car.A3D"), "3dshapes/car.a3d");
+  EXPECT_EQ(core::resolve_path("./Brains/DRIVER.brn"), "./Brains/Driver.BRN");
+  fs::current_path(old);
+}
+
+}  // namespace
