@@ -1,0 +1,90 @@
+#include <SDL2/SDL_scancode.h>
+#include <gtest/gtest.h>
+
+#include "input/scancodes.h"
+#include "platform/input_script.h"
+#include "platform/platform.h"
+
+namespace {
+
+TEST(ScanCodes, TableCoversAFullKeyboardWithSetOneCodes) {
+  EXPECT_GE(input::mapped_key_count(), 105);
+  struct Case {
+    SDL_Scancode key;
+    int code;
+    bool extended;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_ESCAPE, 1, false},  {SDL_SCANCODE_RETURN, 28, false},
+      {SDL_SCANCODE_KP_ENTER, 28, true}, {SDL_SCANCODE_SPACE, 57, false},
+      {SDL_SCANCODE_KP_7, 71, false},   {SDL_SCANCODE_HOME, 71, true},
+      {SDL_SCANCODE_UP, 72, true},      {SDL_SCANCODE_F12, 88, false},
+      {SDL_SCANCODE_A, 30, false},      {SDL_SCANCODE_NONUSBACKSLASH, 86, false},
+      {SDL_SCANCODE_RCTRL, 29, true},   {SDL_SCANCODE_KP_DIVIDE, 53, true},
+  };
+  for (const Case& c : cases) {
+    const input::ScanCode sc = input::scan_code_of(c.key);
+    EXPECT_EQ(sc.code, c.code) << c.key;
+    EXPECT_EQ(sc.extended, c.extended) << c.key;
+  }
+  EXPECT_EQ(input::scan_code_of(-1).code, 0);
+  EXPECT_EQ(input::scan_code_of(SDL_NUM_SCANCODES).code, 0);
+}
+
+std::vector<std::pair<int, int>> g_typed;
+void record(uint8_t ch, uint8_t scan) { g_typed.push_back({ch, scan}); }
+
+TEST(InputScript, FeedsInputAtItsPumpCounts) {
+  platform::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("# test\n"
+                           "2 key 28 down\n"
+                           "3 key 28 up\n"
+                           "3 mouse 700 -5\n"
+                           "4 char 7 71   # keypad 7\n"
+                           "5 button right down\n"
+                           "6 joy 2 axis y -32768\n"
+                           "6 joy 2 hat 1 9000\n"
+                           "6 joy 2 button 31 down\n"
+                           "7 text ab\n",
+                           error))
+      << error;
+  platform::set_typed_key_sink(record);
+  g_typed.clear();
+  platform::InputState st;
+  script.feed(1, st);
+  EXPECT_FALSE(st.key_down[28]);
+  script.feed(2, st);
+  EXPECT_TRUE(st.key_down[28]);
+  script.feed(3, st);
+  EXPECT_FALSE(st.key_down[28]);
+  EXPECT_EQ(st.mouse_x, 700);  // clamping is the pump's job
+  script.feed(6, st);
+  EXPECT_EQ(st.mouse_buttons, 2u);
+  EXPECT_TRUE(st.joystick[1].available);
+  EXPECT_EQ(st.joystick[1].axis[1], -32768);
+  EXPECT_EQ(st.joystick[1].hat[1], 9000u);
+  EXPECT_EQ(st.joystick[1].buttons, 0x80000000u);
+  EXPECT_FALSE(script.done());
+  script.feed(8, st);
+  EXPECT_TRUE(script.done());
+  const std::vector<std::pair<int, int>> expect = {{13, 28}, {'7', 71}, {'a', 0}, {'b', 0}};
+  EXPECT_EQ(g_typed, expect);
+  platform::set_typed_key_sink(nullptr);
+}
+
+TEST(InputScript, RejectsBadLinesWithTheirNumber) {
+  const char* bad[] = {
+      "x key 1 down",  "5 key 300 down", "5 key 1 sideways", "5 jump",  "5 joy 3 connect",
+      "5 joy 1 axis w 0", "5 joy 1 hat 0 36000", "5 joy 1 button 32 down", "9 mouse 1 1\n5 mouse 1 1",
+      "5 char ab",
+  };
+  for (const char* text : bad) {
+    platform::InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.parse(text, error)) << text;
+    EXPECT_NE(error.find("Input script line"), std::string::npos) << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Start-up and dispatch, run as the engine program on scratch base folders.
+#include <fcntl.h>
+#include <png.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string output;  // standard output and standard error
+};
+
+Result run_in(const fs::path& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.string() + "' && '" ZUVEL_PROGRAM "' " + args + " 2>&1";
+  Result r{0, ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zuvel-startup-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  fs::path dir_;
+};
+
+TEST_F(Startup, EveryRunModeStartsAndExitsCleanlyOnAnEmptyFolder) {
+  for (int mode = 0; mode <= 14; ++mode) {
+    write("runmode.ini", "\r\n" + std::to_string(mode) + "\r\n0\r\n0\r\n0\r\n");
+    const Result r = run_in(dir_, "--headless");
+    EXPECT_EQ(r.status, 0) << "mode " << mode << ": " << r.output;
+    EXPECT_TRUE(fs::exists(dir_ / "quality.dat")) << mode;
+  }
+}
+
+TEST_F(Startup, RunModeFourteenDoesNothing) {
+  write("runmode.ini", "\r\n14\r\n");
+  const Result r = run_in(dir_, "--headless");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "");
+}
+
+TEST_F(Startup, QualityWordStartsAt0x30FAndIsKept) {
+  write("runmode.ini", "\r\n14\r\n");
+  run_in(dir_, "--headless");
+  std::ifstream in(dir_ / "quality.dat", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, std::string("\x0F\x03\x00\x00", 4));
+  write("quality.dat", std::string("\x34\x12\x00\x80", 4));
+  run_in(dir_, "--headless");
+  std::ifstream again(dir_ / "quality.dat", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), std::string("\x34\x12\x00\x80", 4));
+}
+
+TEST_F(Startup, PlayRunWritesTheRunMarker) {
+  write("runmode.ini", "\r\n1\r\n");
+  run_in(dir_, "--headless");
+  std::ifstream in(dir_ / "temp" / "wasok.dat", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "wasok\r\n");
+}
+
+TEST_F(Startup, SecondCopyInTheSameBaseFolderLeavesSilently) {
+  fs::create_directories(dir_ / "temp");
+  const int fd = open((dir_ / "temp" / "engine.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  write("runmode.ini", "\r\n2\r\n");
+  const Result r = run_in(dir_, "--headless");
+  close(fd);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "");
+  EXPECT_FALSE(fs::exists(dir_ / "quality.dat"));
+}
+
+TEST_F(Startup, ScreenshotOfAClearedBufferIsBlack640x480) {
+  write("runmode.ini", "\r\n14\r\n");
+  const fs::path shot = dir_ / "shot.png";
+  ASSERT_EQ(run_in(dir_, "--headless --screenshot '" + shot.string() + "'").status, 0);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str()));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  for (uint8_t v : pixels) ASSERT_EQ(v, 0);
+}
+
+TEST_F(Startup, CommandLineErrorsAreReported) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no-such-command", 2, "unknown sub-command"},
+      {"--ticks", 2, "needs a value"},
+      {"--window=0", 2, "scale"},
+      {"--brain-backend fast", 2, "native or interp"},
+      {"--help", 0, "run-mode N"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run_in(dir_, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
+  }
+}
+
+TEST_F(Startup, RunModeSubCommandUsesTheGivenBaseFolder) {
+  fs::create_directories(dir_ / "base" / "data");
+  const Result r = run_in(dir_, "run-mode 7 --headless --verbose --base base");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("base folder " + (dir_ / "base").string() + "/"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("3D model editor"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "base" / "quality.dat"));
+}
+
+}  // namespace
