@@ -23,8 +23,11 @@ static bool folders(const std::filesystem::path& base) {
   return true;
 }
 
+bool math_tables(const std::filesystem::path& base);  // assets/math_tables.cpp
+
 const Generator kGenerators[] = {
     {"folders", folders},
+    {"math_tables", math_tables},
 };
 const int kGeneratorCount = int(sizeof(kGenerators) / sizeof(kGenerators[0]));
 
