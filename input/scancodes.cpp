@@ -102,3 +102,46 @@ uint8_t control_char_of(int sdl_scancode) {
 int mapped_key_count() { return lookup().count; }
 
 }  // namespace input
+
+namespace input {
+namespace {
+
+// Virtual key -> set-1 scan code, for the virtual keys 0..255 of a PC keyboard.
+struct VkTable {
+  uint8_t scan[256] = {};
+  VkTable() {
+    auto set = [&](int vk, int code) { scan[vk] = uint8_t(code); };
+    set(8, 0x0E); set(9, 0x0F); set(12, 0x4C); set(13, 0x1C);
+    set(16, 0x2A); set(17, 0x1D); set(18, 0x38); set(19, 0x45); set(20, 0x3A);
+    set(27, 0x01); set(32, 0x39);
+    set(33, 0x49); set(34, 0x51); set(35, 0x4F); set(36, 0x47);   // page up/down, end, home
+    set(37, 0x4B); set(38, 0x48); set(39, 0x4D); set(40, 0x50);   // arrows
+    set(44, 0x37); set(45, 0x52); set(46, 0x53);                  // print screen, insert, delete
+    const int digits[10] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
+    for (int i = 0; i < 10; ++i) set('0' + i, digits[i]);
+    const int letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                             0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                             0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    for (int i = 0; i < 26; ++i) set('A' + i, letters[i]);
+    set(91, 0x5B); set(92, 0x5C); set(93, 0x5D);
+    const int keypad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    for (int i = 0; i < 10; ++i) set(96 + i, keypad[i]);
+    set(106, 0x37); set(107, 0x4E); set(109, 0x4A); set(110, 0x53); set(111, 0x35);
+    for (int i = 0; i < 10; ++i) set(112 + i, 0x3B + i);           // F1..F10
+    set(122, 0x57); set(123, 0x58);                                // F11, F12
+    set(144, 0x45); set(145, 0x46);                                // num lock, scroll lock
+    set(160, 0x2A); set(161, 0x36); set(162, 0x1D); set(163, 0x1D); set(164, 0x38); set(165, 0x38);
+    set(186, 0x27); set(187, 0x0D); set(188, 0x33); set(189, 0x0C); set(190, 0x34);
+    set(191, 0x35); set(192, 0x29); set(219, 0x1A); set(220, 0x2B); set(221, 0x1B);
+    set(222, 0x28); set(226, 0x56);
+  }
+};
+
+}  // namespace
+
+uint8_t vk_scan_code(int vk) {
+  static const VkTable table;
+  return vk >= 0 && vk < 256 ? table.scan[vk] : 0;
+}
+
+}  // namespace input

@@ -20,3 +20,11 @@ uint8_t control_char_of(int sdl_scancode);
 int mapped_key_count();
 
 }  // namespace input
+
+namespace input {
+
+// Set-1 scan code of a virtual key (the key numbers the key scan walks: 8 backspace ... 135 F24),
+// 0 for virtual keys without a key on a PC keyboard.
+uint8_t vk_scan_code(int vk);
+
+}  // namespace input

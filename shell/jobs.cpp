@@ -1,5 +1,6 @@
 #include "shell/jobs.h"
 
+#include "input/input.h"
 #include "platform/platform.h"
 #include "shell/session.h"
 #include "shell/typed_keys.h"
@@ -18,15 +19,6 @@ void job_play() {
   message("The project player (run mode 1) is not available in this version of the engine.");
 }
 
-void wait_mouse_release() {
-  while (platform::input().mouse_buttons != 0 && !platform::waiting_is_futile()) platform::pump();
-}
-
-void flush_input() {
-  for (int i = 0; i < 20; ++i) {
-    platform::pump();
-    reset_typed_keys();
-  }
-}
-
+void wait_mouse_release() { input::wait_release(); }
+void flush_input() { input::flush_input(); }
 }  // namespace shell

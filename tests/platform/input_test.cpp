@@ -88,3 +88,59 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber) {
 }
 
 }  // namespace
+
+#include "input/input.h"
+
+namespace {
+
+TEST(Joystick, AxisMappingBothWays) {
+  struct Case {
+    int32_t v, a, b, expect;
+  };
+  const Case cases[] = {
+      {0, 0, 100, 50},   {1000, 0, 100, 0},   {-1000, 0, 100, 100},
+      {0, 100, 0, -50},  {1000, 100, 0, 0},   {-1000, 100, 0, -100},
+      {0, -5, 5, 0},     {500, 0, 1000, 250},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(input::map_axis(c.v, c.a, c.b), c.expect) << c.v << " " << c.a << " " << c.b;
+}
+
+TEST(Joystick, DeadZoneAndHats) {
+  EXPECT_EQ(input::axis_from_raw(0), 0);
+  EXPECT_EQ(input::axis_from_raw(4000), 0);  // inside 15 %
+  EXPECT_EQ(input::axis_from_raw(32767), 1000);
+  EXPECT_EQ(input::axis_from_raw(-32768), -1000);
+  EXPECT_GT(input::axis_from_raw(16384), 300);
+  EXPECT_EQ(input::hat_direction(0xFFFF), -1);
+  EXPECT_EQ(input::hat_direction(0xFFFFFFFF), -1);
+  EXPECT_EQ(input::hat_direction(9000), 46080);
+  EXPECT_EQ(input::hat_direction(0), 0);
+}
+
+TEST(Keys, VirtualKeysMapToScanCodes) {
+  EXPECT_EQ(input::vk_scan_code(13), 28);
+  EXPECT_EQ(input::vk_scan_code(27), 1);
+  EXPECT_EQ(input::vk_scan_code('A'), 30);
+  EXPECT_EQ(input::vk_scan_code(103), 71);  // keypad 7
+  EXPECT_EQ(input::vk_scan_code(38), 72);   // up arrow
+  EXPECT_EQ(input::vk_scan_code(300), 0);
+}
+
+TEST(Keys, ModifiersAloneAreNoInput) {
+  platform::Options o;
+  o.headless = true;
+  ASSERT_TRUE(platform::open(o));
+  // Scripted shift, control and alt held: the key scan skips them.
+  auto& st = const_cast<platform::InputState&>(platform::input());
+  st.key_down[0x2A] = st.key_down[0x1D] = st.key_down[0x38] = true;
+  EXPECT_EQ(input::modifiers(), 13);
+  EXPECT_FALSE(input::any_input());
+  st.key_down[0x1E] = true;
+  EXPECT_TRUE(input::any_input());
+  EXPECT_EQ(input::state().pressed_key, 0x1E);
+  st = platform::InputState{};
+  platform::close();
+}
+
+}  // namespace
