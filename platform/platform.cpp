@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/math.h"
 #include "platform/input_script.h"
 
 namespace platform {
@@ -22,11 +23,11 @@ Surface g_back{g_back_pixels};
 std::unique_ptr<Backend> g_backend;
 std::string g_error;
 InputState g_input;
-uint32_t g_pumps = 0;
 bool g_active = true;
 TypedKeySink g_sink = nullptr;
 InputScript g_script;
 bool g_has_script = false;
+bool g_prefer_headless = true;
 
 }  // namespace
 
@@ -130,14 +131,14 @@ bool write_png(const char* path, const Surface& s) {
 }
 
 void pump() {
-  ++g_pumps;
+  core::pump_counter_increment();
   if (g_backend) g_backend->pump(g_input);
-  if (g_has_script) g_script.feed(g_pumps, g_input);
+  if (g_has_script) g_script.feed(core::pump_counter(), g_input);
   g_input.mouse_x = std::clamp(g_input.mouse_x, 0, kScreenWidth - 1);
   g_input.mouse_y = std::clamp(g_input.mouse_y, 0, kScreenHeight - 1);
 }
 
-uint32_t pump_count() { return g_pumps; }
+uint32_t pump_count() { return core::pump_counter(); }
 const InputState& input() { return g_input; }
 
 void poll_joysticks() {
@@ -163,6 +164,7 @@ bool waiting_is_futile() {
 
 int message_box(const std::string& title, const std::string& text,
                 const std::vector<std::string>& buttons) {
+  if (!g_backend && !g_prefer_headless) return sdl_message_box_without_window(title, text, buttons);
   if (!g_backend || g_backend->headless()) {
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '|', '\n');
@@ -171,6 +173,8 @@ int message_box(const std::string& title, const std::string& text,
   }
   return g_backend->message_box(title, text, buttons);
 }
+
+void set_headless_preference(bool headless) { g_prefer_headless = headless; }
 
 void show_cursor(bool visible) {
   if (g_backend) g_backend->show_cursor(visible);

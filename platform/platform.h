@@ -69,6 +69,12 @@ int message_box(const std::string& title, const std::string& text,
 
 void show_cursor(bool visible);
 
+// Whether message boxes shown before open() go to standard error (true) or to a platform box.
+void set_headless_preference(bool headless);
+// A message box without an engine window (start-up failures); standard error as well.
+int sdl_message_box_without_window(const std::string& title, const std::string& text,
+                                   const std::vector<std::string>& buttons);
+
 // Backend interface implemented once per platform; platform.cpp holds the shared state.
 struct Backend {
   virtual ~Backend() = default;

@@ -15,6 +15,7 @@
 
 #include "core/arena.h"
 #include "core/files.h"
+#include "core/math.h"
 #include "core/strings.h"
 #include "platform/platform.h"
 #include "shell/commands.h"
@@ -188,8 +189,10 @@ int run_engine(bool from_runmode_ini) {
 
   s.data = from_runmode_ini ? s.base + "data/" : (s.run_mode == 0 ? s.base : s.base + "data/");
   s.engine_file = from_runmode_ini ? "engine.dll" : s.base + "temp.tmp";
-  if (std::getenv("ZUVEL_NO_TABLES") == nullptr) {
-    // Math tables and the panel image are loaded here once their loaders are part of the build.
+  if (const char* missing = core::load_math_tables(s.data)) {
+    fatal_message(std::string("Cannot find the data file ") + s.data + missing +
+                  "|The engine's data folder is incomplete; reinstall it or run the build again.");
+    return 1;
   }
   if (core::file_exists(s.base + "netmode.ini")) {
     fatal_message("Network sessions are not available in this version of the engine.");
@@ -258,6 +261,7 @@ int main(int argc, char** argv) {
   }
   Session& s = g_session;
   if (no_display_present()) s.headless = true;
+  platform::set_headless_preference(s.headless);
   if (!arena::init()) {
     std::fprintf(stderr, "zuvel: cannot reserve the engine's memory below 2 GiB\n");
     return 1;

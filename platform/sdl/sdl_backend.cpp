@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "input/scancodes.h"
@@ -241,5 +242,22 @@ class SdlBackend final : public Backend {
 }  // namespace
 
 Backend* make_sdl_backend() { return new SdlBackend; }
+
+int sdl_message_box_without_window(const std::string& title, const std::string& text,
+                                   const std::vector<std::string>& buttons) {
+  std::string shown = text;
+  for (char& c : shown)
+    if (c == '|') c = '\n';
+  std::fprintf(stderr, "%s\n", shown.c_str());
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (size_t i = 0; i < buttons.size(); ++i)
+    data.push_back({i == 0 ? Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u, int(i + 1),
+                    buttons[i].c_str()});
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_ERROR, nullptr, title.c_str(), shown.c_str(),
+                               int(data.size()), data.data(), nullptr};
+  int chosen = 1;
+  if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 1) chosen = 1;
+  return chosen;
+}
 
 }  // namespace platform

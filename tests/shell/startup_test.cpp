@@ -39,7 +39,9 @@ class Startup : public ::testing::Test {
            ("zuvel-startup-" + std::to_string(getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "data");
+    for (const char* table : {"sinus.bin", "sinusbig.bin", "atan.bin", "random.bin"})
+      fs::copy_file(fs::path(ZUVEL_TEST_BASE) / "data" / table, dir_ / "data" / table);
   }
   void TearDown() override { fs::remove_all(dir_); }
   void write(const std::string& name, const std::string& text) {
@@ -55,6 +57,15 @@ TEST_F(Startup, EveryRunModeStartsAndExitsCleanlyOnAnEmptyFolder) {
     EXPECT_EQ(r.status, 0) << "mode " << mode << ": " << r.output;
     EXPECT_TRUE(fs::exists(dir_ / "quality.dat")) << mode;
   }
+}
+
+TEST_F(Startup, MissingMathTableIsNamedAndStopsTheStart) {
+  write("runmode.ini", "\r\n14\r\n");
+  fs::remove(dir_ / "data" / "atan.bin");
+  const Result r = run_in(dir_, "--headless");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("atan.bin"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "quality.dat"));
 }
 
 TEST_F(Startup, RunModeFourteenDoesNothing) {
@@ -132,7 +143,8 @@ TEST_F(Startup, CommandLineErrorsAreReported) {
 }
 
 TEST_F(Startup, RunModeSubCommandUsesTheGivenBaseFolder) {
-  fs::create_directories(dir_ / "base" / "data");
+  fs::create_directories(dir_ / "base");
+  fs::rename(dir_ / "data", dir_ / "base" / "data");
   const Result r = run_in(dir_, "run-mode 7 --headless --verbose --base base");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("base folder " + (dir_ / "base").string() + "/"), std::string::npos)
