@@ -1,0 +1,31 @@
+// What the overlay needs from the rest of the engine, in one place: file reading, the folders,
+// the project's element count, the mouse pointer and room in the project data pool.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace overlay {
+
+// Whole file through the case-insensitive file layer; false when it cannot be read.
+bool read_file(std::string_view path, std::string& out);
+bool file_present(std::string_view path);
+
+// Base folder and data folder, each ending with '/'.
+std::string base_folder();
+std::string data_folder();
+
+// Index of the project's last element (-1 for none).
+int last_element_index();
+
+// Mouse pointer in screen pixels.
+void pointer_position(int& x, int& y);
+
+// Room in the project data pool, 4-byte aligned; nullptr when the pool is full. The fill point
+// is kept here until object initialisation keeps the pool's own; project_pool_reset() empties
+// it at the start of an aspect pass.
+uint8_t* pool_take(size_t bytes);
+void project_pool_reset();
+
+}  // namespace overlay
