@@ -53,12 +53,6 @@ float metres_per_second(int32_t velocity) {
   return float(double(velocity) / kVelocityPerMetreSecond);
 }
 
-bool ends_with_null_wav(std::string_view path) {
-  constexpr std::string_view kNull = "null_.wav";
-  if (path.size() < kNull.size()) return false;
-  return core::compare_nocase(path.substr(path.size() - kNull.size()), kNull) == 0;
-}
-
 // Rotation step of a pair by a normalised angle, with the fine sine table.
 void rotation_step(int32_t& u, int32_t& w, int32_t angle) {
   const int i = core::angle_normalise(angle) >> 6;
@@ -120,7 +114,7 @@ void load_sound(int i) {
   s.has_voice[i] = false;
   if (!s.available) return;
   const std::string_view field = project::line_field(i, project::field::sound);
-  if (ends_with_null_wav(field)) return;
+  if (is_null_wav(field)) return;
   std::string path = core::resolve_path(field);
   if (s.mapper) {
     const char* mapped = s.mapper(path.c_str());

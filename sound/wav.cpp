@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files.h"
+#include "core/strings.h"
 #include "sound/mapped_file.h"
 
 namespace sound {
@@ -26,6 +28,12 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 }  // namespace
+
+bool is_null_wav(std::string_view path) {
+  constexpr std::string_view kNull = "null_.wav";
+  return path.size() >= kNull.size() &&
+         core::compare_nocase(path.substr(path.size() - kNull.size()), kNull) == 0;
+}
 
 bool wav_parse(const uint8_t* bytes, size_t size, WavInfo& out) {
   out = WavInfo{};
@@ -134,7 +142,8 @@ bool wav_write(const char* path, uint32_t rate, int channels, int bits, const vo
 }
 
 int inspect_wav(const char* path) {
-  MappedFile file(path);
+  const std::string resolved = core::resolve_path(path ? path : "");
+  MappedFile file(is_null_wav(resolved) ? "" : resolved.c_str());
   WavInfo info;
   if (!file.data() || !wav_parse(file.data(), file.size(), info)) {
     std::printf("wav none\n");

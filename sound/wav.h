@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace sound {
@@ -15,6 +16,9 @@ struct WavInfo {
   uint32_t frames = 0;      // whole sample frames in the data chunk
   const uint8_t* data = nullptr;
 };
+
+// True when a sound path names the no-sound file: it ends in "null_.wav", in any case.
+bool is_null_wav(std::string_view path);
 
 // Reads a RIFF/WAVE image: "RIFF", a length, "WAVE", then chunks of a four-byte tag and a
 // 32-bit length, each padded to even length. A "fmt " chunk of at least 14 bytes and a "data"
