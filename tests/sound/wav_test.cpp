@@ -25,9 +25,9 @@ void add32(Bytes& b, uint32_t v) {
 }
 void add_chunk(Bytes& b, const char* tag, const Bytes& body, bool pad = true,
                uint32_t claimed = 0xFFFFFFFF) {
-  b.insert(b.end(), tag, tag + 4);
+  for (int k = 0; k < 4; ++k) b.push_back(uint8_t(tag[k]));
   add32(b, claimed == 0xFFFFFFFF ? uint32_t(body.size()) : claimed);
-  b.insert(b.end(), body.begin(), body.end());
+  for (uint8_t x : body) b.push_back(x);
   if (pad && (body.size() & 1)) b.push_back(0);
 }
 Bytes fmt_body(int tag, int channels, uint32_t rate, int bits, int length = 16) {
