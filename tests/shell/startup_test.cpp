@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -151,6 +152,26 @@ TEST_F(Startup, RunModeSubCommandUsesTheGivenBaseFolder) {
       << r.output;
   EXPECT_NE(r.output.find("3D model editor"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "base" / "quality.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Startup, OpensARealWindowUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  write("runmode.ini", "\r\n14\r\n");
+  const std::string cmd = "cd '" + dir_.string() +
+                          "' && env -u SDL_VIDEODRIVER timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' '" ZUVEL_PROGRAM
+                          "' --window=1 --verbose 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int st = pclose(p);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
+  EXPECT_NE(out.find("base folder"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(dir_ / "quality.dat"));
 }
 
 }  // namespace
