@@ -1,0 +1,218 @@
+// Media clips: a blocking clip drawn into its rectangle, repeats, files FFmpeg cannot open,
+// the media task in the background, the file instruction's name check, and input ending a
+// blocking clip. Clips are encoded by the test itself.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "core/math.h"
+#include "input/input.h"
+#include "platform/platform.h"
+#include "sound/media.h"
+#include "sound/sound_functions.h"
+#include "sound_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A clip of `frames` frames of one colour (Y, U, V) at `fps`, MPEG-4 in AVI.
+bool write_clip(const std::string& path, int w, int h, int frames, int fps, uint8_t y, uint8_t u,
+                uint8_t v) {
+  AVFormatContext* oc = nullptr;
+  if (avformat_alloc_output_context2(&oc, nullptr, "avi", path.c_str()) < 0) return false;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
+  AVStream* st = avformat_new_stream(oc, nullptr);
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  c->width = w;
+  c->height = h;
+  c->time_base = {1, fps};
+  c->framerate = {fps, 1};
+  c->pix_fmt = AV_PIX_FMT_YUV420P;
+  c->gop_size = 1;
+  if (oc->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  bool ok = avcodec_open2(c, codec, nullptr) >= 0 &&
+            avcodec_parameters_from_context(st->codecpar, c) >= 0 &&
+            avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+  st->time_base = c->time_base;
+  ok = ok && avformat_write_header(oc, nullptr) >= 0;
+  AVFrame* f = av_frame_alloc();
+  AVPacket* p = av_packet_alloc();
+  f->format = c->pix_fmt;
+  f->width = w;
+  f->height = h;
+  ok = ok && av_frame_get_buffer(f, 0) >= 0;
+  auto drain = [&] {
+    while (avcodec_receive_packet(c, p) == 0) {
+      av_packet_rescale_ts(p, c->time_base, st->time_base);
+      p->stream_index = st->index;
+      av_interleaved_write_frame(oc, p);
+    }
+  };
+  for (int i = 0; ok && i < frames; ++i) {
+    av_frame_make_writable(f);
+    for (int r = 0; r < h; ++r) std::memset(f->data[0] + r * f->linesize[0], y, size_t(w));
+    for (int r = 0; r < h / 2; ++r) {
+      std::memset(f->data[1] + r * f->linesize[1], u, size_t(w / 2));
+      std::memset(f->data[2] + r * f->linesize[2], v, size_t(w / 2));
+    }
+    f->pts = i;
+    ok = avcodec_send_frame(c, f) >= 0;
+    drain();
+  }
+  avcodec_send_frame(c, nullptr);
+  drain();
+  if (ok) av_write_trailer(oc);
+  av_frame_free(&f);
+  av_packet_free(&p);
+  avcodec_free_context(&c);
+  avio_closep(&oc->pb);
+  avformat_free_context(oc);
+  return ok;
+}
+
+constexpr uint16_t kBlue = 0x001F;
+bool reddish(uint16_t px) { return (px >> 11) >= 26 && ((px >> 5) & 63) <= 10 && (px & 31) <= 6; }
+
+class Media : public sound_test::SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    red_ = sound_test::scratch_folder() + "red.avi";
+    static bool written = false;
+    if (!written) written = write_clip(red_, 64, 48, 6, 25, 81, 90, 240);
+    ASSERT_TRUE(written);
+    sound::media_window() = sound::MediaWindow{};
+    fill_back(kBlue);
+  }
+  static void fill_back(uint16_t c) {
+    platform::Surface& b = platform::back_buffer();
+    for (int y = 0; y < b.height; ++y) std::fill_n(b.row(y), b.width, c);
+  }
+  static uint16_t back(int x, int y) { return platform::back_buffer().row(y)[x]; }
+  std::string red_;
+};
+
+TEST_F(Media, BlockingClipDrawsIntoItsRectangle) {
+  sound::play_set(100, 50, 200, 100, 1);
+  sound::play_media(red_.c_str(), false);
+  EXPECT_TRUE(reddish(back(150, 80))) << std::hex << back(150, 80);
+  EXPECT_TRUE(reddish(back(299, 149)));
+  EXPECT_TRUE(reddish(platform::front_buffer().row(100)[200]));
+  for (auto [x, y] : {std::pair{99, 80}, {150, 49}, {300, 80}, {150, 150}, {0, 0}})
+    EXPECT_EQ(back(x, y), kBlue) << x << "," << y;
+  EXPECT_FALSE(sound::media_task_open());
+}
+
+TEST_F(Media, ClipPartlyOffScreenIsClipped) {
+  sound::play_set(600, -20, 100, 60, 1);
+  sound::play_media(red_.c_str(), false);
+  EXPECT_TRUE(reddish(back(639, 0)));
+  EXPECT_TRUE(reddish(back(600, 39)));
+  EXPECT_EQ(back(600, 40), kBlue);
+  EXPECT_EQ(back(599, 0), kBlue);
+}
+
+TEST_F(Media, RepeatCountPlaysTheClipAgain) {
+  sound::play_set(0, 0, 64, 48, 3);
+  const auto t0 = Clock::now();
+  sound::play_media(red_.c_str(), false);
+  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  EXPECT_GE(s, 3 * 0.24 * 0.9);  // three passes of six frames at 25 per second
+}
+
+TEST_F(Media, NothingPlaysForFilesThatCannotBeOpened) {
+  const std::string junk = sound_test::scratch_folder() + "junk.avi";
+  std::ofstream(junk) << std::string(5000, 'x');
+  const std::string dir = sound_test::scratch_folder();
+  for (const std::string& path : {junk, dir + "missing.avi", std::string(""), dir}) {
+    sound::play_media(path.c_str(), false);
+    sound::play_media(path.c_str(), true);
+    EXPECT_FALSE(sound::media_task_open()) << path;
+    EXPECT_EQ(sound::play_task_status(), 0);
+  }
+  EXPECT_EQ(back(0, 0), kBlue);
+}
+
+TEST_F(Media, TaskPlaysInTheBackgroundUntilStopped) {
+  sound::play_set(10, 10, 64, 48, 1);
+  sound::play_media(red_.c_str(), true);
+  ASSERT_TRUE(sound::media_task_open());
+  EXPECT_EQ(sound::play_task_status(), -1);
+  EXPECT_EQ(back(20, 20), kBlue);  // drawn only by the frame step
+  sound::media_task_frame();
+  EXPECT_TRUE(reddish(back(20, 20)));
+  for (int k = 0; k < 300 && sound::play_task_status(); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sound::media_task_frame();
+  }
+  EXPECT_EQ(sound::play_task_status(), 0);
+  // The ended task keeps its last picture until it is stopped.
+  fill_back(kBlue);
+  sound::media_task_frame();
+  EXPECT_TRUE(reddish(back(20, 20)));
+  sound::stop_task();
+  EXPECT_FALSE(sound::media_task_open());
+  fill_back(kBlue);
+  sound::media_task_frame();
+  EXPECT_EQ(back(20, 20), kBlue);
+}
+
+TEST_F(Media, AudioClipTaskEnds) {
+  const std::string clip = sound_test::tone_wav("clip.wav", 330, 300, 22050);
+  sound::play_media(clip.c_str(), true);
+  ASSERT_TRUE(sound::media_task_open());
+  EXPECT_EQ(sound::play_task_status(), -1);
+  int k = 0;
+  for (; k < 300 && sound::play_task_status(); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sound::media_task_frame();
+  }
+  EXPECT_EQ(sound::play_task_status(), 0);
+  EXPECT_GE(k, 20);  // it lasted about as long as it sounds
+  EXPECT_EQ(back(0, 0), kBlue);
+  sound::run_end();
+  EXPECT_FALSE(sound::media_task_open());
+}
+
+TEST_F(Media, FileInstructionTakesANameFromTheArena) {
+  char* pool = reinterpret_cast<char*>(arena::block(arena::Block::project_pool));
+  std::strcpy(pool, red_.c_str());
+  sound::play_file(int32_t(arena::address32(pool)), 1);
+  EXPECT_TRUE(sound::media_task_open());
+  sound::stop_task();
+  pool[0] = 0;
+  for (int32_t bad : {0, 1, -1, int32_t(arena::address32(pool))}) {
+    sound::play_file(bad, 1);
+    EXPECT_FALSE(sound::media_task_open());
+  }
+}
+
+// Kept last: it opens the headless platform with a script whose key press ends the clip.
+TEST_F(Media, AnyInputEndsABlockingClip) {
+  const std::string longer = sound_test::scratch_folder() + "long.avi";
+  ASSERT_TRUE(write_clip(longer, 32, 32, 75, 25, 81, 90, 240));  // three seconds
+  const uint32_t at = core::pump_counter() + 20;
+  const std::string script = sound_test::scratch_folder() + "keys.txt";
+  std::ofstream(script) << at << " key 57 down\n" << at + 5 << " key 57 up\n";
+  platform::Options o;
+  o.headless = true;
+  o.input_script = script;
+  ASSERT_TRUE(platform::open(o));
+  sound::play_media(longer.c_str(), false);
+  EXPECT_LT(core::pump_counter(), at + 5);
+  EXPECT_GE(core::pump_counter(), at);
+  input::wait_release();
+  platform::close();
+}
+
+}  // namespace
