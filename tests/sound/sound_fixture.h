@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,8 @@ class SoundTest : public ::testing::Test {
   static constexpr uint32_t kQuality = (sound::kSoundHigh << 9) | (sound::kMixingNormal << 11);
 
   void SetUp() override {
+    // Headless output unless the caller chose a device (read once, at the first device call).
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
     ASSERT_TRUE(core::strings_init());
     if (!core::math_tables_loaded()) {
       ASSERT_EQ(core::load_math_tables(ZUVEL_TEST_BASE "data/"), nullptr);
@@ -80,5 +83,12 @@ class SoundTest : public ::testing::Test {
     state(i)[project::word::position_z] = int32_t(z * 512000);
   }
 };
+
+// Opens sound for the run; a test that needs a device is skipped without one.
+#define SOUND_START_OR_SKIP(quality)                                   \
+  do {                                                                 \
+    sound::run_start(quality);                                         \
+    if (!sound::available()) GTEST_SKIP() << "no audio device";        \
+  } while (0)
 
 }  // namespace sound_test

@@ -21,11 +21,6 @@ class Voices : public SoundTest {
     SoundTest::SetUp();
     tone_ = sound_test::tone_wav("tone.wav", 440, 500, 22050);
   }
-  // Opens sound with the quality word and applies the start-of-run rule; skips without a device.
-  void start(uint32_t quality = kQuality) {
-    sound::run_start(quality);
-    if (!sound::available()) GTEST_SKIP() << "no audio device";
-  }
   std::string tone_;
 };
 
@@ -42,7 +37,7 @@ TEST_F(Voices, LoadingSetsTheSoundWordsOrLeavesNoSound) {
   const int missing = add(sound_test::scratch_folder() + "nothing.wav");
   const int bad = add(corrupt);
   const int none = add("./sounds/null_.wav");
-  start();
+  SOUND_START_OR_SKIP(kQuality);
   EXPECT_EQ(state(good)[word::sound_index], 0);
   EXPECT_EQ(state(good)[word::sound_rate], 2048);
   EXPECT_EQ(state(good)[word::sound_frequency], 22050);
@@ -60,7 +55,7 @@ TEST_F(Voices, LoadingSetsTheSoundWordsOrLeavesNoSound) {
 
 TEST_F(Voices, SampleRateSetClampsTheFrequency) {
   const int e = add(tone_);
-  start();
+  SOUND_START_OR_SKIP(kQuality);
   struct Case {
     int32_t rate;
     int hz;
@@ -78,7 +73,7 @@ TEST_F(Voices, StartOfRunParksVoicesAndStartsOnlyLoopingOnes) {
   const int looping = add(tone_);
   const int single = add(tone_, "4096/2/50/1/0");
   const int off = add(tone_, "4096/2/50/0/0", false);
-  start();
+  SOUND_START_OR_SKIP(kQuality);
   EXPECT_EQ(sound::sound_status(value(looping)), -1);
   EXPECT_TRUE(audio::voice_looping(looping));
   EXPECT_EQ(sound::sound_status(value(single)), 0);
@@ -103,7 +98,7 @@ TEST_F(Voices, MixingNormalPositionsTheTwoNearest) {
   place(near10, 1, 0, 11);
   place(far30, 1, 30, 1);
   place(near5, -4, 0, 1);
-  start();
+  SOUND_START_OR_SKIP(kQuality);
   sound::run_frame();
   int table[sound::kMaxPositioned];
   ASSERT_EQ(sound::positioned(table), 2);
@@ -133,7 +128,7 @@ TEST_F(Voices, MixingNormalPositionsTheTwoNearest) {
 
 TEST_F(Voices, MixingLowPlaysUnpositionedAndSelectsNothing) {
   const int e = add(tone_);
-  start(sound::kSoundNormal << 9);
+  SOUND_START_OR_SKIP(sound::kSoundNormal << 9);
   sound::run_frame();
   int table[sound::kMaxPositioned];
   EXPECT_EQ(sound::positioned(table), 0);
@@ -144,7 +139,7 @@ TEST_F(Voices, MixingLowPlaysUnpositionedAndSelectsNothing) {
 TEST_F(Voices, OnOffAndStopRules) {
   const int looping = add(tone_);
   const int single = add(tone_, "4096/2/50/1/0");
-  start();
+  SOUND_START_OR_SKIP(kQuality);
   // stop_sound on an element that is off leaves its voice playing.
   state(looping)[word::flags] = 0;
   sound::stop_sound(value(looping));
@@ -168,7 +163,7 @@ TEST_F(Voices, OnOffAndStopRules) {
 TEST_F(Voices, SinglePlayVoiceEnds) {
   const std::string blip = sound_test::tone_wav("blip.wav", 880, 40, 22050);
   const int e = add(blip, "4096/2/50/1/0");
-  start();
+  SOUND_START_OR_SKIP(kQuality);
   sound::play_sound(value(e));
   for (int k = 0; k < 200 && sound::sound_status(value(e)); ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -181,7 +176,7 @@ TEST_F(Voices, RestartReplaysOnlyWhatPlayed) {
   const int a = add(tone_);
   const int b = add(tone_, "4096/2/50/1/0");  // single play: not started by the run
   const int c = add(tone_);
-  start();
+  SOUND_START_OR_SKIP(kQuality);
   sound::stop_sound(value(c));
   sound::hearer(value(c));
   EXPECT_EQ(sound::hearer_index(), c);
@@ -222,7 +217,7 @@ TEST_F(Voices, SoundOffAndNonElementsDoNothing) {
 
 TEST_F(Voices, NonElementsWithSoundOn) {
   add(tone_);
-  start();
+  SOUND_START_OR_SKIP(kQuality);
   for (int32_t v : {0, 1, -1, int32_t(arena::scratch_value()), value(0) + 4, value(300)}) {
     EXPECT_EQ(sound::play_sound(v), 0);
     EXPECT_EQ(sound::stop_sound(v), 0);
