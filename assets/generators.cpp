@@ -25,9 +25,12 @@ static bool folders(const std::filesystem::path& base) {
 
 bool math_tables(const std::filesystem::path& base);  // assets/math_tables.cpp
 
+bool generate_sounds(const std::filesystem::path& base);    // assets/sounds.cpp
+
 const Generator kGenerators[] = {
     {"folders", folders},
     {"math_tables", math_tables},
+    {"sounds", generate_sounds},
 };
 const int kGeneratorCount = int(sizeof(kGenerators) / sizeof(kGenerators[0]));
 
