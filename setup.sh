@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libopenal-dev libenet-dev
           libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
           libpng-dev libcapstone-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth clang libclang-rt-14-dev python3)
+          xvfb xauth clang libclang-rt-14-dev python3
+          libfreetype-dev fonts-dejavu-core console-setup-linux zlib1g-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

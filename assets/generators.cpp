@@ -24,12 +24,18 @@ static bool folders(const std::filesystem::path& base) {
 }
 
 bool math_tables(const std::filesystem::path& base);  // assets/math_tables.cpp
+bool generate_fonts(const std::filesystem::path& base);     // assets/fonts.cpp
+bool generate_panels(const std::filesystem::path& base);    // assets/panels.cpp
+bool generate_pictures(const std::filesystem::path& base);  // assets/pictures.cpp
 
 bool generate_sounds(const std::filesystem::path& base);    // assets/sounds.cpp
 
 const Generator kGenerators[] = {
     {"folders", folders},
     {"math_tables", math_tables},
+    {"fonts", generate_fonts},
+    {"panels", generate_panels},
+    {"pictures", generate_pictures},
     {"sounds", generate_sounds},
 };
 const int kGeneratorCount = int(sizeof(kGenerators) / sizeof(kGenerators[0]));
