@@ -132,7 +132,7 @@ void slot_write(Slot& s, const char* p, size_t n) {
     return;
   }
   if (size_t(s.pos) + n > size_t(kBuffer)) flush(s);
-  std::memcpy(s.buf + s.pos, p, n);
+  if (n) std::memcpy(s.buf + s.pos, p, n);
   s.pos += int(n);
 }
 

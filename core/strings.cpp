@@ -35,7 +35,7 @@ inline int cut(size_t n) { return n > size_t(kMaxLength) ? kMaxLength : int(n); 
 // Writes n bytes (cut at 1020) into dst, which must not overlap p unless p == dst->text.
 void store(Str& dst, const char* p, size_t n) {
   const int len = cut(n);
-  if (p != dst.text) std::memmove(dst.text, p, size_t(len));
+  if (len > 0 && p != dst.text) std::memmove(dst.text, p, size_t(len));
   dst.len = len;
   dst.text[len] = 0;
 }
@@ -57,7 +57,7 @@ struct Builder {
   void put(std::string_view s) {
     const size_t room = size_t(kMaxLength - len);
     const size_t n = s.size() < room ? s.size() : room;
-    std::memcpy(out.text + len, s.data(), n);
+    if (n) std::memcpy(out.text + len, s.data(), n);
     len += int(n);
   }
   const Str& done() {
@@ -136,13 +136,13 @@ void assign(Str& dst, std::string_view src) {
 void append(Str& dst, std::string_view src) {
   const size_t room = size_t(kMaxLength - dst.len);
   const size_t n = src.size() < room ? src.size() : room;
-  std::memmove(dst.text + dst.len, src.data(), n);  // src may lie inside dst
+  if (n) std::memmove(dst.text + dst.len, src.data(), n);  // src may lie inside dst
   dst.len += int(n);
   dst.text[dst.len] = 0;
 }
 
 bool equals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
 int compare_nocase(std::string_view a, std::string_view b) {
@@ -190,7 +190,7 @@ const Str& field_set(std::string_view s0, int n, std::string_view v0, char sep) 
   if (seps < n - 1) {
     // Fewer than n-1 separators: all of s, then separators up to n-1 of them.
     out.put(s);
-    for (; seps < n - 1; ++seps) out.put(sep);
+    for (; seps < n - 1 && out.len < kMaxLength; ++seps) out.put(sep);  // stops when full
     out.put(b.view());
     return out.done();
   }

@@ -112,6 +112,7 @@ TEST_F(Strings, FullSlotNeverTouchesItsNeighbour) {
   EXPECT_EQ(core::replace_all(std::string(1000, 'a'), "a", "bb").len, 1020);
   EXPECT_EQ(core::field_set(std::string(1010, 'a'), 3, std::string(50, 'c'), '|').len, 1020);
   EXPECT_EQ(core::field_set("", 2000, "x", '|').len, 1020);
+  EXPECT_EQ(core::field_set("a", INT_MAX, "x", '|').len, 1020);  // stops adding once full
   EXPECT_EQ(S(upper), "neighbour");
 }
 
