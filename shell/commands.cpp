@@ -4,6 +4,13 @@ namespace overlay {
 int cmd_convert(shell::CommandContext& ctx);  // presentation/overlay_commands.cpp
 }  // namespace overlay
 
+namespace brain {
+int cmd_brain_check(shell::CommandContext& ctx);      // brain/commands.cpp
+int cmd_brain_dump(shell::CommandContext& ctx);       // brain/commands.cpp
+int cmd_brain_run(shell::CommandContext& ctx);        // brain/commands.cpp
+int cmd_brain_functions(shell::CommandContext& ctx);  // brain/commands.cpp
+}  // namespace brain
+
 namespace shell {
 
 int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
@@ -13,6 +20,10 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"run-mode", "run-mode N [PROJECT] [--element K]   run job N as the front end would", cmd_run_mode},
       {"convert", "convert IN.pcx OUT.ppm   decode a PCX image through its palette into a PPM", overlay::cmd_convert},
+      {"brain check", "brain check FILE   compile FILE as a brain; print the error text", brain::cmd_brain_check},
+      {"brain dump", "brain dump FILE   print the compiled code of FILE in hex", brain::cmd_brain_dump},
+      {"brain run", "brain run FILE [--passes N]   run FILE's brain N passes; print its variables", brain::cmd_brain_run},
+      {"brain functions", "brain functions [--pending]   list the built-in functions", brain::cmd_brain_functions},
   };
   return table;
 }

@@ -1,0 +1,162 @@
+// Executor pass, execute() and the backend choice.
+#include "brain/executor.h"
+
+#include <cstdio>
+#include <string>
+
+#include "brain/codegen_x64.h"
+#include "brain/compiler.h"
+#include "brain/functions.h"
+#include "brain/interp.h"
+#include "core/arena.h"
+#include "shell/session.h"
+
+namespace brain {
+
+namespace {
+
+constexpr int kFlagsWord = 22;
+constexpr int kBrainEntryWord = 21;
+constexpr int kRunCounterWord = 43;
+constexpr uint32_t kOn = 1u << 0;
+constexpr uint32_t kDisabled = 1u << 1;
+constexpr uint32_t kChildOffsetValid = 1u << 3;
+
+#if defined(__x86_64__)
+constexpr bool kNative = true;
+#else
+constexpr bool kNative = false;
+#endif
+
+struct State {
+  bool chosen = false;
+  Backend backend = kNative ? Backend::native : Backend::interp;
+  int32_t ticks = 0;
+  int32_t picking = 0;
+  int depth = 0;
+  int budget = 0;
+  bool reported_depth = false, reported_budget = false, reported_fault = false;
+  int reports = 0;
+  NetworkHooks net;
+  Reporter reporter = nullptr;
+};
+State g;
+
+void report(std::string_view text) {
+  ++g.reports;
+  if (g.reporter) {
+    g.reporter(text);
+  } else {
+    std::fprintf(stderr, "zuvel: %.*s\n", int(text.size()), text.data());
+  }
+}
+
+int element_number(uint32_t element) {
+  const int i = arena::element_index(element);
+  return i;
+}
+
+}  // namespace
+
+bool native_available() { return kNative; }
+
+bool select_backend(std::string_view name) {
+  if (name.empty()) {
+    g.backend = kNative ? Backend::native : Backend::interp;
+  } else if (name == "native") {
+    if (!kNative) return false;
+    g.backend = Backend::native;
+  } else if (name == "interp") {
+    g.backend = Backend::interp;
+  } else {
+    return false;
+  }
+  g.chosen = true;
+  return true;
+}
+
+Backend backend() {
+  if (!g.chosen) select_backend(shell::session().brain_backend);
+  if (!g.chosen) select_backend("");
+  return g.backend;
+}
+
+int32_t tick_counter() { return g.ticks; }
+void set_tick_counter(int32_t ticks) { g.ticks = ticks; }
+int32_t picking_flag() { return g.picking; }
+void set_picking_flag(int32_t value) { g.picking = value; }
+void set_network_hooks(const NetworkHooks& hooks) { g.net = hooks; }
+void set_executor_reporter(Reporter r) { g.reporter = r; }
+int executor_report_count() { return g.reports; }
+
+void run_entry(uint32_t entry, uint32_t element) {
+  if (!valid_entry(entry) || !arena::element_state(element)) return;
+  if (backend() == Backend::native) {
+    native_enter(entry, element);
+    return;
+  }
+  if (!interp_run(entry, element) && !g.reported_fault) {
+    g.reported_fault = true;
+    report("element " + std::to_string(element_number(element)) + ": " + interp_fault());
+  }
+}
+
+void execute(uint32_t element) {
+  uint32_t* state = arena::element_state(element);
+  if (!state) return;
+  if (g.depth >= kExecuteDepth) {
+    if (!g.reported_depth) {
+      g.reported_depth = true;
+      report("execute nested deeper than " + std::to_string(kExecuteDepth) +
+             " brains: the innermost call was skipped (element " +
+             std::to_string(element_number(element)) + ")");
+    }
+    return;
+  }
+  if (g.budget >= kExecuteBudget) {
+    if (!g.reported_budget) {
+      g.reported_budget = true;
+      report("more than " + std::to_string(kExecuteBudget) +
+             " brains run by execute in one pass: the rest were skipped");
+    }
+    return;
+  }
+  ++g.depth;
+  ++g.budget;
+  run_entry(state[kBrainEntryWord], element);
+  --g.depth;
+}
+
+void run_brains() {
+  g.budget = 0;
+  g.reported_depth = g.reported_budget = g.reported_fault = false;
+  if (g.picking != 0) {
+    static const int picked_get = find_function("visual_picked_get");
+    const CallRegs regs{0, 0, 0, 0, 0, 0};
+    const int32_t v = function(picked_get).handler(regs);
+    if (v != 0) g.picking = v;
+  }
+  const int last = compiled_last_element();
+  for (int i = 0; i <= last; ++i) arena::state_of(i)[kFlagsWord] &= ~kChildOffsetValid;
+  const bool net = g.net.in_session && g.net.in_session();
+  for (int i = 0; i <= last; ++i) {
+    if (net && g.net.before_element) g.net.before_element(i);
+    uint32_t* state = arena::state_of(i);
+    const uint32_t flags = state[kFlagsWord];
+    if ((flags & kOn) && !(flags & kDisabled)) {
+      run_entry(state[kBrainEntryWord], arena::element_value(i));
+      state[kRunCounterWord] += 1;
+    }
+    if (net && g.net.after_element) g.net.after_element(i);
+  }
+  if (net && g.net.end_of_pass) g.net.end_of_pass();
+  g.ticks += 1;
+  if (net && g.net.send) g.net.send();
+}
+
+int32_t fn_execute(const CallRegs& regs) {
+  execute(uint32_t(regs.eax));
+  return 0;
+}
+
+}  // namespace brain

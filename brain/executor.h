@@ -1,0 +1,58 @@
+// The brain executor: one pass over all elements per tick, running each switched-on element's
+// compiled brain with EDI = its state, on the native backend (x86-64) or the interpreter.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace brain {
+
+enum class Backend { native, interp };
+
+// Chooses the backend by name: "native", "interp", or "" for the default (native on x86-64,
+// the interpreter elsewhere). False for an unknown name or native where it does not exist.
+// Until a backend is chosen, the engine session's --brain-backend option decides.
+bool select_backend(std::string_view name);
+Backend backend();
+bool native_available();
+
+// One executor pass (run brains): polls the picking result when a brain uses visual_picked,
+// clears every element's child-rotation-offset flag, runs the brains of elements 0 to the last
+// compiled element in index order (on and not disabled), counts their run counters, advances
+// the tick counter, with the network steps around each element and at the end.
+void run_brains();
+
+int32_t tick_counter();
+void set_tick_counter(int32_t ticks);
+int32_t picking_flag();
+void set_picking_flag(int32_t value);
+
+// execute(e): runs the brain of the element whose state value is e now, from inside the calling
+// brain. Nothing happens for a non-element or an element without a compiled brain. Nesting
+// stops at kExecuteDepth; one pass runs at most kExecuteBudget nested brains (a brain calling
+// execute twice on itself would otherwise run 2^64 times). Both limits are reported.
+constexpr int kExecuteDepth = 64;
+constexpr int kExecuteBudget = 65536;
+void execute(uint32_t element);
+
+// Runs one brain entry with EDI = element on the current backend (entry is checked against the
+// brains of the last compilation). Used by the executor, execute and the tools.
+void run_entry(uint32_t entry, uint32_t element);
+
+// The network layer's steps inside a pass; all empty until the network layer sets them.
+struct NetworkHooks {
+  bool (*in_session)() = nullptr;
+  void (*before_element)(int index) = nullptr;  // take the element's snapshot
+  void (*after_element)(int index) = nullptr;   // publish or overwrite its replicated fields
+  void (*end_of_pass)() = nullptr;              // count down the start delay
+  void (*send)() = nullptr;                     // send this tick's updates
+};
+void set_network_hooks(const NetworkHooks& hooks);
+
+// Where executor reports go (nesting or budget limit reached, interpreter fault); at most one of
+// each kind per pass. Default: standard error.
+using Reporter = void (*)(std::string_view text);
+void set_executor_reporter(Reporter r);
+// Number of executor reports made since start (for tests).
+int executor_report_count();
+
+}  // namespace brain

@@ -1,0 +1,136 @@
+// The built-in function table, built once from brain/function_list.h.
+#include "brain/functions.h"
+
+#include <array>
+
+#include "brain/function_list.h"
+
+namespace brain {
+
+// Handlers of the rows marked built.
+#define ZUVEL_DECLARE_built(h) int32_t fn_##h(const CallRegs&);
+#define ZUVEL_DECLARE_pending(h)
+#define ZUVEL_DECLARE(m1, name, argc, m2, family, handler, status) ZUVEL_DECLARE_##status(handler)
+ZUVEL_BRAIN_FUNCTIONS(ZUVEL_DECLARE)
+#undef ZUVEL_DECLARE
+
+namespace {
+
+#define ZUVEL_HANDLER_built(h) &fn_##h
+#define ZUVEL_HANDLER_pending(h) &pending_handler
+#define ZUVEL_IS_BUILT_built true
+#define ZUVEL_IS_BUILT_pending false
+
+constexpr std::array<char, 32> descriptor(int mark1, std::string_view name, int argc, int mark2) {
+  std::array<char, 32> d{};
+  size_t n = 0;
+  d[n++] = char('0' + mark1);
+  d[n++] = '|';
+  for (char c : name) d[n++] = c;
+  d[n++] = '|';
+  d[n++] = char('0' + argc);
+  d[n++] = '|';
+  d[n++] = char('0' + mark2);
+  d[n++] = '|';
+  return d;
+}
+
+constexpr bool fits(std::string_view name) { return name.size() + 7 <= 31; }
+
+struct Row {
+  std::array<char, 32> descriptor;
+  std::string_view name;
+  int argc;
+  Family family;
+  std::string_view handler_name;
+  Handler handler;
+  bool built;
+};
+
+#define ZUVEL_ROW(m1, name, argc, m2, family, handler, status)                                   \
+  Row{descriptor(m1, name, argc, m2), name, argc, Family::family, #handler,                      \
+      ZUVEL_HANDLER_##status(handler), ZUVEL_IS_BUILT_##status},
+const Row kRows[] = {ZUVEL_BRAIN_FUNCTIONS(ZUVEL_ROW)};
+#undef ZUVEL_ROW
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == kFunctionCount);
+
+#define ZUVEL_FITS(m1, name, argc, m2, family, handler, status) &&fits(name) && argc <= 5
+static_assert(true ZUVEL_BRAIN_FUNCTIONS(ZUVEL_FITS), "descriptor longer than 31 characters");
+#undef ZUVEL_FITS
+
+Function g_table[kFunctionCount];
+bool g_ready = false;
+
+void build() {
+  if (g_ready) return;
+  for (int i = 0; i < kFunctionCount; ++i) {
+    const Row& r = kRows[i];
+    Function& f = g_table[i];
+    for (size_t k = 0; k < 32; ++k) f.descriptor[k] = r.descriptor[k];
+    f.name = r.name;
+    f.arg_count = r.argc;
+    f.family = r.family;
+    f.handler_name = r.handler_name;
+    f.handler = r.handler;
+    f.built = r.built;
+  }
+  g_ready = true;
+}
+
+constexpr std::string_view kFamilyNames[] = {
+    "locals",     "globals",   "position", "rotation",  "velocity",    "spin",
+    "credits",    "pocket",    "identity", "arithmetic", "angles",     "run_control",
+    "date_time",  "ports",     "motion",   "ground",    "collisions",  "tracks",
+    "scene",      "sprites",   "sound",    "input",     "network"};
+static_assert(sizeof(kFamilyNames) / sizeof(kFamilyNames[0]) == size_t(Family::count));
+
+constexpr FileInstruction kFileInstructions[kFileInstructionCount] = {
+    {"run(", FileHandler::run_program, 0, false, false},
+    {"run_task(", FileHandler::run_program, 1, false, false},
+    {"play(", FileHandler::play_media, 0, true, true},
+    {"play_task(", FileHandler::play_media, 1, true, true},
+    {"globals_save(", FileHandler::globals_save, -1, true, false},
+    {"globals_load(", FileHandler::globals_load, -1, true, false},
+};
+
+// Handlers of the file instructions; their families are not built yet.
+const FileHandlerInfo kFileHandlers[int(FileHandler::count)] = {
+    {"run_program", Family::run_control, &pending_handler, false},
+    {"play_media", Family::sound, &pending_handler, false},
+    {"globals_save", Family::globals, &pending_handler, false},
+    {"globals_load", Family::globals, &pending_handler, false},
+};
+
+}  // namespace
+
+std::string_view family_name(Family f) {
+  const int i = int(f);
+  return i >= 0 && i < int(Family::count) ? kFamilyNames[i] : std::string_view("?");
+}
+
+const Function& function(int index) {
+  build();
+  return g_table[index];
+}
+
+int find_function(std::string_view name) {
+  for (int i = 0; i < kFunctionCount; ++i)
+    if (kRows[i].name == name) return i;
+  return -1;
+}
+
+int function_index(std::string_view name) { return find_function(name); }
+
+const FileInstruction& file_instruction(int index) { return kFileInstructions[index]; }
+
+const FileHandlerInfo& file_handler(FileHandler h) { return kFileHandlers[int(h)]; }
+
+Handler stub_handler(int stub) {
+  if (stub >= 0 && stub < kFunctionCount) return kRows[stub].handler;
+  if (stub >= kFileStubBase && stub < kStubCount) return kFileHandlers[stub - kFileStubBase].handler;
+  return &pending_handler;
+}
+
+int32_t pending_handler(const CallRegs&) { return 0; }
+
+}  // namespace brain
