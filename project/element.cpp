@@ -69,6 +69,13 @@ void remap_references(Map map) {
   for (int i = 0; i <= g_list.last; ++i) remap_line_references(i, map);
 }
 
+template <class Map>
+void remap_references_in(int first, int last, Map map) {
+  if (first < 0) first = 0;
+  if (last > g_list.last) last = g_list.last;
+  for (int i = first; i <= last; ++i) remap_line_references(i, map);
+}
+
 uint8_t* map_row(int r) { return collision_map() + size_t(r) * kMapSide; }
 
 void map_open(int k) {
@@ -238,14 +245,14 @@ void report(std::string_view text) { g_reporter(text); }
 
 // ---- List operations ---------------------------------------------------------------------------
 
-int element_insert(std::string_view line, int index) {
+int element_insert(std::string_view line, int index, References refs) {
   if (g_list.last >= kMaxElements - 1) {
     report(kListFullMessage);
     return 0;
   }
   if (index < 0 || index > g_list.last + 1) return 0;
   lines_insert(line, index);
-  remap_references([index](int j) { return j >= index ? j + 1 : j; });
+  if (refs == kRenumberReferences) remap_references([index](int j) { return j >= index ? j + 1 : j; });
   map_open(index);
   selection_after_insert(index);
   return 1;
@@ -299,6 +306,10 @@ int element_move(int from, int to) {
 
 void renumber_references(int old_index, int new_index) {
   remap_references([=](int j) { return j == old_index ? new_index : j; });
+}
+
+void offset_references(int first, int last, int from, int delta) {
+  remap_references_in(first, last, [=](int j) { return j >= from ? int(uint32_t(j) + uint32_t(delta)) : j; });
 }
 
 const core::Str& element_base_name(int index) {

@@ -225,9 +225,11 @@ inline constexpr std::string_view kListFullMessage =
     "The project already holds 256 elements.|No further element can be added.";
 
 // Inserts a line at index (0..last+1), shifting later lines up; element references j >= index
-// become j+1; opens an empty collision-map row and column; selection bounds above index move
-// up. Returns 1, or 0 when the list is full (with kListFullMessage) or index is out of range.
-int element_insert(std::string_view line, int index);
+// become j+1 (unless refs is kKeepReferences); opens an empty collision-map row and column;
+// selection bounds above index move up. Returns 1, or 0 when the list is full (with
+// kListFullMessage) or index is out of range.
+enum References { kRenumberReferences, kKeepReferences };
+int element_insert(std::string_view line, int index, References refs = kRenumberReferences);
 // Removes the line at index, shifting later lines down; references j+1 become j for j >= index;
 // removes the row and column of index from the map; selection bounds above index move down.
 int element_delete(int index);
@@ -236,6 +238,8 @@ int element_delete(int index);
 int element_move(int from, int to);
 // Every kind-1 (element) brain parameter whose value is old becomes new.
 void renumber_references(int old_index, int new_index);
+// In the lines first..last, every kind-1 value v >= from becomes v + delta.
+void offset_references(int first, int last, int from, int delta);
 // Trimmed text of field 1 before the first '('.
 const core::Str& element_base_name(int index);
 

@@ -1,5 +1,10 @@
 #include "shell/commands.h"
 
+namespace project {
+int cmd_inspect(shell::CommandContext& ctx);         // project/commands.cpp
+int cmd_project_resave(shell::CommandContext& ctx);  // project/commands.cpp
+}  // namespace project
+
 namespace overlay {
 int cmd_convert(shell::CommandContext& ctx);  // presentation/overlay_commands.cpp
 }  // namespace overlay
@@ -19,6 +24,8 @@ int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"run-mode", "run-mode N [PROJECT] [--element K]   run job N as the front end would", cmd_run_mode},
+      {"inspect", "inspect FILE   describe a project (.prj) and its elements", project::cmd_inspect},
+      {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", project::cmd_project_resave},
       {"convert", "convert IN.pcx OUT.ppm   decode a PCX image through its palette into a PPM", overlay::cmd_convert},
       {"brain check", "brain check FILE   compile FILE as a brain; print the error text", brain::cmd_brain_check},
       {"brain dump", "brain dump FILE   print the compiled code of FILE in hex", brain::cmd_brain_dump},

@@ -1,0 +1,362 @@
+// Project and collision files: reading element lines with the path rule, the project line, the
+// brain sections after the '@' lines, and writing all of it back.
+#include "project/project_file.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "brain/brainfile.h"
+#include "core/arena.h"
+#include "core/files.h"
+#include "project/element.h"
+#include "shell/session.h"
+
+namespace project {
+namespace {
+
+constexpr int kProjectSlot = 0;
+
+Project g_project;
+
+void no_notice(std::string_view) {}
+Notice g_notice = no_notice;
+
+std::string base_folder() {
+  std::string b = shell::session().base;
+  if (b.empty()) b = core::current_folder().str();
+  if (b.back() != '/') b += '/';
+  return b;
+}
+
+bool exists_at_all(std::string_view path) {
+  if (path.empty()) return false;
+  struct stat st;
+  return stat(core::resolve_path(path).c_str(), &st) == 0;
+}
+
+void put32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+int32_t get32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Reads a file through the project file buffer, one window of 737,280 bytes at a time, so a
+// project of any size is scanned whole without growing memory.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view path) : path_(path) {
+    buffer_ = arena::block(arena::Block::project_file);
+    size_ = core::file_size(path);
+    if (size_ < 0) size_ = 0;
+  }
+  int64_t size() const { return size_; }
+  // Byte at offset (0..size-1).
+  uint8_t at(int64_t offset) {
+    if (offset < start_ || offset >= start_ + length_) load(offset);
+    return buffer_[offset - start_];
+  }
+  // First offset >= from where text starts, -1 when none.
+  int64_t find(int64_t from, std::string_view text) {
+    for (int64_t p = from; p + int64_t(text.size()) <= size_; ++p) {
+      size_t k = 0;
+      while (k < text.size() && at(p + int64_t(k)) == uint8_t(text[k])) ++k;
+      if (k == text.size()) return p;
+    }
+    return -1;
+  }
+  // The brain section marker: '@', '0', CR, LF at the start of a line.
+  int64_t find_marker() {
+    for (int64_t p = find(0, "@0\r\n"); p >= 0; p = find(p + 1, "@0\r\n"))
+      if (p == 0 || at(p - 1) == '\n') return p;
+    return -1;
+  }
+  // Writes bytes from..to-1 to the current write file.
+  void copy_out(int64_t from, int64_t to) {
+    while (from < to) {
+      at(from);
+      const int64_t end = start_ + length_ < to ? start_ + length_ : to;
+      core::write_bytes(buffer_ + (from - start_), int(end - from));
+      from = end;
+    }
+  }
+
+ private:
+  void load(int64_t offset) {
+    start_ = offset;
+    const int64_t want = size_ - offset < kProjectBufferBytes ? size_ - offset : kProjectBufferBytes;
+    length_ = 0;
+    if (want > 0 && core::read_block(path_, offset, want, buffer_) == 0) length_ = want;
+    if (length_ == 0) {  // the file changed under us: read as zero bytes
+      std::memset(buffer_, 0, size_t(want > 0 ? want : 1));
+      length_ = want > 0 ? want : 1;
+    }
+  }
+
+  std::string path_;
+  uint8_t* buffer_ = nullptr;
+  int64_t size_ = 0;
+  int64_t start_ = 0;
+  int64_t length_ = 0;
+};
+
+// Step 6 of loading elements: a private brain for every element of first..last, from its
+// section of the project file (field 4 "-") or from the named brain file.
+void load_brain_sections(std::string_view path, int first, int last) {
+  Scanner file(path);
+  int64_t pos = file.find_marker();
+  for (int i = first; i <= last; ++i) {
+    core::Temp brain(line_field(i, field::brain));
+    core::Temp name;
+    if (brain.view() == "-") {
+      core::assign(*name, brain::new_private_brain_name());
+      int64_t from = -1, to = -1;
+      if (pos >= 0) {
+        const int64_t eol = file.find(pos, "\r\n");
+        if (eol >= 0) {
+          from = eol + 2;
+          to = file.find(from, "@");
+          pos = to;
+          if (to < 0) to = file.size();
+        } else {
+          pos = -1;
+        }
+      }
+      core::Temp folder(core::folder_part(name.view()));
+      mkdir(core::resolve_path(folder.view()).c_str(), 0755);
+      if (core::open_write(brain::kBrainSlot, name.view())) {
+        core::select_write(brain::kBrainSlot);
+        if (from >= 0) file.copy_out(from, to);
+        core::unselect_write();
+        core::close_slot(brain::kBrainSlot);
+      }
+    } else {
+      core::assign(*name, brain::make_private_copy(brain.view()));
+    }
+    line_field_set(i, field::brain, name.view());
+  }
+}
+
+// Copies a brain file into the project file being written: every line followed by CR LF (a
+// last line without a line end is kept and ended), and '@', which would end the section, made
+// a blank.
+void write_brain(std::string_view path) {
+  if (path.empty() || path == "-") return;
+  const int64_t size = core::file_size(path);
+  if (size <= 0) return;
+  uint8_t* buffer = arena::block(arena::Block::project_file);
+  uint8_t last[2] = {0, 0};
+  for (int64_t at = 0; at < size;) {
+    const int64_t want = size - at < kProjectBufferBytes ? size - at : kProjectBufferBytes;
+    if (core::read_block(path, at, want, buffer) != 0) break;
+    for (int64_t k = 0; k < want; ++k)
+      if (buffer[k] == '@') buffer[k] = ' ';
+    core::write_bytes(buffer, int(want));
+    if (want >= 2) {
+      last[0] = buffer[want - 2];
+      last[1] = buffer[want - 1];
+    } else {
+      last[0] = last[1];
+      last[1] = buffer[0];
+    }
+    at += want;
+  }
+  if (!(last[0] == '\r' && last[1] == '\n')) core::write_bytes("\r\n", 2);
+}
+
+}  // namespace
+
+Project& current_project() { return g_project; }
+
+void set_notice(Notice n) { g_notice = n ? n : no_notice; }
+
+const core::Str& path_from_file(std::string_view text) {
+  core::Temp t(core::replace_all(text, "\\", "/"));
+  return core::replace_all(t, "./", base_folder());
+}
+
+const core::Str& path_to_file(std::string_view text) {
+  const std::string base = base_folder();
+  if (base == "/") return core::left(text, core::kMaxLength);  // every '/' would turn into "./"
+  return core::replace_all(text, base, "./");
+}
+
+const core::Str& collision_path(std::string_view project_path) {
+  core::Temp p(core::drop_right(project_path, 3));
+  core::append(*p, "col");
+  return core::left(p.view(), core::kMaxLength);
+}
+
+const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies copies) {
+  core::Temp path(path0);
+  core::Temp description;
+  const bool notice = !shell::session().standalone;
+  if (notice) g_notice(kLoadingNotice);
+
+  ElementList& list = elements();
+  const int at = list.selection_last < 0 ? 0 : (list.selection_last > list.last + 1 ? list.last + 1 : list.selection_last);
+  int inserted = 0;
+  bool refused = false;
+  if (core::open_read(kProjectSlot, path.view())) {
+    core::select_read(kProjectSlot);
+    core::Temp line;
+    // Description lines; the first other line is the count, read and ignored.
+    bool end = false;
+    while (true) {
+      core::assign(*line, core::read_line());
+      end = core::end_flag() != 0;
+      if (line->len == 0 || line->text[0] != ';') break;
+      core::assign(*description, line.view().substr(1));
+      if (end) break;
+    }
+    // Element lines while field 36 is not empty; the line that ends them is the project line.
+    bool have_project_line = false;
+    while (!end) {
+      core::assign(*line, core::read_line());
+      end = core::end_flag() != 0;
+      if (field_view(line.view(), field::type).empty()) {
+        have_project_line = true;
+        break;
+      }
+      if (list.last >= kMaxElements - 1) {
+        if (!refused) report(kListFullMessage);
+        refused = true;
+        continue;
+      }
+      core::assign(*line, path_from_file(line.view()));
+      if (element_insert(line.view(), at + inserted, kKeepReferences)) ++inserted;
+    }
+    if (whole) {
+      Project& p = g_project;
+      if (have_project_line) core::assign(*line, path_from_file(line.view()));
+      else core::assign(*line, "");
+      core::assign(p.background_image, field_view(line.view(), 1));
+      p.repetitions = core::to_int(field_view(line.view(), 2));
+      if (p.repetitions == 0) p.repetitions = 1;
+      core::assign(p.network_list, field_view(line.view(), 3));
+    }
+    core::unselect_read();
+    core::close_slot(kProjectSlot);
+  }
+
+  if (inserted > 0) {
+    // References in the loaded lines count from their own first line; the lines already in
+    // the list that lay at or after the insertion point moved on by the number loaded.
+    offset_references(0, at - 1, at, inserted);
+    offset_references(at + inserted, list.last, at, inserted);
+    offset_references(at, at + inserted - 1, 0, at);
+    list.selection_first = at;
+    list.selection_last = at + inserted - 1;
+    if (copies == BrainCopies::make) {
+      brain::make_private_copies(at, at + inserted - 1);
+      load_brain_sections(path.view(), at, at + inserted - 1);
+    }
+  }
+  if (notice) g_notice("");
+  return core::left(description.view(), core::kMaxLength);
+}
+
+void project_load(std::string_view path0, BrainCopies copies) {
+  core::Temp path(path0);
+  ElementList& list = elements();
+  if (!exists_at_all(path.view())) {
+    std::memset(collision_map(), 0, kMapSide * kMapSide);
+    for (int i = 0; i < kLineSlots; ++i) core::assign(element_line(i), "");
+    core::assign(element_line(0), default_camera_line(base_folder()));
+    list.last = 0;
+    list.current = 0;
+  } else {
+    for (int i = 0; i < kLineSlots; ++i) core::assign(element_line(i), "");
+    list.last = -1;
+    list.selection_first = list.selection_last = 0;
+    core::assign(g_project.description, elements_load(path.view(), true, copies));
+    collision_load(path.view());
+  }
+  if (copies == BrainCopies::make) brain::make_private_copies(0, list.last);
+}
+
+int collision_load(std::string_view project_path) {
+  core::Temp path(collision_path(project_path));
+  if (!core::file_exists(path.view())) return 0;
+  uint8_t* map = collision_map();
+  std::memset(map, 0, kCollisionFileBytes);  // a short file leaves no stale pairs behind
+  if (core::read_block(path.view(), 0, kCollisionFileBytes, map) != 0) return 0;
+  const uint8_t* w = map + kViewSettingsByte;
+  ViewSettings& v = g_project.view;
+  v.fog_start = int32_t(uint32_t(get32(w + 0)) * 512u);
+  v.fog_end = int32_t(uint32_t(get32(w + 4)) * 512u);
+  v.background_colour = get32(w + 8);
+  v.clipping = get32(w + 12);
+  v.hood_top = get32(w + 16);
+  v.hood_bottom = get32(w + 20);
+  v.hood_type = get32(w + 24);
+  if (const int32_t q = get32(w + 28)) shell::session().quality = uint32_t(q);
+  v.closeness = get32(w + 32);
+  return 1;
+}
+
+int collision_save(std::string_view project_path) {
+  uint8_t* map = collision_map();
+  const int last = elements().last;
+  for (int r = last + 1; r < kMapSide; ++r)
+    std::memset(map + size_t(r) * kMapSide + (last + 1), 0, size_t(kMapSide - (last + 1)));
+  uint8_t* w = map + kViewSettingsByte;
+  const ViewSettings& v = g_project.view;
+  put32(w + 0, v.fog_start / 512);
+  put32(w + 4, v.fog_end / 512);
+  put32(w + 8, v.background_colour);
+  put32(w + 12, v.clipping);
+  put32(w + 16, v.hood_top);
+  put32(w + 20, v.hood_bottom);
+  put32(w + 24, v.hood_type);
+  put32(w + 28, int32_t(shell::session().quality));
+  put32(w + 32, v.closeness);
+  core::Temp path(collision_path(project_path));
+  return core::write_whole(path.view(), map, kCollisionFileBytes) ? 1 : 0;
+}
+
+int project_save(std::string_view path0) {
+  core::Temp path(path0);
+  ElementList& list = elements();
+  const int keep_first = list.selection_first, keep_last = list.selection_last;
+  list.selection_first = 0;
+  list.selection_last = list.last;
+
+  int ok = 0;
+  if (core::open_write(kProjectSlot, path.view())) {
+    core::select_write(kProjectSlot);
+    core::Temp line(";");
+    core::append(*line, g_project.description);
+    core::print_line(line);
+    core::print_line(core::from_int(list.last + 1));
+    for (int i = 0; i <= list.last; ++i) {
+      core::assign(*line, path_to_file(element_line(i)));
+      core::assign(*line, core::field_set(line, field::brain, "-", '|'));
+      core::print_line(line);
+    }
+    core::assign(*line, path_to_file(g_project.background_image));
+    core::append(*line, "|");
+    core::append(*line, core::from_int(g_project.repetitions));
+    core::append(*line, "|");
+    core::append(*line, g_project.network_list);
+    core::print_line(line);
+    for (int i = 0; i <= list.last; ++i) {
+      core::assign(*line, "@");
+      core::append(*line, core::from_int(i));
+      core::print_line(line);
+      core::Temp brain(line_field(i, field::brain));
+      write_brain(brain.view());
+    }
+    core::unselect_write();
+    core::close_slot(kProjectSlot);
+    ok = 1;
+  }
+  collision_save(path.view());
+  list.selection_first = keep_first;
+  list.selection_last = keep_last;
+  return ok;
+}
+
+}  // namespace project
