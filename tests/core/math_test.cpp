@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -197,11 +198,22 @@ TEST(MathTimer, InjectedAndManualClocks) {
 
 TEST(MathTimer, MonotonicGrows4500PerSecond) {
   core::set_timer_source(nullptr);
+  // Bracket the two timer reads with the steady clock: the timer's difference must lie between
+  // the inner and the outer interval scaled to 4500 units per second (one unit of rounding).
+  using clock = std::chrono::steady_clock;
+  const auto t0 = clock::now();
   const uint64_t a = core::timer_now();
+  const auto t1 = clock::now();
   usleep(200000);
+  const auto t2 = clock::now();
   const uint64_t b = core::timer_now();
-  EXPECT_GE(b - a, 900u - 5);   // 0.2 s = 900 units
-  EXPECT_LE(b - a, 900u + 450);  // generous upper bound for a busy machine
+  const auto t3 = clock::now();
+  auto units = [](clock::duration d) {
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) * 4500.0 / 1e9;
+  };
+  EXPECT_GE(double(b - a), units(t2 - t1) - 1.0);
+  EXPECT_LE(double(b - a), units(t3 - t0) + 1.0);
+  EXPECT_GE(b - a, 899u);  // at least 0.2 s
   EXPECT_EQ(core::kTickUnits * 30, core::kTimerHz);
 }
 
