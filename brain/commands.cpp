@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "brain/brainfile.h"
 #include "brain/codegen_x64.h"
 #include "brain/compiler.h"
 #include "brain/executor.h"
@@ -12,6 +13,8 @@
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/strings.h"
+#include "project/element.h"
+#include "project/objects.h"
 #include "shell/commands.h"
 
 namespace brain {
@@ -30,46 +33,20 @@ std::string test_line(const std::string& base, const std::string& path) {
          "0|1|0|1/1/2/1020|0|160/120/479/359/0/20&40/7|0/1|4096/2/50/0|14815378";
 }
 
-// Until object initialisation is available: the state of the default line without random
-// spreads (all words 0, switched on) and the brain variables' declared initial values.
-void initialise_test_element(const std::string& path) {
-  uint32_t* s = arena::state_of(0);
-  std::memset(s, 0, arena::kStateBytes);
-  s[22] = 1u;  // option bit 0: starts on
-  std::string bytes;
-  if (!core::read_whole(path, bytes)) return;
-  const std::vector<DeclaredVariable> decls = declared_variables(bytes);
-  for (size_t k = 0; k < decls.size() && k < 127; ++k) {
-    const DeclaredVariable& d = decls[k];
-    int32_t v = 0;
-    const int32_t t = core::parse_thousandths(d.value);
-    switch (d.kind) {
-      case 0: if (!constant_value(d.value, v)) v = 0; break;
-      case 1: {
-        const int i = core::to_int(d.value);
-        v = i >= 0 && i < arena::kElementCount ? int32_t(arena::element_value(i)) : 0;
-        break;
-      }
-      case 2: v = core::to_int(d.value); break;
-      case 3: v = int32_t(uint32_t(t) << 9); break;
-      case 4: v = int32_t(int64_t(t) * 512 / 1000); break;
-      case 5: v = int32_t(int64_t(t) * 17067 / 1000); break;
-      case 6: v = int32_t(int64_t(t) * 1024 / 10000); break;
-      default: break;
-    }
-    s[(1020 - 4 * k) / 4] = uint32_t(v);
-  }
-}
-
 // Compiles FILE as element 0's brain. Returns false (after printing the error text) when it
 // does not compile.
-bool compile_test(shell::CommandContext& ctx, const std::string& path) {
+// One-element project: element 0 is the default camera line named "Test" with path as brain.
+void make_test_project(shell::CommandContext& ctx, const std::string& path) {
   core::strings_init();
   set_base_folder(ctx.base);
-  core::assign(core::element_line(0), test_line(ctx.base, path));
+  project::elements().last = 0;
+  core::assign(project::element_line(0), test_line(ctx.base, path));
+}
+
+bool compile_test() {
   g_error.clear();
   set_error_reporter(&capture_error);
-  compile_all_brains(0);
+  compile_all_brains();
   set_error_reporter(nullptr);
   if (!g_error.empty()) {
     std::printf("%s\n", g_error.c_str());
@@ -94,12 +71,14 @@ int usage(const char* text) {
 
 int cmd_brain_check(shell::CommandContext& ctx) {
   if (ctx.args.size() != 1) return usage("brain check FILE");
-  return compile_test(ctx, ctx.args[0]) ? 0 : 1;
+  make_test_project(ctx, ctx.args[0]);
+  return compile_test() ? 0 : 1;
 }
 
 int cmd_brain_dump(shell::CommandContext& ctx) {
   if (ctx.args.size() != 1) return usage("brain dump FILE");
-  if (!compile_test(ctx, ctx.args[0])) return 1;
+  make_test_project(ctx, ctx.args[0]);
+  if (!compile_test()) return 1;
   const BrainInfo& info = brain_info(0);
   std::string out;
   out.reserve((info.end - info.entry) * 3);
@@ -130,9 +109,13 @@ int cmd_brain_run(shell::CommandContext& ctx) {
   }
   if (path.empty()) return usage("brain run FILE [--passes N]");
   if (!choose_backend(ctx)) return 2;
-  core::strings_init();
-  initialise_test_element(path);
-  if (!compile_test(ctx, path)) return 1;
+  make_test_project(ctx, path);
+  // The state pass without random spreads; the parameter list comes from the brain's header.
+  read_declarations(0);
+  project::InitOptions options;
+  options.random_start = false;
+  project::init_states(options, &operand_word);
+  if (!compile_test()) return 1;
   for (long p = 0; p < passes; ++p) run_brains();
   std::string bytes;
   core::read_whole(path, bytes);

@@ -13,6 +13,7 @@
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/strings.h"
+#include "project/element.h"
 #include "shell/session.h"
 
 namespace brain {
@@ -876,6 +877,14 @@ uint32_t brain_checksum(std::string_view bytes) {
 bool constant_value(std::string_view text, int32_t& value) {
   return number_value(text, value);
 }
+
+int32_t operand_word_view(std::string_view text) {
+  int32_t v = 0;
+  return number_value(text, v) ? v : 0;
+}
+int32_t operand_word(const char* text) { return operand_word_view(text ? text : ""); }
+
+void compile_all_brains() { compile_all_brains(project::elements().last); }
 
 std::vector<DeclaredVariable> declared_variables(std::string_view file_bytes) {
   std::vector<DeclaredVariable> out;

@@ -69,6 +69,8 @@ void set_reuse_accumulator(bool on);
 // every element's brain entry (state word 21), reports each failing brain, resets the tick
 // counter. Brain memory is writable during the compilation and executable afterwards.
 void compile_all_brains(int last_element);
+// The same for the loaded project (elements 0 to its last element index).
+void compile_all_brains();
 
 // Last compiled project.
 int compiled_last_element();
@@ -83,6 +85,10 @@ uint32_t brain_checksum(std::string_view bytes);
 // The value of a constant operand as brains write it: a number, optionally with a unit suffix
 // ("mt", "dg", "ms", "rm") and up to three decimals before it. False when text is no number.
 bool constant_value(std::string_view text, int32_t& value);
+// The initial value of a plain brain variable: its constant value, 0 for an empty text or any
+// text that is no number.
+int32_t operand_word(const char* text);
+int32_t operand_word_view(std::string_view text);
 
 // The declared names of a brain file, in declaration order (the k-th lives at byte 1020 - 4k).
 struct DeclaredVariable {

@@ -350,3 +350,12 @@
   X(1, "host",                     0, 0, network,     host,                     pending) \
   X(1, "element_find",             4, 0, network,     element_find,             pending) \
   X(1, "machine_element_find",     4, 0, network,     machine_element_find,     pending)
+
+// Handlers of the file instructions (run(, run_task(, play(, play_task(, globals_save(,
+// globals_load(): X(handler, family, status), same rules as above; the handler receives the
+// address of the NUL-terminated file name in EAX and, for run and play, the task flag in EBX.
+#define ZUVEL_BRAIN_FILE_HANDLERS(X) \
+  X(run_program,  run_control, pending) \
+  X(play_media,   sound,       pending) \
+  X(globals_save, globals,     pending) \
+  X(globals_load, globals,     pending)

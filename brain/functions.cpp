@@ -13,6 +13,9 @@ namespace brain {
 #define ZUVEL_DECLARE(m1, name, argc, m2, family, handler, status) ZUVEL_DECLARE_##status(handler)
 ZUVEL_BRAIN_FUNCTIONS(ZUVEL_DECLARE)
 #undef ZUVEL_DECLARE
+#define ZUVEL_DECLARE(handler, family, status) ZUVEL_DECLARE_##status(handler)
+ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_DECLARE)
+#undef ZUVEL_DECLARE
 
 namespace {
 
@@ -93,13 +96,14 @@ constexpr FileInstruction kFileInstructions[kFileInstructionCount] = {
     {"globals_load(", FileHandler::globals_load, -1, true, false},
 };
 
-// Handlers of the file instructions; their families are not built yet.
+#define ZUVEL_FILE_ROW(handler, family, status) \
+  {#handler, Family::family, ZUVEL_HANDLER_##status(handler), ZUVEL_IS_BUILT_##status},
 const FileHandlerInfo kFileHandlers[int(FileHandler::count)] = {
-    {"run_program", Family::run_control, &pending_handler, false},
-    {"play_media", Family::sound, &pending_handler, false},
-    {"globals_save", Family::globals, &pending_handler, false},
-    {"globals_load", Family::globals, &pending_handler, false},
-};
+    ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_FILE_ROW)};
+#undef ZUVEL_FILE_ROW
+#define ZUVEL_COUNT(handler, family, status) +1
+static_assert(0 ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_COUNT) == int(FileHandler::count));
+#undef ZUVEL_COUNT
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "brain/function_list.h"
 #include "core/arena.h"
 
 namespace brain {
@@ -58,7 +59,12 @@ int function_index(std::string_view name);
 // File instructions: statements with a quoted file name, compiled to a call of one of these
 // handlers with the address of the NUL-terminated name in EAX (and the task flag in EBX for the
 // run and play forms).
-enum class FileHandler : int { run_program, play_media, globals_save, globals_load, count };
+enum class FileHandler : int {
+#define ZUVEL_FILE_ENUM(handler, family, status) handler,
+  ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_FILE_ENUM)
+#undef ZUVEL_FILE_ENUM
+  count
+};
 struct FileInstruction {
   std::string_view prefix;  // "run(", written exactly, no blank before '('
   FileHandler handler;
