@@ -4,13 +4,10 @@
 #include "core/files.h"
 #include "platform/platform.h"
 #include "project/element.h"
+#include "project/objects.h"
 #include "shell/session.h"
 
 namespace overlay {
-namespace {
-size_t g_pool_fill = 0;
-}
-
 bool read_file(std::string_view path, std::string& out) { return core::read_whole(path, out); }
 
 bool file_present(std::string_view path) { return core::file_exists(path) != 0; }
@@ -31,16 +28,12 @@ void pointer_position(int& x, int& y) {
   y = in.mouse_y;
 }
 
+// The one project data pool and its fill point.
 uint8_t* pool_take(size_t bytes) {
   if (!arena::ready() && !arena::init()) return nullptr;
-  const size_t size = arena::block_size(arena::Block::project_pool);
-  bytes = (bytes + 3) & ~size_t(3);
-  if (bytes > size - g_pool_fill) return nullptr;
-  uint8_t* p = arena::block(arena::Block::project_pool) + g_pool_fill;
-  g_pool_fill += bytes;
-  return p;
+  return project::pool_alloc(bytes);
 }
 
-void project_pool_reset() { g_pool_fill = 0; }
+void project_pool_reset() { project::pool_reset(); }
 
 }  // namespace overlay
