@@ -9,6 +9,7 @@
 #include "project/project_file.h"
 #include "shell/commands.h"
 #include "shell/session.h"
+#include "sound/wav.h"
 
 namespace project {
 namespace {
@@ -49,6 +50,7 @@ struct Inspector {
 };
 const Inspector kInspectors[] = {
     {".prj", inspect_project},
+    {".wav", [](const std::string& path) { return sound::inspect_wav(path.c_str()); }},
 };
 
 std::string lower_extension(const std::string& path) {
