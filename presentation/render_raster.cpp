@@ -1,0 +1,295 @@
+// Scan conversion: triangles with exact fixed-point edges (1/16 pixel, top-left rule), pixel
+// spans specialised per feature combination, lines and points.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "presentation/render_internal.h"
+
+namespace scene {
+namespace {
+
+// 4 x 4 ordered-dither thresholds 0..15.
+constexpr uint8_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+struct DitherRow {
+  uint8_t rb[4], g[4];
+};
+
+struct DitherTables {
+  DitherRow on[4], off[4];
+  constexpr DitherTables() : on(), off() {
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        on[y].rb[x] = kBayer[y][x] >> 1;  // 0..7 below one 5-bit step
+        on[y].g[x] = kBayer[y][x] >> 2;   // 0..3 below one 6-bit step
+        off[y].rb[x] = 4;                 // rounding
+        off[y].g[x] = 2;
+      }
+  }
+};
+constexpr DitherTables kDither;
+
+inline int fast_floor(float f) {
+  int i = static_cast<int>(f);
+  return i - (f < static_cast<float>(i));
+}
+
+inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+inline uint16_t pack565(int r, int g, int b, const DitherRow& d, int x) {
+  int r5 = std::min((r + d.rb[x & 3]) >> 3, 31);
+  int g6 = std::min((g + d.g[x & 3]) >> 2, 63);
+  int b5 = std::min((b + d.rb[(x + 2) & 3]) >> 3, 31);
+  return static_cast<uint16_t>(r5 << 11 | g6 << 5 | b5);
+}
+
+inline uint32_t bilinear(const uint32_t* tex, int shift, int wm, int hm, float u, float v) {
+  float fu = u - 0.5f, fv = v - 0.5f;
+  int iu = fast_floor(fu), iv = fast_floor(fv);
+  int au = static_cast<int>((fu - iu) * 256.0f), av = static_cast<int>((fv - iv) * 256.0f);
+  int u0 = iu & wm, u1 = (iu + 1) & wm, v0 = (iv & hm) << shift, v1 = ((iv + 1) & hm) << shift;
+  uint32_t t00 = tex[v0 | u0], t10 = tex[v0 | u1], t01 = tex[v1 | u0], t11 = tex[v1 | u1];
+  // Two channels at a time: 0x00AA00GG and 0x00RR00BB lanes.
+  auto lerp2 = [](uint32_t a, uint32_t b, uint32_t t) {
+    return ((a * (256 - t) + b * t) >> 8) & 0x00FF00FF;
+  };
+  uint32_t lo = lerp2(lerp2(t00 & 0xFF00FF, t10 & 0xFF00FF, au), lerp2(t01 & 0xFF00FF, t11 & 0xFF00FF, au), av);
+  uint32_t hi = lerp2(lerp2(t00 >> 8 & 0xFF00FF, t10 >> 8 & 0xFF00FF, au),
+                      lerp2(t01 >> 8 & 0xFF00FF, t11 >> 8 & 0xFF00FF, au), av);
+  return hi << 8 | lo;
+}
+
+template <uint32_t F>
+void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCounters& cnt) {
+  constexpr bool TEX = F & kPixTexture;
+  constexpr bool LINEAR = TEX && (F & kPixLinear);
+  constexpr bool ATEST = TEX && (F & kPixAlphaTest);
+  constexpr bool FOG = F & kPixFog;
+  constexpr bool BLEND = F & kPixBlend;
+  constexpr bool SPEC = F & kPixSpecular;
+  constexpr bool ZTEST = F & kPixZTest;
+  const bool zwrite = p.flags & kPixZWrite;
+  const bool affine = p.flags & kPixAffine;
+
+  uint16_t* cp = st.colour + static_cast<ptrdiff_t>(y) * st.pitch;
+  float* zp = st.depth + static_cast<ptrdiff_t>(y) * st.depth_pitch;
+  const float dxp = x0 + 0.5f - p.ox, dyp = y + 0.5f - p.oy;
+  float iw = p.iw[0] + p.iw[1] * dxp + p.iw[2] * dyp;
+  const float diw = p.iw[1];
+  float uw = 0, vw = 0, duw = 0, dvw = 0;
+  const uint32_t* tex = nullptr;
+  float twf = 0, thf = 0;
+  int wm = 0, hm = 0, shift = 0;
+  if constexpr (TEX) {
+    duw = p.uw[1], dvw = p.vw[1];
+    // One step back: the loop steps these before use.
+    uw = p.uw[0] + p.uw[1] * dxp + p.uw[2] * dyp - duw;
+    vw = p.vw[0] + p.vw[1] * dxp + p.vw[2] * dyp - dvw;
+    tex = p.texture->texels();
+    twf = static_cast<float>(p.texture->texel_width());
+    thf = static_cast<float>(p.texture->texel_height());
+    wm = p.texture->texel_width() - 1, hm = p.texture->texel_height() - 1;
+    shift = p.texture->texel_shift();
+  }
+  auto fixed = [](float v) { return static_cast<int>(v * 65536.0f); };
+  int r = fixed(p.r[0] + p.r[1] * dxp + p.r[2] * dyp), dr = fixed(p.r[1]);
+  int g = fixed(p.g[0] + p.g[1] * dxp + p.g[2] * dyp), dg = fixed(p.g[1]);
+  int b = fixed(p.b[0] + p.b[1] * dxp + p.b[2] * dyp), db = fixed(p.b[1]);
+  int sr = 0, sg = 0, sb = 0, dsr = 0, dsg = 0, dsb = 0;
+  if constexpr (SPEC) {
+    dsr = fixed(p.sr[1]), dsg = fixed(p.sg[1]), dsb = fixed(p.sb[1]);
+    sr = fixed(p.sr[0] + p.sr[1] * dxp + p.sr[2] * dyp) - dsr;
+    sg = fixed(p.sg[0] + p.sg[1] * dxp + p.sg[2] * dyp) - dsg;
+    sb = fixed(p.sb[0] + p.sb[1] * dxp + p.sb[2] * dyp) - dsb;
+  }
+  const float fog_scale = 256.0f / std::max(st.fog_end - st.fog_start, 1e-6f);
+  const float fog_start = st.fog_start;
+  const DitherRow& dith = st.dither ? kDither.on[y & 3] : kDither.off[y & 3];
+  const int alpha = p.alpha == 255 ? 256 : p.alpha;
+  const uint8_t* bayer = kBayer[y & 3];
+  uint64_t written = 0;
+
+  for (int x = x0; x < x1; ++x, iw += diw, r += dr, g += dg, b += db) {
+    if constexpr (TEX) uw += duw, vw += dvw;
+    if constexpr (SPEC) sr += dsr, sg += dsg, sb += dsb;
+    if constexpr (ZTEST) {
+      if (!(iw > zp[x])) continue;
+    }
+    if constexpr (BLEND) {
+      if (st.stipple && (alpha >> 4) <= bayer[x & 3]) continue;
+    }
+    float w = 0;
+    if constexpr (TEX || FOG) w = 1.0f / iw;
+    int cr = clamp255(r >> 16), cg = clamp255(g >> 16), cb = clamp255(b >> 16);
+    if constexpr (TEX) {
+      float tu = affine ? uw : uw * w, tv = affine ? vw : vw * w;
+      uint32_t t;
+      if constexpr (LINEAR) {
+        t = bilinear(tex, shift, wm, hm, tu * twf, tv * thf);
+        if constexpr (ATEST) {
+          if ((t >> 24) < 128) continue;
+        }
+      } else {
+        t = tex[((fast_floor(tv * thf) & hm) << shift) | (fast_floor(tu * twf) & wm)];
+        if constexpr (ATEST) {
+          if (!(t >> 24)) continue;
+        }
+      }
+      cr = ((t >> 16 & 255) * (cr + 1)) >> 8;
+      cg = ((t >> 8 & 255) * (cg + 1)) >> 8;
+      cb = ((t & 255) * (cb + 1)) >> 8;
+    }
+    if constexpr (SPEC) {
+      cr = std::min(cr + clamp255(sr >> 16), 255);
+      cg = std::min(cg + clamp255(sg >> 16), 255);
+      cb = std::min(cb + clamp255(sb >> 16), 255);
+    }
+    if constexpr (FOG) {
+      int fa = static_cast<int>((w - fog_start) * fog_scale);
+      fa = fa < 0 ? 0 : (fa > 256 ? 256 : fa);
+      cr += ((st.fog_r - cr) * fa) >> 8;
+      cg += ((st.fog_g - cg) * fa) >> 8;
+      cb += ((st.fog_b - cb) * fa) >> 8;
+    }
+    if constexpr (BLEND) {
+      if (!st.stipple) {
+        uint32_t d = cp[x];
+        int dr8 = (d >> 8 & 0xF8) | (d >> 13), dg8 = (d >> 3 & 0xFC) | (d >> 9 & 3),
+            db8 = (d << 3 & 0xF8) | (d >> 2 & 7);
+        cr = (cr * alpha + dr8 * (256 - alpha)) >> 8;
+        cg = (cg * alpha + dg8 * (256 - alpha)) >> 8;
+        cb = (cb * alpha + db8 * (256 - alpha)) >> 8;
+      }
+    }
+    cp[x] = pack565(cr, cg, cb, dith, x);
+    if (zwrite) zp[x] = iw;
+    ++written;
+  }
+  cnt.pixels += written;
+}
+
+using SpanFn = void (*)(const DrawState&, const Prim&, int, int, int, RasterCounters&);
+
+template <uint32_t... I>
+constexpr auto make_table(std::integer_sequence<uint32_t, I...>) {
+  return std::array<SpanFn, sizeof...(I)>{&span<I>...};
+}
+const auto kSpans = make_table(std::make_integer_sequence<uint32_t, kPixVariantBits + 1>{});
+
+inline int64_t ceil_div(int64_t n, int64_t d) {  // d > 0
+  int64_t q = n / d;
+  return q + ((n % d) > 0);
+}
+
+// Left or right boundary of a triangle edge: the first pixel whose centre is at or right of
+// the edge, stepped exactly from row to row.
+struct EdgeWalk {
+  int64_t c, e, d, step_q, step_r;
+  void start(int xa, int ya, int xb, int yb, int row) {
+    int64_t dy = yb - ya, dx = xb - xa;
+    d = 16 * dy;
+    int64_t n = (static_cast<int64_t>(xa) - 8) * dy + (16 * static_cast<int64_t>(row) + 8 - ya) * dx;
+    c = ceil_div(n, d);
+    e = c * d - n;
+    int64_t s = 16 * dx;
+    step_q = s >= 0 ? s / d : -ceil_div(-s, d);
+    step_r = s - step_q * d;
+  }
+  void step() {
+    c += step_q;
+    e -= step_r;
+    if (e < 0) c += 1, e += d;
+  }
+};
+
+// First pixel row whose centre lies at or below fy (1/16 pixel).
+inline int first_row(int fy) { return static_cast<int>(ceil_div(static_cast<int64_t>(fy) - 8, 16)); }
+
+void raster_triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& cnt) {
+  int j0 = std::max({first_row(p.fy[0]), band0, st.clip_y0});
+  int j1 = std::min({first_row(p.fy[2]), band1, st.clip_y1});
+  if (j0 >= j1) return;
+  const int x0 = p.fx[0], y0 = p.fy[0], x1 = p.fx[1], y1 = p.fy[1], x2 = p.fx[2], y2 = p.fy[2];
+  int64_t d = static_cast<int64_t>(x2 - x0) * (y1 - y0) - static_cast<int64_t>(x1 - x0) * (y2 - y0);
+  if (d == 0) return;
+  bool long_left = d < 0;
+  SpanFn fn = kSpans[p.flags & kPixVariantBits];
+  int mid = first_row(y1);
+  EdgeWalk lon, sh;
+  lon.start(x0, y0, x2, y2, j0);
+  bool upper = j0 < mid;
+  if (upper) sh.start(x0, y0, x1, y1, j0);
+  else sh.start(x1, y1, x2, y2, j0);
+  for (int j = j0; j < j1; ++j) {
+    if (upper && j == mid) {
+      sh.start(x1, y1, x2, y2, j);
+      upper = false;
+    }
+    int64_t xl = long_left ? lon.c : sh.c, xr = long_left ? sh.c : lon.c;
+    if (xl < st.clip_x0) xl = st.clip_x0;
+    if (xr > st.clip_x1) xr = st.clip_x1;
+    if (xl < xr) fn(st, p, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
+    lon.step();
+    sh.step();
+  }
+}
+
+void plot(const DrawState& st, const Prim& p, int x, int y, float iw, int band0, int band1,
+          RasterCounters& cnt) {
+  if (y < std::max(band0, st.clip_y0) || y >= std::min(band1, st.clip_y1)) return;
+  if (x < st.clip_x0 || x >= st.clip_x1) return;
+  float& z = st.depth[static_cast<ptrdiff_t>(y) * st.depth_pitch + x];
+  if ((p.flags & kPixZTest) && !(iw >= z)) return;
+  int cr = clamp255(static_cast<int>(p.r[0])), cg = clamp255(static_cast<int>(p.g[0])),
+      cb = clamp255(static_cast<int>(p.b[0]));
+  if (p.flags & kPixFog) {
+    float w = 1.0f / iw;
+    int fa = static_cast<int>((w - st.fog_start) * 256.0f / std::max(st.fog_end - st.fog_start, 1e-6f));
+    fa = std::clamp(fa, 0, 256);
+    cr += ((st.fog_r - cr) * fa) >> 8;
+    cg += ((st.fog_g - cg) * fa) >> 8;
+    cb += ((st.fog_b - cb) * fa) >> 8;
+  }
+  const DitherRow& dith = st.dither ? kDither.on[y & 3] : kDither.off[y & 3];
+  st.colour[static_cast<ptrdiff_t>(y) * st.pitch + x] = pack565(cr, cg, cb, dith, x);
+  if (p.flags & kPixZWrite) z = iw;
+  ++cnt.pixels;
+}
+
+void raster_line(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& cnt) {
+  float dx = p.lx[1] - p.lx[0], dy = p.ly[1] - p.ly[0];
+  int n = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+  if (n <= 0) n = 1;
+  // Only the steps whose row lies in this band.
+  int k0 = 0, k1 = n;
+  if (std::fabs(dy) > 1e-6f) {
+    float ka = (std::max(band0, st.clip_y0) - 1 - p.ly[0]) * n / dy;
+    float kb = (std::min(band1, st.clip_y1) + 1 - p.ly[0]) * n / dy;
+    if (ka > kb) std::swap(ka, kb);
+    k0 = std::max(0, static_cast<int>(std::floor(ka)));
+    k1 = std::min(n, static_cast<int>(std::ceil(kb)));
+  }
+  for (int k = k0; k <= k1; ++k) {
+    float t = static_cast<float>(k) / n;
+    float iw = p.iw[0] + (p.iw[1] - p.iw[0]) * t;
+    plot(st, p, fast_floor(p.lx[0] + dx * t), fast_floor(p.ly[0] + dy * t), iw, band0, band1, cnt);
+  }
+}
+
+}  // namespace
+
+void raster_prim(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& c) {
+  switch (p.kind) {
+    case PrimKind::triangle: raster_triangle(st, p, band0, band1, c); break;
+    case PrimKind::line: raster_line(st, p, band0, band1, c); break;
+    case PrimKind::point:
+      plot(st, p, fast_floor(p.lx[0]), fast_floor(p.ly[0]), p.iw[0], band0, band1, c);
+      break;
+  }
+}
+
+int prim_first_row(int fy) { return first_row(fy); }
+
+}  // namespace scene
