@@ -173,3 +173,27 @@ TEST(WavReader, InspectPrintsTheFormatOrNone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WavReader, InspectCommandOfTheProgram) {
+  const std::string good = sound_test::tone_wav("program.wav", 440, 50, 11025);
+  const std::string bad = sound_test::scratch_folder() + "program_bad.wav";
+  std::FILE* f = std::fopen(bad.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fputs("RIFF....WAVEdata", f);
+  std::fclose(f);
+  auto run = [](const std::string& file) {
+    const std::string cmd = std::string(ZUVEL_PROGRAM) + " inspect '" + file + "' 2>/dev/null";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    if (p) pclose(p);
+    return out;
+  };
+  EXPECT_EQ(run(good), "wav rate=11025 channels=1 bits=16 frames=551\n");
+  EXPECT_EQ(run(bad), "wav none\n");
+}
+
+}  // namespace
