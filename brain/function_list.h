@@ -295,19 +295,19 @@
   X(1, "sprite_dim_x",             1, 0, sprites,     sprite_dim_x,             pending) \
   X(1, "sprite_dim_y",             1, 0, sprites,     sprite_dim_y,             pending) \
   X(1, "counter_picked",           1, 0, sprites,     counter_picked,           pending) \
-  X(0, "play_sound",               1, 0, sound,       play_sound,               pending) \
-  X(0, "stop_sound",               1, 0, sound,       stop_sound,               pending) \
-  X(1, "sound_status",             1, 0, sound,       sound_status,             pending) \
-  X(0, "hearer",                   1, 0, sound,       hearer,                   pending) \
-  X(0, "listener",                 1, 0, sound,       hearer,                   pending) \
-  X(0, "samplerate_set",           2, 0, sound,       samplerate_set,           pending) \
-  X(0, "sound_rate_set",           2, 0, sound,       samplerate_set,           pending) \
-  X(0, "sound_mode_set",           2, 0, sound,       sound_mode_set,           pending) \
-  X(0, "stop_sound_system",        0, 0, sound,       stop_sound_system,        pending) \
-  X(0, "restart_sound_system",     0, 0, sound,       restart_sound_system,     pending) \
-  X(0, "play_set",                 5, 0, sound,       play_set,                 pending) \
-  X(0, "stop_task",                0, 0, sound,       stop_task,                pending) \
-  X(1, "play_task_status",         0, 0, sound,       play_task_status,         pending) \
+  X(0, "play_sound",               1, 0, sound,       play_sound,               built)   \
+  X(0, "stop_sound",               1, 0, sound,       stop_sound,               built)   \
+  X(1, "sound_status",             1, 0, sound,       sound_status,             built)   \
+  X(0, "hearer",                   1, 0, sound,       hearer,                   built)   \
+  X(0, "listener",                 1, 0, sound,       hearer,                   built)   \
+  X(0, "samplerate_set",           2, 0, sound,       samplerate_set,           built)   \
+  X(0, "sound_rate_set",           2, 0, sound,       samplerate_set,           built)   \
+  X(0, "sound_mode_set",           2, 0, sound,       sound_mode_set,           built)   \
+  X(0, "stop_sound_system",        0, 0, sound,       stop_sound_system,        built)   \
+  X(0, "restart_sound_system",     0, 0, sound,       restart_sound_system,     built)   \
+  X(0, "play_set",                 5, 0, sound,       play_set,                 built)   \
+  X(0, "stop_task",                0, 0, sound,       stop_task,                built)   \
+  X(1, "play_task_status",         0, 0, sound,       play_task_status,         built)   \
   X(1, "keyboard",                 1, 0, input,       keyboard,                 pending) \
   X(1, "any_input",                0, 0, input,       any_input,                pending) \
   X(0, "mouse_on",                 0, 0, input,       mouse_on,                 pending) \
@@ -356,6 +356,6 @@
 // address of the NUL-terminated file name in EAX and, for run and play, the task flag in EBX.
 #define ZUVEL_BRAIN_FILE_HANDLERS(X) \
   X(run_program,  run_control, pending) \
-  X(play_media,   sound,       pending) \
+  X(play_media,   sound,       built)   \
   X(globals_save, globals,     pending) \
   X(globals_load, globals,     pending)
