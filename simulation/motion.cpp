@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "brain/executor.h"
 #include "core/arena.h"
 #include "project/element.h"
 
@@ -14,8 +15,6 @@ namespace w = project::word;
 namespace flag = project::flag;
 
 namespace {
-
-TickSource g_tick_source = nullptr;
 
 constexpr double kAngleDivisor = 29335.0;  // integer part of 184320 / 2 pi
 
@@ -143,8 +142,7 @@ int aspect_kind(const uint32_t* s) {
                               uint32_t(a[3]) << 24);
 }
 
-void set_tick_source(TickSource source) { g_tick_source = source; }
-uint32_t tick_count() { return g_tick_source ? g_tick_source() : 0; }
+uint32_t tick_count() { return uint32_t(brain::tick_counter()); }
 
 // ---- Integration ------------------------------------------------------------------------------
 

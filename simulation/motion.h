@@ -25,10 +25,7 @@ const uint8_t* current_aspect(const uint32_t* s);
 // Aspect kind of the current aspect (0 .03d camera ... 10 .m3d, -1 anything else).
 int aspect_kind(const uint32_t* s);
 
-// The executor's tick counter, read by oscillate and every_tics. The executor installs its
-// reader; until it does, the counter reads 0.
-using TickSource = uint32_t (*)();
-void set_tick_source(TickSource source);
+// The executor's tick counter (oscillate and every_tics read it).
 uint32_t tick_count();
 
 // ---- Integration ------------------------------------------------------------------------------

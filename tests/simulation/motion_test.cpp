@@ -2,6 +2,8 @@
 // sight, steering, attraction, lift, rebounds, attachment and the utilities.
 #include "simulation/motion.h"
 
+#include "brain/executor.h"
+
 #include "tests/simulation/motion_fixture.h"
 
 namespace {
@@ -10,13 +12,8 @@ namespace w = project::word;
 
 class Motion : public test::Elements {
  protected:
-  void TearDown() override { sim::set_tick_source(nullptr); }
-  static inline uint32_t g_tick = 0;
-  static uint32_t tick() { return g_tick; }
-  void at_tick(uint32_t t) {
-    g_tick = t;
-    sim::set_tick_source(&Motion::tick);
-  }
+  void TearDown() override { brain::set_tick_counter(0); }
+  static void at_tick(uint32_t t) { brain::set_tick_counter(int32_t(t)); }
 };
 
 TEST_F(Motion, IntegrationAddsAndNeverNormalises) {

@@ -1,0 +1,273 @@
+// Handlers of the run-control, date and time, hardware-port families and of the file
+// instructions run(, run_task(, globals_save( and globals_load(.
+#include "brain/functions_run.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "brain/brainfile.h"
+#include "brain/functions.h"
+#include "brain/functions_state.h"
+#include "core/files.h"
+#include "input/input.h"
+#include "presentation/canvas.h"
+#include "presentation/overlay_present.h"
+#include "project/element.h"
+#include "shell/play.h"
+#include "shell/play_steps.h"
+#include "shell/session.h"
+#include "sound/sound.h"
+
+extern char** environ;
+
+namespace brain {
+namespace {
+
+namespace w = project::word;
+
+DebugBar g_debug;
+int32_t g_resume_slot = 0;
+RunHooks g_hooks;
+DateSource g_date_source = nullptr;
+
+uint32_t g_motion_stack[kMotionStackEntries][kMotionStackWords];
+int g_motion_depth = 0;
+
+constexpr int kMutedVolume = -10000;
+
+// Started tasks that have not been waited for; finished ones are collected at the next start.
+constexpr int kTaskSlots = 16;
+pid_t g_tasks[kTaskSlots] = {};
+
+void reap_tasks() {
+  for (pid_t& pid : g_tasks) {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid) pid = 0;
+  }
+}
+
+void remember_task(pid_t pid) {
+  for (pid_t& slot : g_tasks) {
+    if (slot == 0) {
+      slot = pid;
+      return;
+    }
+  }
+}
+
+bool executable_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string base_folder() {
+  std::string base = shell::session().base;
+  if (base.empty()) base = std::string(core::current_folder().view());
+  if (!base.empty() && base.back() != '/') base += '/';
+  return base;
+}
+
+// The picture, muted sound, the wait, then the schedule starts over: what pause and save share.
+void stop_the_game(void (*while_stopped)(void* context), void* context) {
+  if (shell::play_state().playing) shell::play_steps::draw();
+  const int volume = sound::primary_volume();
+  sound::primary_volume_set(kMutedVolume);
+  while_stopped(context);
+  sound::primary_volume_set(volume);
+  shell::restart_tick_schedule();
+}
+
+void save_state(int32_t slot) {
+  if (!shell::session().standalone) return;  // state files belong to the multi-project runtime
+  stop_the_game(
+      [](void* context) {
+        const int32_t level = g_hooks.runtime_level ? g_hooks.runtime_level() : 0;
+        state_file_write(*static_cast<int32_t*>(context), level, sound::hearer_index());
+      },
+      &slot);
+}
+
+void resume_state(int32_t slot) {
+  if (!shell::session().standalone) return;
+  if (!core::file_exists(state_file_path(slot).view())) return;
+  g_resume_slot = slot;
+  shell::session().exit_code = -4;
+}
+
+}  // namespace
+
+// ---- Seams --------------------------------------------------------------------------------------
+
+const DebugBar& debug_bar() { return g_debug; }
+void debug_bar_reset() { g_debug = DebugBar{}; }
+int32_t resume_slot() { return g_resume_slot; }
+RunHooks& run_hooks() { return g_hooks; }
+int motion_stack_depth() { return g_motion_depth; }
+void motion_stack_clear() { g_motion_depth = 0; }
+
+void set_date_source(DateSource source) { g_date_source = source; }
+
+DateTime date_now() {
+  if (g_date_source) return g_date_source();
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+int start_program(const char* command_line, bool task) {
+  if (!command_line) return -1;
+  reap_tasks();
+  // Split at blanks into a fixed argument vector (no shell, no quoting).
+  std::string line(command_line);
+  char* argv[kMaxProgramArguments + 1] = {};
+  int argc = 0;
+  for (size_t i = 0; i < line.size() && argc < kMaxProgramArguments;) {
+    while (i < line.size() && line[i] == ' ') line[i++] = '\0';
+    if (i >= line.size()) break;
+    argv[argc++] = &line[i];
+    while (i < line.size() && line[i] != ' ') ++i;
+  }
+  for (char& c : line)
+    if (c == ' ') c = '\0';
+  if (argc == 0) return -1;
+
+  const std::string program = argv[0];
+  pid_t pid = -1;
+  int rc = -1;
+  if (program.front() == '/') {
+    rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  } else {
+    const std::string in_base = core::resolve_path(base_folder() + program);
+    if (executable_file(in_base))
+      rc = posix_spawn(&pid, in_base.c_str(), nullptr, nullptr, argv, environ);
+    else if (program.find('/') == std::string::npos)
+      rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  }
+  if (rc != 0) return -1;
+  if (task) {
+    remember_task(pid);
+  } else {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return int(pid);
+}
+
+// ---- Run control --------------------------------------------------------------------------------
+
+int32_t fn_exit(const CallRegs& r) {
+  shell::session().exit_code = r.eax;
+  return 0;
+}
+
+int32_t fn_pause(const CallRegs&) {
+  stop_the_game([](void*) { input::wait_any_input(); }, nullptr);
+  return 0;
+}
+
+int32_t fn_save(const CallRegs&) {
+  save_state(0);
+  return 0;
+}
+int32_t fn_save_x(const CallRegs& r) {
+  save_state(r.eax);
+  return 0;
+}
+int32_t fn_resume(const CallRegs&) {
+  resume_state(0);
+  return 0;
+}
+int32_t fn_resume_x(const CallRegs& r) {
+  resume_state(r.eax);
+  return 0;
+}
+
+int32_t fn_engine_get(const CallRegs&) { return int32_t(shell::play_state().quality_copy); }
+int32_t fn_engine_set(const CallRegs& r) {
+  shell::play_state().quality_copy = uint32_t(r.eax);
+  return 0;
+}
+
+int32_t fn_exemode(const CallRegs& r) {
+  int32_t mode = shell::session().standalone ? 1 : 0;
+  if (g_hooks.reset_globals_option && g_hooks.reset_globals_option()) mode |= 2;
+  return mode & r.eax;
+}
+
+int32_t fn_push(const CallRegs& r) {
+  const uint32_t* s = element_arg(r.eax);
+  if (!s || g_motion_depth >= kMotionStackEntries) return 0;
+  std::memcpy(g_motion_stack[g_motion_depth++], s + w::position_x, sizeof g_motion_stack[0]);
+  return 0;
+}
+
+int32_t fn_pop(const CallRegs& r) {
+  uint32_t* s = element_arg(r.eax);
+  if (!s || g_motion_depth == 0) return 0;
+  std::memcpy(s + w::position_x, g_motion_stack[--g_motion_depth], sizeof g_motion_stack[0]);
+  return 0;
+}
+
+int32_t fn_flash(const CallRegs& r) {
+  overlay::fill_rect(0, 0, overlay::kCanvasWidth - 1, overlay::kCanvasHeight - 1, r.eax & 0xFF);
+  overlay::present_canvas();
+  return 0;
+}
+
+int32_t fn_debug(const CallRegs& r) {
+  g_debug.shown = true;
+  g_debug.value = r.eax;
+  return 0;
+}
+
+// ---- Date and time ------------------------------------------------------------------------------
+
+int32_t fn_year(const CallRegs&) {
+  const int yy = date_now().year % 100;  // the system date's two-digit year
+  return yy < 50 ? 2000 + yy : 1900 + yy;
+}
+int32_t fn_month(const CallRegs&) { return date_now().month; }
+int32_t fn_day(const CallRegs&) { return date_now().day; }
+int32_t fn_hour(const CallRegs&) { return date_now().hour; }
+int32_t fn_minute(const CallRegs&) { return date_now().minute; }
+int32_t fn_second(const CallRegs&) { return date_now().second; }
+
+// ---- Hardware ports -------------------------------------------------------------------------------
+// A user process on Linux cannot reach I/O ports: reads give 0, writes do nothing.
+
+int32_t fn_input_b(const CallRegs&) { return 0; }
+int32_t fn_input_w(const CallRegs&) { return 0; }
+int32_t fn_input_d(const CallRegs&) { return 0; }
+int32_t fn_output_b(const CallRegs&) { return 0; }
+int32_t fn_output_w(const CallRegs&) { return 0; }
+int32_t fn_output_d(const CallRegs&) { return 0; }
+
+// ---- File instructions ----------------------------------------------------------------------------
+
+// run( and run_task(: EAX the command line, EBX 1 for the task form.
+int32_t fn_run_program(const CallRegs& r) {
+  start_program(file_instruction_text(r.eax), r.ebx != 0);
+  return 0;
+}
+
+int32_t fn_globals_save(const CallRegs& r) {
+  if (const char* path = file_instruction_text(r.eax))
+    globals_save(path, globals_io_range().first, globals_io_range().last);
+  return 0;
+}
+
+int32_t fn_globals_load(const CallRegs& r) {
+  if (const char* path = file_instruction_text(r.eax))
+    globals_load(path, globals_io_range().first, globals_io_range().last);
+  return 0;
+}
+
+}  // namespace brain

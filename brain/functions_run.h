@@ -1,0 +1,61 @@
+// Run-control functions of the brain language and what they leave for the rest of the engine:
+// exit, pause, save and resume through the state files, the run's engine settings word, the
+// multi-project mode bits, the motion-state stack, flash, the debug value, date and time, the
+// hardware-port functions and the file instructions run(, run_task(, globals_save( and
+// globals_load(.
+#pragma once
+#include <cstdint>
+
+namespace brain {
+
+// ---- Debug bar ----------------------------------------------------------------------------------
+// `debug` (v): from the next picture on, every picture ends with the debug bar showing v.
+struct DebugBar {
+  bool shown = false;
+  int32_t value = 0;
+};
+const DebugBar& debug_bar();
+void debug_bar_reset();  // start of a run: no bar until a brain calls debug
+
+// ---- Resume ---------------------------------------------------------------------------------------
+// `resume`/`resume_x` found the state file of this slot and set the exit code -4; the
+// multi-project runtime reads the slot to reload the level from it.
+int32_t resume_slot();
+
+// ---- Hooks of other parts ----------------------------------------------------------------------
+struct RunHooks {
+  // Level number the multi-project runtime plays, written into state files (0 when unset).
+  int32_t (*runtime_level)() = nullptr;
+  // The "Reset Global Variables" option of the settings (exemode bit 2; off when unset).
+  bool (*reset_globals_option)() = nullptr;
+};
+RunHooks& run_hooks();
+
+// ---- Motion-state stack ----------------------------------------------------------------------------
+// 128 entries of words 3..14 (position, rotation, velocity, spin), shared by all brains, kept
+// for the whole engine start.
+constexpr int kMotionStackEntries = 128;
+constexpr int kMotionStackWords = 12;
+int motion_stack_depth();
+void motion_stack_clear();  // tests only: the engine never empties the stack
+
+// ---- Date and time ------------------------------------------------------------------------------
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // year with century
+};
+// The clock of year() ... second(); nullptr restores the local time of the system.
+using DateSource = DateTime (*)();
+void set_date_source(DateSource source);
+DateTime date_now();
+
+// ---- Programs started by run( and run_task( -----------------------------------------------------
+// The argument vector of a command line: split at blanks, empty pieces dropped. At most 63
+// arguments; the rest of the line is dropped.
+constexpr int kMaxProgramArguments = 63;
+// Starts the command line's program (posix_spawn, no shell). A program path without '/' is
+// looked up in the base folder first, then on PATH; a relative path with '/' only in the base
+// folder. Waits for the program's end unless task. Returns the process id, or -1 when nothing
+// could be started.
+int start_program(const char* command_line, bool task);
+
+}  // namespace brain
