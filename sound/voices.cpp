@@ -6,10 +6,10 @@
 
 #include "core/arena.h"
 #include "core/files.h"
-#include "core/math.h"
 #include "core/strings.h"
 #include "platform/openal/audio.h"
 #include "project/element.h"
+#include "simulation/geometry.h"
 #include "sound/mapped_file.h"
 #include "sound/media.h"
 #include "sound/sound.h"
@@ -53,40 +53,24 @@ float metres_per_second(int32_t velocity) {
   return float(double(velocity) / kVelocityPerMetreSecond);
 }
 
-// Rotation step of a pair by a normalised angle, with the fine sine table.
-void rotation_step(int32_t& u, int32_t& w, int32_t angle) {
-  const int i = core::angle_normalise(angle) >> 6;
-  if (i == 0) return;
-  const int64_t sn = core::sinusbig(i), cs = core::sinusbig(i + 720);
-  const int32_t u2 = int32_t((cs * u) >> 15) - int32_t((sn * w) >> 15);
-  const int32_t w2 = int32_t((sn * u) >> 15) + int32_t((cs * w) >> 15);
-  u = u2;
-  w = w2;
-}
-
-// Local to world by (rx, ry, rz): about X, then Z, then Y.
-void local_to_world(int32_t v[3], int32_t rx, int32_t ry, int32_t rz) {
-  rotation_step(v[1], v[2], rx);
-  rotation_step(v[0], v[1], rz);
-  rotation_step(v[0], v[2], ry);
-}
-
 // The hearer's forward and up vectors: turned by the child rotation offset when it is valid
 // this tick, then by the element's rotation.
 void hearer_axes(const int32_t* st, float forward[3], float up[3]) {
-  int32_t f[3] = {0, 0, 65536}, u[3] = {0, 65536, 0};
+  sim::Vec3 f{0, 0, 65536}, u{0, 65536, 0};
   if (uint32_t(st[word::flags]) & project::flag::child_offset_valid) {
-    local_to_world(f, st[word::child_rotation_x], st[word::child_rotation_y],
-                   st[word::child_rotation_z]);
-    local_to_world(u, st[word::child_rotation_x], st[word::child_rotation_y],
-                   st[word::child_rotation_z]);
+    f = sim::local_to_world(f, st[word::child_rotation_x], st[word::child_rotation_y],
+                            st[word::child_rotation_z]);
+    u = sim::local_to_world(u, st[word::child_rotation_x], st[word::child_rotation_y],
+                            st[word::child_rotation_z]);
   }
-  local_to_world(f, st[word::rotation_x], st[word::rotation_y], st[word::rotation_z]);
-  local_to_world(u, st[word::rotation_x], st[word::rotation_y], st[word::rotation_z]);
-  for (int k = 0; k < 3; ++k) {
-    forward[k] = float(f[k]) / 65536.0f;
-    up[k] = float(u[k]) / 65536.0f;
-  }
+  f = sim::local_to_world(f, st[word::rotation_x], st[word::rotation_y], st[word::rotation_z]);
+  u = sim::local_to_world(u, st[word::rotation_x], st[word::rotation_y], st[word::rotation_z]);
+  forward[0] = float(f.x) / 65536.0f;
+  forward[1] = float(f.y) / 65536.0f;
+  forward[2] = float(f.z) / 65536.0f;
+  up[0] = float(u.x) / 65536.0f;
+  up[1] = float(u.y) / 65536.0f;
+  up[2] = float(u.z) / 65536.0f;
 }
 
 void place_voice(int i) {

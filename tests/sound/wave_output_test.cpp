@@ -83,6 +83,10 @@ TEST_F(SoundWave, Child) {
                                       : sound_test::tone_wav("tone.wav", 440, 500));
   if (c == "turned") state(hearer)[project::word::rotation_y] = 92160;  // facing -z
   place(voice, 3, 0, 0);
+  if (c == "quarter") {
+    state(hearer)[project::word::rotation_y] = 46080;  // heading 90 degrees: facing -x
+    place(voice, 0, 0, 3);
+  }
   sound::run_start((sound::kSoundUltra << 9) | (sound::kMixingNormal << 11));
   ASSERT_TRUE(sound::available());
   for (int k = 0; k < 12; ++k) {
@@ -104,6 +108,12 @@ TEST(SoundOutput, TurnedHearerHearsItOnTheLeft) {
   ASSERT_TRUE(l.ok);
   EXPECT_GT(l.left, 100.0);
   EXPECT_GT(l.left, 1.5 * l.right) << l.left << " " << l.right;
+}
+
+TEST(SoundOutput, HearerFacingMinusXHasPlusZOnItsRight) {
+  const Levels l = render("quarter");
+  ASSERT_TRUE(l.ok);
+  EXPECT_GT(l.right, 1.5 * l.left) << l.left << " " << l.right;
 }
 
 TEST(SoundOutput, SilentElementIsSilent) {
