@@ -43,8 +43,9 @@ inline std::string tone_wav(const std::string& name, int hz, int ms, uint32_t ra
 }
 
 // An element line with the given sound path and sound settings (field 39).
-inline std::string element_line(const std::string& sound_path, const std::string& settings) {
-  std::string s = "E|./3dshapes/default_.a3d|" + sound_path + "|-";
+inline std::string element_line(const std::string& sound_path, const std::string& settings,
+                                const std::string& brain = "-") {
+  std::string s = "E|./3dshapes/default_.a3d|" + sound_path + "|" + brain;
   for (int f = 5; f <= 38; ++f) s += f == 36 ? "|1" : "|0";
   s += "|" + settings + "|0";
   return s;
