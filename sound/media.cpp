@@ -367,7 +367,8 @@ bool Clip::advance() {
       last_video_time_ = pending_time_;
       pending_ = true;
     }
-    if (pending_time_ > t && have_picture_) break;
+    // The first picture shows at once; later ones (and all of an undrawn clip) when due.
+    if (pending_time_ > t && (have_picture_ || picture_.empty())) break;
     show_pending();
   }
   if (aindex_ >= 0) advance_audio(t);

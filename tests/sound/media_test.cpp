@@ -130,6 +130,15 @@ TEST_F(Media, RepeatCountPlaysTheClipAgain) {
   EXPECT_GE(s, 3 * 0.24 * 0.9);  // three passes of six frames at 25 per second
 }
 
+TEST_F(Media, EmptyWindowDrawsNothingButPlaysOnTime) {
+  sound::play_set(0, 0, 0, 100, 1);
+  const auto t0 = Clock::now();
+  sound::play_media(red_.c_str(), false);
+  EXPECT_GE(std::chrono::duration<double>(Clock::now() - t0).count(), 0.24 * 0.9);
+  EXPECT_EQ(back(0, 0), kBlue);
+  EXPECT_EQ(back(10, 10), kBlue);
+}
+
 TEST_F(Media, NothingPlaysForFilesThatCannotBeOpened) {
   const std::string junk = sound_test::scratch_folder() + "junk.avi";
   std::ofstream(junk) << std::string(5000, 'x');
