@@ -3,11 +3,6 @@
 // blocking clip. Clips are encoded by the test itself.
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -18,67 +13,13 @@ extern "C" {
 #include "platform/platform.h"
 #include "sound/media.h"
 #include "sound/sound_functions.h"
+#include "media_fixture.h"
 #include "sound_fixture.h"
 
 namespace {
 
+using sound_test::write_clip;
 using Clock = std::chrono::steady_clock;
-
-// A clip of `frames` frames of one colour (Y, U, V) at `fps`, MPEG-4 in AVI.
-bool write_clip(const std::string& path, int w, int h, int frames, int fps, uint8_t y, uint8_t u,
-                uint8_t v) {
-  AVFormatContext* oc = nullptr;
-  if (avformat_alloc_output_context2(&oc, nullptr, "avi", path.c_str()) < 0) return false;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
-  AVStream* st = avformat_new_stream(oc, nullptr);
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->width = w;
-  c->height = h;
-  c->time_base = {1, fps};
-  c->framerate = {fps, 1};
-  c->pix_fmt = AV_PIX_FMT_YUV420P;
-  c->gop_size = 1;
-  if (oc->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  bool ok = avcodec_open2(c, codec, nullptr) >= 0 &&
-            avcodec_parameters_from_context(st->codecpar, c) >= 0 &&
-            avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
-  st->time_base = c->time_base;
-  ok = ok && avformat_write_header(oc, nullptr) >= 0;
-  AVFrame* f = av_frame_alloc();
-  AVPacket* p = av_packet_alloc();
-  f->format = c->pix_fmt;
-  f->width = w;
-  f->height = h;
-  ok = ok && av_frame_get_buffer(f, 0) >= 0;
-  auto drain = [&] {
-    while (avcodec_receive_packet(c, p) == 0) {
-      av_packet_rescale_ts(p, c->time_base, st->time_base);
-      p->stream_index = st->index;
-      av_interleaved_write_frame(oc, p);
-    }
-  };
-  for (int i = 0; ok && i < frames; ++i) {
-    av_frame_make_writable(f);
-    for (int r = 0; r < h; ++r) std::memset(f->data[0] + r * f->linesize[0], y, size_t(w));
-    for (int r = 0; r < h / 2; ++r) {
-      std::memset(f->data[1] + r * f->linesize[1], u, size_t(w / 2));
-      std::memset(f->data[2] + r * f->linesize[2], v, size_t(w / 2));
-    }
-    f->pts = i;
-    ok = avcodec_send_frame(c, f) >= 0;
-    drain();
-  }
-  avcodec_send_frame(c, nullptr);
-  drain();
-  if (ok) av_write_trailer(oc);
-  av_frame_free(&f);
-  av_packet_free(&p);
-  avcodec_free_context(&c);
-  avio_closep(&oc->pb);
-  avformat_free_context(oc);
-  return ok;
-}
 
 constexpr uint16_t kBlue = 0x001F;
 bool reddish(uint16_t px) { return (px >> 11) >= 26 && ((px >> 5) & 63) <= 10 && (px & 31) <= 6; }

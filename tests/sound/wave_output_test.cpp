@@ -10,7 +10,9 @@
 #include <fstream>
 #include <thread>
 
+#include "media_fixture.h"
 #include "sound/mapped_file.h"
+#include "sound/media.h"
 #include "sound_fixture.h"
 
 extern char** environ;
@@ -78,6 +80,12 @@ TEST_F(SoundWave, Child) {
   const char* which = std::getenv(kCaseVariable);
   if (!which) GTEST_SKIP() << "runs only inside the wave output test";
   const std::string c = which;
+  if (c == "clip") {  // a blocking clip with a tone track, no element sounds open
+    const std::string clip = sound_test::scratch_folder() + "toned.avi";
+    ASSERT_TRUE(sound_test::write_clip(clip, 32, 32, 10, 25, 81, 90, 240, 440));
+    sound::play_media(clip.c_str(), false);
+    return;
+  }
   const int hearer = add("./sounds/null_.wav");
   const int voice = add(c == "silent" ? sound_test::tone_wav("silence.wav", 0, 500)
                                       : sound_test::tone_wav("tone.wav", 440, 500));
@@ -114,6 +122,13 @@ TEST(SoundOutput, HearerFacingMinusXHasPlusZOnItsRight) {
   const Levels l = render("quarter");
   ASSERT_TRUE(l.ok);
   EXPECT_GT(l.right, 1.5 * l.left) << l.left << " " << l.right;
+}
+
+TEST(SoundOutput, ClipSoundPlaysThroughTheDevice) {
+  const Levels l = render("clip");
+  ASSERT_TRUE(l.ok);
+  EXPECT_GT(l.left, 1000.0);
+  EXPECT_GT(l.right, 1000.0);
 }
 
 TEST(SoundOutput, SilentElementIsSilent) {
