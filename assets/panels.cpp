@@ -69,10 +69,10 @@ void title_image(Bitmap8& s, const Theme& t) {
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   for (int y = 0; y < 22; ++y)
     for (int x = 0; x < 128; ++x) {
-      int v = y < 2 ? t.gloss : y < 8 ? t.gloss2 : y == 21 ? t.navy : t.frame;
+      int v = y < 2 ? t.gloss : t.gloss2;
       // The gloss fades out over the right half into the plain fill colour (index 0 shows it).
       if (y < 8 && x >= 64 && (x - 64) / 4 > kBayer[y & 3][x & 3]) v = 0;
-      if (y >= 8 && y < 21) v = 0;
+      if (y >= 8) v = 0;
       s.at(x, 4 + y) = uint8_t(v);
     }
   // Emblem at the left end: a small bevelled diamond.

@@ -285,16 +285,16 @@
   X(0, "frame_refresh",            1, 0, scene,       frame_refresh,            pending) \
   X(0, "frame_refresh_all",        0, 0, scene,       frame_refresh_all,        pending) \
   X(0, "debug",                    1, 0, scene,       debug,                    built)   \
-  X(1, "sprite_3d_pos",            5, 0, sprites,     sprite_3d_pos,            pending) \
-  X(0, "sprite_clip_set",          5, 0, sprites,     sprite_clip_set,          pending) \
-  X(1, "sprite_clip_x1",           1, 0, sprites,     sprite_clip_x1,           pending) \
-  X(1, "sprite_clip_x2",           1, 0, sprites,     sprite_clip_x2,           pending) \
-  X(1, "sprite_clip_y1",           1, 0, sprites,     sprite_clip_y1,           pending) \
-  X(1, "sprite_clip_y2",           1, 0, sprites,     sprite_clip_y2,           pending) \
-  X(1, "sprite_picked",            1, 0, sprites,     sprite_picked,            pending) \
-  X(1, "sprite_dim_x",             1, 0, sprites,     sprite_dim_x,             pending) \
-  X(1, "sprite_dim_y",             1, 0, sprites,     sprite_dim_y,             pending) \
-  X(1, "counter_picked",           1, 0, sprites,     counter_picked,           pending) \
+  X(1, "sprite_3d_pos",            5, 0, sprites,     sprite_3d_pos,            built)   \
+  X(0, "sprite_clip_set",          5, 0, sprites,     sprite_clip_set,          built)   \
+  X(1, "sprite_clip_x1",           1, 0, sprites,     sprite_clip_x1,           built)   \
+  X(1, "sprite_clip_x2",           1, 0, sprites,     sprite_clip_x2,           built)   \
+  X(1, "sprite_clip_y1",           1, 0, sprites,     sprite_clip_y1,           built)   \
+  X(1, "sprite_clip_y2",           1, 0, sprites,     sprite_clip_y2,           built)   \
+  X(1, "sprite_picked",            1, 0, sprites,     sprite_picked,            built)   \
+  X(1, "sprite_dim_x",             1, 0, sprites,     sprite_dim_x,             built)   \
+  X(1, "sprite_dim_y",             1, 0, sprites,     sprite_dim_y,             built)   \
+  X(1, "counter_picked",           1, 0, sprites,     counter_picked,           built)   \
   X(0, "play_sound",               1, 0, sound,       play_sound,               built)   \
   X(0, "stop_sound",               1, 0, sound,       stop_sound,               built)   \
   X(1, "sound_status",             1, 0, sound,       sound_status,             built)   \

@@ -89,3 +89,26 @@ int32_t fn_sprite_3d_pos(int32_t elem3d, int32_t target, int32_t dx, int32_t dy,
 }
 
 }  // namespace overlay
+
+// ---- Rows of the brain's function table ---------------------------------------------------------
+
+#include "brain/functions.h"
+
+namespace brain {
+
+int32_t fn_sprite_3d_pos(const CallRegs& r) {
+  return overlay::fn_sprite_3d_pos(r.eax, r.ebx, r.ecx, r.edx, r.esi);
+}
+int32_t fn_sprite_clip_set(const CallRegs& r) {
+  return overlay::fn_sprite_clip_set(r.eax, r.ebx, r.ecx, r.edx, r.esi);
+}
+int32_t fn_sprite_clip_x1(const CallRegs& r) { return overlay::fn_sprite_clip_x1(r.eax); }
+int32_t fn_sprite_clip_x2(const CallRegs& r) { return overlay::fn_sprite_clip_x2(r.eax); }
+int32_t fn_sprite_clip_y1(const CallRegs& r) { return overlay::fn_sprite_clip_y1(r.eax); }
+int32_t fn_sprite_clip_y2(const CallRegs& r) { return overlay::fn_sprite_clip_y2(r.eax); }
+int32_t fn_sprite_picked(const CallRegs& r) { return overlay::fn_sprite_picked(r.eax); }
+int32_t fn_sprite_dim_x(const CallRegs& r) { return overlay::fn_sprite_dim_x(r.eax); }
+int32_t fn_sprite_dim_y(const CallRegs& r) { return overlay::fn_sprite_dim_y(r.eax); }
+int32_t fn_counter_picked(const CallRegs& r) { return overlay::fn_counter_picked(r.eax); }
+
+}  // namespace brain
