@@ -5,6 +5,7 @@
 
 #include "core/arena.h"
 #include "presentation/canvas.h"
+#include "presentation/font.h"
 #include "presentation/overlay_env.h"
 #include "presentation/palette.h"
 
@@ -42,6 +43,14 @@ void show_on_screen(Fill fill) {
 }
 
 }  // namespace
+
+void start_overlay() {
+  const platform::PixelFormat f = platform::pixel_format();
+  set_screen_format(f.green_bits == 6 ? 11 : 10);
+  load_panels();
+  select_font(kFontNormal);
+  canvas_clear();
+}
 
 void set_panels(const PcxImage& image) {
   if (!arena::ready() && !arena::init()) return;

@@ -9,6 +9,10 @@
 
 namespace overlay {
 
+// Start-up of the 2D side: the screen pixel format from the display, the panels sheet, the
+// normal font (which also gives `print` its glyphs) and a clear canvas.
+void start_overlay();
+
 constexpr int kPanelsWidth = 128;
 constexpr int kPanelsRows = 128;  // the arena block holds 128 x 128 indexes
 constexpr int kPointerRow = 40, kPointerSize = 16;

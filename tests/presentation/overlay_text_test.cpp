@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "presentation/canvas.h"
 #include "presentation/font.h"
 #include "presentation/overlay_present.h"
@@ -142,6 +143,17 @@ TEST_F(OverlayText, ShortOrBrokenFontFilesAreRefused) {
   use(f);
   EXPECT_EQ(draw_glyph(0, 0, 'A'), 5);
   EXPECT_EQ(lit_in_row(0), 0);
+}
+
+TEST_F(OverlayText, PrintWithoutWriteFileDrawsOnTheCanvas) {
+  use(make_font(0, 5, 3, 6, 4));
+  core::unselect_write();
+  core::set_text_cursor(100, 40);
+  core::print("A B");  // the cursor first drops by half the glyph height
+  EXPECT_EQ(core::text_cursor_y(), 42);
+  EXPECT_EQ(read_pixel(100, 42), 255);
+  EXPECT_EQ(read_pixel(100 + 5 + 4, 46), 255);
+  EXPECT_EQ(core::text_cursor_x(), 100 + 5 + 4 + 8);
 }
 
 TEST_F(OverlayText, CentredParagraphAndBanner) {
