@@ -64,8 +64,15 @@ void Viewport::clear(int flags) {
   if (x0 >= x1 || y0 >= y1) return;
   if ((flags & kClearTarget) && s.pixels) {
     Color c = camera_ ? camera_->scene()->scene_background() : 0;
-    uint16_t px = static_cast<uint16_t>(((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31));
-    for (int y = y0; y < y1; ++y) std::fill(s.row(y) + x0, s.row(y) + x1, px);
+    // Quantised (and dithered) as the rasterizer does, so that fully fogged faces meet the
+    // background without a seam.
+    bool dither = device_->dither();
+    for (int y = y0; y < y1; ++y) {
+      uint16_t px[4];
+      for (int k = 0; k < 4; ++k) px[k] = pixel565(c, x0 + k, y, dither);
+      uint16_t* row = s.row(y);
+      for (int x = x0; x < x1; ++x) row[x] = px[(x - x0) & 3];
+    }
   }
   if (flags & kClearDepth) {
     float* d = device_->depth_buffer();

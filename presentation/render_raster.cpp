@@ -38,10 +38,12 @@ inline int fast_floor(float f) {
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// 8-bit channels to 5-6-5: scaled so that 255 maps to 31 (63) exactly, then rounded, or
+// with ordered dithering spread between the two nearest levels (unbiased on average).
 inline uint16_t pack565(int r, int g, int b, const DitherRow& d, int x) {
-  int r5 = std::min((r + d.rb[x & 3]) >> 3, 31);
-  int g6 = std::min((g + d.g[x & 3]) >> 2, 63);
-  int b5 = std::min((b + d.rb[(x + 2) & 3]) >> 3, 31);
+  int r5 = (((r * 249) >> 8) + d.rb[x & 3]) >> 3;
+  int g6 = (((g * 253) >> 8) + d.g[x & 3]) >> 2;
+  int b5 = (((b * 249) >> 8) + d.rb[(x + 2) & 3]) >> 3;
   return static_cast<uint16_t>(r5 << 11 | g6 << 5 | b5);
 }
 
@@ -291,5 +293,10 @@ void raster_prim(const DrawState& st, const Prim& p, int band0, int band1, Raste
 }
 
 int prim_first_row(int fy) { return first_row(fy); }
+
+uint16_t pixel565(Color c, int x, int y, bool dither) {
+  const DitherRow& d = dither ? kDither.on[y & 3] : kDither.off[y & 3];
+  return pack565(c >> 16 & 255, c >> 8 & 255, c & 255, d, x);
+}
 
 }  // namespace scene

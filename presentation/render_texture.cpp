@@ -59,12 +59,14 @@ void Texture::convert() {
     return im.depth == 8 ? im.raw(x, y) == key : im.rgb(x, y) == key;
   };
   for (int j = 0; j < th_; ++j) {
-    int y0 = static_cast<int>(static_cast<int64_t>(j) * h / th_);
-    int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(j + 1) * h / th_));
+    // Box filter when shrinking; the source texel under the centre when enlarging.
+    int y0 = th_ >= h ? static_cast<int>((2 * static_cast<int64_t>(j) + 1) * h / (2 * th_))
+                      : static_cast<int>(static_cast<int64_t>(j) * h / th_);
+    int y1 = th_ >= h ? y0 + 1 : std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(j + 1) * h / th_));
     for (int i = 0; i < tw_; ++i) {
-      int x0 = static_cast<int>(static_cast<int64_t>(i) * w / tw_);
-      int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(i + 1) * w / tw_));
-      // Box filter over the source texels this texel covers (one texel when enlarging).
+      int x0 = tw_ >= w ? static_cast<int>((2 * static_cast<int64_t>(i) + 1) * w / (2 * tw_))
+                        : static_cast<int>(static_cast<int64_t>(i) * w / tw_);
+      int x1 = tw_ >= w ? x0 + 1 : std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(i + 1) * w / tw_));
       uint32_t r = 0, g = 0, b = 0, opaque = 0, total = 0;
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {

@@ -19,8 +19,7 @@ struct XNode {
   std::string type, name;
   std::vector<double> numbers;
   std::vector<std::string> strings;
-  std::vector<std::unique_ptr<XNode>> children;
-  std::vector<std::string> references;
+  std::vector<std::unique_ptr<XNode>> children;  // references appear as type "@ref"
 };
 
 class XParser {
@@ -146,7 +145,11 @@ class XParser {
         }
         if (p_ >= end_ || *p_ != '}') return false;
         ++p_;
-        node.references.push_back(name);
+        // Kept in order among the nested objects.
+        auto ref = std::make_unique<XNode>();
+        ref->type = "@ref";
+        ref->name = name;
+        node.children.push_back(std::move(ref));
       } else {
         std::string word;
         if (!identifier(word)) return false;
@@ -197,7 +200,7 @@ class XBuilder {
   XBuilder(Mesh& mesh, const std::string& dir) : mesh_(mesh), dir_(dir) {}
 
   void index(const XNode& n) {
-    if (!n.name.empty()) named_[n.name] = &n;
+    if (!n.name.empty() && n.type != "@ref") named_[n.name] = &n;
     for (const auto& c : n.children) index(*c);
   }
 
@@ -216,11 +219,14 @@ class XBuilder {
           local.t = {f(12), f(13), f(14)};
         }
       Matrix world = m * local;
-      for (const auto& c : n.children)
-        if (!node(*c, world, depth + 1, error)) return false;
-      for (const auto& r : n.references) {
-        auto it = named_.find(r);
-        if (it != named_.end() && it->second->type == "Mesh" && !node(*it->second, world, depth + 1, error)) return false;
+      for (const auto& c : n.children) {
+        const XNode* target = c.get();
+        if (c->type == "@ref") {
+          auto it = named_.find(c->name);
+          if (it == named_.end() || it->second->type != "Mesh") continue;
+          target = it->second;
+        }
+        if (!node(*target, world, depth + 1, error)) return false;
       }
     }
     return true;
@@ -335,11 +341,13 @@ class XBuilder {
           double d = t.next();
           face_material[i] = (d >= 0 && d < static_cast<double>(nm)) ? static_cast<int>(d) : -1;
         }
-        for (const auto& mc : c->children)
-          if (mc->type == "Material") materials.push_back(material(*mc));
-        for (const auto& r : c->references) {
-          auto it = named_.find(r);
-          if (it != named_.end() && it->second->type == "Material") materials.push_back(material(*it->second));
+        for (const auto& mc : c->children) {
+          if (mc->type == "Material") {
+            materials.push_back(material(*mc));
+          } else if (mc->type == "@ref") {
+            auto it = named_.find(mc->name);
+            if (it != named_.end() && it->second->type == "Material") materials.push_back(material(*it->second));
+          }
         }
       }
     }
