@@ -12,6 +12,7 @@ namespace arena {
 namespace {
 
 constexpr size_t kPage = 4096;
+constexpr uintptr_t kPreferredBase = 0x10000000;
 constexpr size_t round_up(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
 
 uint8_t* g_base = nullptr;  // first usable byte (after the low guard page)
@@ -37,8 +38,14 @@ bool init() {
   if (g_base) return true;
   const size_t span = total_span();
   const size_t whole = span + 2 * kPage;
-  void* p = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
-                 -1, 0);
+  // A fixed address keeps element values the same from run to run (state files and replays
+  // hold them); anywhere below 2 GiB serves when that address is taken.
+  void* p = mmap(reinterpret_cast<void*>(kPreferredBase), whole, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (p == MAP_FAILED || p != reinterpret_cast<void*>(kPreferredBase)) {
+    if (p != MAP_FAILED) munmap(p, whole);
+    p = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+  }
   if (p == MAP_FAILED) return false;
   if (reinterpret_cast<uintptr_t>(p) + whole > 0x80000000u) {
     munmap(p, whole);

@@ -19,10 +19,12 @@ int cmd_brain_functions(shell::CommandContext& ctx);  // brain/commands.cpp
 namespace shell {
 
 int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
+int cmd_play(CommandContext& ctx);      // shell/engine.cpp
 
 // Sub-command table. Two-word names ("brain check") match the first two arguments.
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
+      {"play", "play PROJECT.prj [--fast] [--ticks N] [--dump-states F] [--state-hashes F]   play a project", cmd_play},
       {"run-mode", "run-mode N [PROJECT] [--element K]   run job N as the front end would", cmd_run_mode},
       {"inspect", "inspect FILE   describe a project (.prj) and its elements", project::cmd_inspect},
       {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", project::cmd_project_resave},

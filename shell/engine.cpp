@@ -20,6 +20,9 @@
 #include "platform/platform.h"
 #include "shell/commands.h"
 #include "shell/dispatch.h"
+#include "shell/install.h"
+#include "shell/play.h"
+#include "shell/play_steps.h"
 #include "shell/session.h"
 #include "shell/typed_keys.h"
 
@@ -122,6 +125,13 @@ std::string absolute_arg(const std::string& p) {
   return fs::absolute(p, ec).lexically_normal().string();
 }
 
+// Output files named on the command line are relative to the folder the command was given in.
+std::string absolute_output(const std::string& p) {
+  std::error_code ec;
+  if (p.empty() || fs::path(p).is_absolute()) return p;
+  return fs::absolute(p, ec).lexically_normal().string();
+}
+
 std::string default_base(const char* argv0) {
   std::error_code ec;
   if (fs::is_directory("data", ec)) return with_slash(fs::current_path(ec).string());
@@ -210,8 +220,13 @@ int run_engine(bool from_runmode_ini) {
   }
   s.headless = platform::display_headless();
   platform::set_typed_key_sink(queue_typed_key);
+  install_subsystems();
   write_quality();
+  if (!s.state_hashes.empty()) play_steps::open_state_hashes(s.state_hashes.c_str());
   dispatch();
+  play_steps::close_state_hashes();
+  if (!s.dump_states.empty() && !play_steps::dump_states(s.dump_states.c_str()))
+    std::fprintf(stderr, "zuvel: cannot write the state dump %s\n", s.dump_states.c_str());
   write_quality();
   if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::front_buffer()))
     std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", s.screenshot.c_str());
@@ -247,6 +262,18 @@ int cmd_run_mode(CommandContext& ctx) {
   return run_engine(false);
 }
 
+int cmd_play(CommandContext& ctx) {
+  Session& s = g_session;
+  if (ctx.args.size() != 1) {
+    std::fprintf(stderr, "usage: zuvel play PROJECT.prj [--headless] [--fast] [--ticks N] ...\n");
+    return 2;
+  }
+  s.run_mode = 1;
+  s.project_path = ctx.args[0];
+  s.element = 0;
+  return run_engine(false);
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string> rest;
   std::string base, error;
@@ -261,6 +288,7 @@ int main(int argc, char** argv) {
   }
   Session& s = g_session;
   if (no_display_present()) s.headless = true;
+  if (s.headless) setenv("ALSOFT_DRIVERS", "null", 0);  // no sound device is tried headless
   platform::set_headless_preference(s.headless);
   if (!arena::init()) {
     std::fprintf(stderr, "zuvel: cannot reserve the engine's memory below 2 GiB\n");
@@ -304,8 +332,8 @@ int main(int argc, char** argv) {
   }
   CommandContext ctx;
   for (size_t i = words; i < rest.size(); ++i) ctx.args.push_back(absolute_arg(rest[i]));
-  for (std::string* p : {&s.input_script, &s.screenshot, &s.dump_states, &s.state_hashes})
-    *p = absolute_arg(*p);
+  s.input_script = absolute_arg(s.input_script);
+  for (std::string* p : {&s.screenshot, &s.dump_states, &s.state_hashes}) *p = absolute_output(*p);
   s.base = base.empty() ? default_base(argv[0]) : with_slash(fs::absolute(base).lexically_normal().string());
   std::error_code ec;
   if (!fs::is_directory(s.base, ec)) {

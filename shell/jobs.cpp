@@ -1,24 +1,47 @@
 #include "shell/jobs.h"
 
+#include <string>
+
+#include "brain/compiler.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "project/element.h"
+#include "project/project_file.h"
+#include "project/settings.h"
+#include "shell/play.h"
 #include "shell/session.h"
-#include "shell/typed_keys.h"
 
 namespace shell {
 
-// Settings, project and track files join these steps as the project model and the run loop
-// become part of the build.
-void jobs_load_settings() {}
-void jobs_load_project() {}
-void jobs_save_settings_and_project() {}
-void jobs_limit_element() {}
-void jobs_report_track() {}
+void jobs_load_settings() { project::settings_load(); }
 
-void job_play() {
-  message("The project player (run mode 1) is not available in this version of the engine.");
+void jobs_load_project() {
+  Session& s = session();
+  brain::set_base_folder(s.base);
+  project::project_load(s.project_path);
+  project::ElementList& list = project::elements();
+  list.current = list.selection_first = list.selection_last = s.element;
 }
+
+void jobs_save_settings_and_project() {
+  project::settings_save();
+  project::project_save(session().project_path);
+}
+
+void jobs_limit_element() {
+  Session& s = session();
+  const int last = project::elements().last;
+  if (s.element > last) s.element = last < 0 ? 0 : last;
+  project::elements().current = s.element;
+}
+
+void jobs_report_track() {
+  // Track recordings come with races and tracks; no recording is made in this build.
+}
+
+void job_play() { play_project(); }
 
 void wait_mouse_release() { input::wait_release(); }
 void flush_input() { input::flush_input(); }
+
 }  // namespace shell

@@ -1,0 +1,120 @@
+#include "shell/play.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "brain/brainfile.h"
+#include "core/arena.h"
+#include "core/files.h"
+#include "core/math.h"
+#include "input/input.h"
+#include "platform/platform.h"
+#include "project/element.h"
+#include "project/objects.h"
+#include "shell/play_steps.h"
+#include "shell/session.h"
+#include "shell/typed_keys.h"
+
+namespace shell {
+namespace {
+
+PlayState g_play;
+uint8_t g_map_backup[65536];
+
+// Steps of the run loop.
+void tick_steps() {
+  input::pump();
+  next_typed_key();
+  play_steps::advance_races();
+  play_steps::detect_collisions();
+  input::poll_joysticks();
+  play_steps::run_brains();
+}
+
+
+// A headless run whose input is used up (or that has none) and that has no tick limit would
+// never end: it ends as Esc would.
+bool finished() {
+  const Session& s = session();
+  if (s.exit_code != -1 || last_scan_code() == 1) return true;
+  return s.headless && s.ticks < 0 && platform::waiting_is_futile();
+}
+
+void load_saved_globals() {
+  int32_t* g = brain::globals();
+  std::memset(g, 0, 8192);
+  const std::string path = session().base + "temp/globvars.dat";
+  if (core::file_size(path) >= 8192) core::read_block(path, 0, 8192, g);
+}
+
+}  // namespace
+
+PlayState& play_state() { return g_play; }
+void notice(const char* text) {
+  if (session().verbose) std::fprintf(stderr, "%s\n", text);
+  play_steps::show_notice(text);
+}
+void notice_remove() { play_steps::remove_notice(); }
+
+void play_project() {
+  Session& s = session();
+  input::flush_input();
+  input::wait_release();
+  g_play = PlayState{};
+  g_play.playing = true;
+  play_steps::save_run_settings();
+  load_saved_globals();
+  s.exit_code = -1;
+  g_play.random_start = true;
+  g_play.quality_copy = s.quality;
+
+  project::InitOptions init;
+  init.random_start = true;
+  init.standalone = s.standalone;
+  init.unpack_file = s.engine_file;
+  notice("Loading data, please wait...");
+  project::load_aspects(init);
+  notice_remove();
+  notice("Initializing objects, please wait...");
+  project::init_states(init, play_steps::operand_reader());
+  notice_remove();
+  notice("Compiling brains, please wait...");
+  play_steps::compile_brains();
+  notice_remove();
+  platform::surface_clear(platform::back_buffer());
+  platform::surface_clear(platform::front_buffer());
+  play_steps::start_sound();
+  std::memcpy(g_map_backup, arena::block(arena::Block::collision_map), sizeof g_map_backup);
+  play_steps::overlay_start();
+
+  for (int i = 0; i < 4; ++i) play_steps::run_brains();
+  g_play.suppress_present = true;
+  play_steps::draw();
+  g_play.suppress_present = false;
+  play_steps::refresh_frames();
+
+  TickSteps steps;
+  steps.tick = tick_steps;
+  steps.draw = play_steps::draw;
+  steps.finished = finished;
+  TickOptions options;
+  options.fast = s.fast;
+  options.max_ticks = s.ticks;
+  const TickReport report = run_tick_loop(steps, options);
+  g_play.ticks = report.ticks;
+  g_play.draws = report.draws;
+
+  play_steps::overlay_end();
+  std::memcpy(arena::block(arena::Block::collision_map), g_map_backup, sizeof g_map_backup);
+  g_play.random_start = false;
+  play_steps::restore_run_settings();
+  g_play.playing = false;
+  play_steps::release_run();
+  input::wait_release();
+  input::flush_input();
+  play_steps::close_video();
+}
+
+}  // namespace shell

@@ -1,0 +1,127 @@
+#include "shell/play_steps.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "brain/brainfile.h"
+#include "brain/compiler.h"
+#include "brain/executor.h"
+#include "core/arena.h"
+#include "core/strings.h"
+#include "platform/platform.h"
+#include "presentation/font.h"
+#include "presentation/image.h"
+#include "presentation/overlay.h"
+#include "project/element.h"
+#include "shell/play.h"
+#include "shell/session.h"
+#include "sound/media.h"
+#include "sound/sound.h"
+
+namespace shell::play_steps {
+namespace {
+
+FILE* g_hashes = nullptr;
+overlay::SpriteClipping g_saved_clipping;
+
+int last_element() { return project::elements().last; }
+
+}  // namespace
+
+void save_run_settings() {
+  g_saved_clipping = overlay::sprite_clipping();
+  overlay::SpriteClipping during;
+  during.to_element = true;
+  overlay::set_sprite_clipping(during);
+}
+
+void restore_run_settings() { overlay::set_sprite_clipping(g_saved_clipping); }
+
+void compile_brains() { brain::compile_all_brains(); }
+
+void run_brains() {
+  brain::run_brains();
+  if (g_hashes)
+    std::fprintf(g_hashes, "%d %016llx\n", brain::tick_counter(),
+                 static_cast<unsigned long long>(state_hash()));
+}
+
+void start_sound() { sound::run_start(play_state().quality_copy); }
+
+void overlay_start() { overlay::select_font(overlay::kFontSmall); }
+
+void overlay_end() { overlay::select_font(overlay::kFontNormal); }
+
+void refresh_frames() {
+  // Redraw counter 2 on every FRAME element that is on, so the first two pictures hold it.
+  const int last = last_element();
+  for (int i = 0; i <= last; ++i) {
+    uint32_t* st = arena::state_of(i);
+    if (core::to_int(project::line_field(i, project::field::type)) == project::kFrame &&
+        (st[project::word::flags] & project::flag::on))
+      if (uint32_t* o = overlay::current_aspect(st, overlay::kTagFrame)) o[overlay::frame_word::redraw] = 2;
+  }
+}
+
+void draw() {
+  platform::Surface& back = platform::back_buffer();
+  const int last = last_element();
+  {
+    // The 3D scene joins here with the scene bridge; until then the overlay over black.
+    platform::surface_clear(back);
+    overlay::draw_frames(back, last);
+    overlay::draw_sprites_and_counters(back, last);
+    if (sound::media_task_playing()) sound::media_task_frame();
+    if (!play_state().suppress_present) platform::display_flip();
+  }
+  sound::run_frame();
+}
+
+void advance_races() {}
+void detect_collisions() {}
+
+void release_run() {
+  sound::run_end();
+}
+
+void close_video() {
+  if (sound::media_task_open()) sound::media_task_close();
+}
+
+void show_notice(const char*) {}
+void remove_notice() {}
+
+OperandReader operand_reader() { return brain::operand_word; }
+
+void open_state_hashes(const char* path) {
+  close_state_hashes();
+  g_hashes = std::fopen(path, "w");
+}
+
+void close_state_hashes() {
+  if (g_hashes) std::fclose(g_hashes);
+  g_hashes = nullptr;
+}
+
+uint64_t state_hash() {
+  // FNV-1a over the 256 element states and the 2048 globals.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  mix(arena::block(arena::Block::element_states), 262144);
+  mix(reinterpret_cast<const uint8_t*>(brain::globals()), 8192);
+  return h;
+}
+
+bool dump_states(const char* path) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  const int32_t header[2] = {0, sound::hearer_index()};
+  bool ok = std::fwrite(header, 4, 2, f) == 2;
+  ok = ok && std::fwrite(arena::block(arena::Block::element_states), 1, 262144, f) == 262144;
+  ok = ok && std::fwrite(brain::globals(), 1, 8192, f) == 8192;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace shell::play_steps

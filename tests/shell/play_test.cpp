@@ -1,0 +1,164 @@
+// `zuvel play` on hand-written projects: brains move and count, the run ends by exit, Esc or
+// --ticks, and the dumped states and state hashes show what the brains computed.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A camera line with the given name; fields 5..7 hold the position in metres.
+std::string camera_line(const std::string& name, const std::string& x = "0") {
+  std::string line = name + "|./cameras/default_.03d|./sounds/null_.wav|-|" + x;
+  for (int f = 6; f <= 32; ++f) line += "|0";
+  line += "|1|0||0|0/0/639/479/1/0&0/60|1|4096/2/50/0/0|0||1000|1000|1000|0|0|0|0|0|0";
+  return line;
+}
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+struct Result {
+  int status;
+  std::string output;
+};
+
+class Play : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zuvel-play-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Writes a project of camera elements, element i running brains[i].
+  void project(const std::vector<std::string>& brains) {
+    std::ostringstream p;
+    p << ";test project\n" << brains.size() << "\n";
+    for (size_t i = 0; i < brains.size(); ++i) p << camera_line("E" + std::to_string(i), std::to_string(i)) << "\n";
+    p << "|1|\n";
+    for (size_t i = 0; i < brains.size(); ++i) p << "@" << i << "\n" << brains[i];
+    std::ofstream(dir_ / "test.prj", std::ios::binary) << crlf(p.str());
+  }
+  Result play(const std::string& options) {
+    const std::string cmd = "cd '" + dir_.string() + "' && '" ZUVEL_PROGRAM "' play test.prj --base base --headless " +
+                            options + " 2>&1";
+    Result r{0, ""};
+    FILE* f = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, f)) r.output.append(buf, n);
+    const int st = pclose(f);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  // Word w of element e's state, or global g, from a state dump.
+  static int32_t state_word(const std::string& dump, int e, int w) {
+    int32_t v;
+    std::memcpy(&v, dump.data() + 8 + e * 1024 + w * 4, 4);
+    return v;
+  }
+  static int32_t global(const std::string& dump, int g) {
+    int32_t v;
+    std::memcpy(&v, dump.data() + 8 + 262144 + g * 4, 4);
+    return v;
+  }
+  static int32_t variable(const std::string& dump, int e, int k) { return state_word(dump, e, 255 - k); }
+  fs::path dir_;
+};
+
+TEST_F(Play, BrainsCountMoveAndExit) {
+  project({
+      "var n\nn = n + 1\nglobal_set(5, n)\nif n = 40\nexit(-2)\nendif\n",
+      "var steps\nsteps = steps + 1\nposition_x_add(element, 512)\n",
+      "",
+  });
+  const Result r = play("--fast --ticks 1000 --dump-states dump.bin");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("When compiled, exit to end screen"), std::string::npos) << r.output;
+  const std::string dump = read("dump.bin");
+  ASSERT_EQ(dump.size(), 8u + 262144 + 8192);
+  // Element 0 ran 40 passes (4 warm-up and 36 ticks); element 1 moved 40 steps of 1/1000 m.
+  EXPECT_EQ(variable(dump, 0, 0), 40);
+  EXPECT_EQ(global(dump, 5), 40);
+  EXPECT_EQ(variable(dump, 1, 0), 40);
+  EXPECT_EQ(state_word(dump, 1, 3), 1 * 512000 + 40 * 512);
+  // States after the last element started as copies of it (its run counter went on since).
+  EXPECT_EQ(state_word(dump, 3, 3), 2 * 512000);
+  EXPECT_EQ(state_word(dump, 255, 3), 2 * 512000);
+  EXPECT_EQ(read("base/temp/wasok.dat"), "wasok\r\n");
+}
+
+TEST_F(Play, ExitDuringWarmUpEndsAfterOneMorePass) {
+  project({"var n\nn = n + 1\nexit(3)\n"});
+  const Result r = play("--fast --dump-states dump.bin --state-hashes hashes.txt");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("When compiled, exit to sub-project 3"), std::string::npos) << r.output;
+  EXPECT_EQ(variable(read("dump.bin"), 0, 0), 5);  // four warm-up passes and one tick
+  std::istringstream hashes(read("hashes.txt"));
+  int lines = 0, tick = -1;
+  for (std::string line; std::getline(hashes, line); ++lines) tick = std::stoi(line);
+  EXPECT_EQ(lines, 5);
+  EXPECT_EQ(tick, 5);
+}
+
+TEST_F(Play, EscEndsTheRunAtTheEndOfItsTick) {
+  project({"var n\nn = n + 1\n"});
+  // Pumps 1 to 61 go to start-up and the three input flushes before the run; the tick loop's
+  // pumps follow, one per tick, so Esc at pump 80 is taken by tick 19.
+  std::ofstream(dir_ / "input.txt") << "80 key 1 down\n90 key 1 up\n";
+  const Result r = play("--fast --input-script input.txt --dump-states dump.bin");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(variable(read("dump.bin"), 0, 0), 4 + 19);
+}
+
+TEST_F(Play, TicksOptionAndSameHashesOnBothBrainBackends) {
+  project({"var n\nvar r\nn = n + 3\nr = random(1, 1000)\nglobal_set(n, r)\n",
+           "var a\na = a + position_x(element) / 1000\n"});
+  ASSERT_EQ(play("--fast --ticks 50 --state-hashes native.txt --brain-backend native").status, 0);
+  ASSERT_EQ(play("--fast --ticks 50 --state-hashes interp.txt --brain-backend interp").status, 0);
+  const std::string native = read("native.txt"), interp = read("interp.txt");
+  EXPECT_EQ(std::count(native.begin(), native.end(), '\n'), 54);
+  EXPECT_EQ(native, interp);
+  ASSERT_EQ(play("--fast --ticks 50 --state-hashes again.txt").status, 0);
+  EXPECT_EQ(read("again.txt"), native);
+}
+
+TEST_F(Play, HeadlessRunWithoutInputOrTickLimitEndsAfterItsFirstTick) {
+  project({"var n\nn = n + 1\n"});
+  ASSERT_EQ(play("--dump-states dump.bin").status, 0);
+  EXPECT_EQ(variable(read("dump.bin"), 0, 0), 5);
+}
+
+TEST_F(Play, CollisionMapIsRestoredAfterTheRun) {
+  project({"var n\nn = n + 1\n", ""});
+  std::string map(65536, '\0');
+  map[0 * 256 + 1] = 3;
+  std::ofstream(dir_ / "test.col", std::ios::binary) << map;
+  ASSERT_EQ(play("--fast --ticks 5").status, 0);
+  EXPECT_EQ(read("test.col").substr(0, 65024), map.substr(0, 65024));
+}
+
+}  // namespace
