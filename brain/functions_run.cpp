@@ -20,6 +20,7 @@
 #include "presentation/canvas.h"
 #include "presentation/overlay_present.h"
 #include "project/element.h"
+#include "project/settings.h"
 #include "shell/play.h"
 #include "shell/play_steps.h"
 #include "shell/session.h"
@@ -198,7 +199,7 @@ int32_t fn_engine_set(const CallRegs& r) {
 
 int32_t fn_exemode(const CallRegs& r) {
   int32_t mode = shell::session().standalone ? 1 : 0;
-  if (g_hooks.reset_globals_option && g_hooks.reset_globals_option()) mode |= 2;
+  if (project::tool_settings().reset_globals != 0) mode |= 2;  // "Reset Global Variables"
   return mode & r.eax;
 }
 

@@ -26,8 +26,6 @@ int32_t resume_slot();
 struct RunHooks {
   // Level number the multi-project runtime plays, written into state files (0 when unset).
   int32_t (*runtime_level)() = nullptr;
-  // The "Reset Global Variables" option of the settings (exemode bit 2; off when unset).
-  bool (*reset_globals_option)() = nullptr;
 };
 RunHooks& run_hooks();
 

@@ -20,6 +20,7 @@
 #include "core/math.h"
 #include "core/strings.h"
 #include "project/element.h"
+#include "project/settings.h"
 #include "shell/play.h"
 #include "shell/session.h"
 #include "sound/sound.h"
@@ -509,9 +510,10 @@ TEST_F(Handlers, RunControlWords) {
   EXPECT_EQ(call("exemode", -1), 0);
   shell::session().standalone = true;
   EXPECT_EQ(call("exemode", -1), 1);
-  brain::run_hooks().reset_globals_option = [] { return true; };
+  project::tool_settings().reset_globals = 1;
   EXPECT_EQ(call("exemode", -1), 3);
   EXPECT_EQ(call("exemode", 2), 2);
+  project::tool_settings().reset_globals = 0;
   call("debug", -2);
   EXPECT_TRUE(brain::debug_bar().shown);
   EXPECT_EQ(brain::debug_bar().value, -2);
