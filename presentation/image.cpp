@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/arena.h"
+#include "core/strings.h"
 #include "platform/display.h"
 #include "presentation/overlay_env.h"
 #include "presentation/palette.h"
+#include "project/objects.h"
 
 namespace overlay {
 namespace {
@@ -335,6 +337,31 @@ void load_flat_shape(std::string_view path, int object, bool refuse_auto_translu
   o[flat_word::height] = uint32_t(image.height);
   o[flat_word::flags] = refuse_auto_translucency ? kFlatNoAutoTranslucency : 0;
   o[flat_word::pixels8] = addr(pixels8);
+}
+
+void install_aspect_loaders() {
+  project::set_aspect_loader(project::kSprite, [](const std::string& path, int object, int) {
+    load_sprite(path, object);
+    return file_present(path);
+  });
+  project::set_aspect_loader(project::kFrame, [](const std::string& path, int object, int) {
+    load_frame(path, object);
+    return file_present(path);
+  });
+  project::set_aspect_loader(project::kCounter, [](const std::string& path, int object, int) {
+    load_counter(path, object);
+    return file_present(path);
+  });
+  project::set_aspect_loader(project::kBackground, [](const std::string& path, int object, int) {
+    load_background(path, object);
+    return file_present(path);
+  });
+  project::set_aspect_loader(project::kFlatShape, [](const std::string& path, int object,
+                                                     int element) {
+    const int options = core::to_int(project::line_field(element, project::field::options));
+    load_flat_shape(path, object, options & project::option::no_auto_translucency);
+    return file_present(path);
+  });
 }
 
 void read_image_remapped(std::string_view path, PcxImage& out) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/arena.h"
 #include "presentation/pcx.h"
 #include "project/element.h"
 
@@ -88,6 +89,9 @@ void load_background(std::string_view path, int object);
 // refuse_auto_translucency: bit 2 of the element line's option field.
 void load_flat_shape(std::string_view path, int object, bool refuse_auto_translucency);
 
+// Installs the loaders above into object initialisation for their element types.
+void install_aspect_loaders();
+
 // Default files, relative to the base folder.
 inline constexpr const char* kDefaultSprite = "sprites/default_.pcx";
 inline constexpr const char* kDefaultFrame = "frames/default_.pcx";
@@ -119,11 +123,6 @@ bool find_counter_glyphs(const uint8_t* pixels, int width, int starts[kCounterGl
 // Reads a PCX and remaps it to the built-in palette (tool graphics and pictures).
 void read_image_remapped(std::string_view path, PcxImage& out);
 
-}  // namespace overlay
-
-#include "core/arena.h"
-
-namespace overlay {
 template <class T>
 T* pool_data(uint32_t address, size_t bytes) {
   if (address == 0) return nullptr;

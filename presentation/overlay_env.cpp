@@ -8,6 +8,7 @@
 #include "shell/session.h"
 
 namespace overlay {
+
 bool read_file(std::string_view path, std::string& out) { return core::read_whole(path, out); }
 
 bool file_present(std::string_view path) { return core::file_exists(path) != 0; }
@@ -33,7 +34,5 @@ uint8_t* pool_take(size_t bytes) {
   if (!arena::ready() && !arena::init()) return nullptr;
   return project::pool_alloc(bytes);
 }
-
-void project_pool_reset() { project::pool_reset(); }
 
 }  // namespace overlay

@@ -22,10 +22,7 @@ int last_element_index();
 // Mouse pointer in screen pixels.
 void pointer_position(int& x, int& y);
 
-// Room in the project data pool, 4-byte aligned; nullptr when the pool is full. The fill point
-// is kept here until object initialisation keeps the pool's own; project_pool_reset() empties
-// it at the start of an aspect pass.
+// Room in the project data pool (reset by each aspect pass); nullptr when the pool is full.
 uint8_t* pool_take(size_t bytes);
-void project_pool_reset();
 
 }  // namespace overlay

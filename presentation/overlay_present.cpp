@@ -6,6 +6,7 @@
 #include "core/arena.h"
 #include "presentation/canvas.h"
 #include "presentation/font.h"
+#include "presentation/image.h"
 #include "presentation/overlay_env.h"
 #include "presentation/palette.h"
 
@@ -49,6 +50,7 @@ void start_overlay() {
   set_screen_format(f.green_bits == 6 ? 11 : 10);
   load_panels();
   select_font(kFontNormal);
+  install_aspect_loaders();
   canvas_clear();
 }
 

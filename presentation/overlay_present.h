@@ -10,7 +10,8 @@
 namespace overlay {
 
 // Start-up of the 2D side: the screen pixel format from the display, the panels sheet, the
-// normal font (which also gives `print` its glyphs) and a clear canvas.
+// normal font (which also gives `print` its glyphs), a clear canvas, and the loaders of the 2D
+// element types installed into object initialisation.
 void start_overlay();
 
 constexpr int kPanelsWidth = 128;

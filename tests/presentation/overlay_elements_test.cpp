@@ -19,6 +19,7 @@
 #include "presentation/palette.h"
 #include "presentation/pcx.h"
 #include "project/element.h"
+#include "project/objects.h"
 #include "tests/presentation/overlay_golden.h"
 
 namespace {
@@ -42,7 +43,7 @@ class OverlayElements : public ::testing::Test {
  protected:
   void SetUp() override {
     overlay_test::use_test_base();
-    project_pool_reset();
+    project::pool_reset();
     std::memset(arena::block(arena::Block::aspect_objects), 0, 4096 * 64);
     std::memset(arena::block(arena::Block::element_states), 0, 256 * 1024);
     project::elements().last = 3;
@@ -406,6 +407,45 @@ TEST_F(OverlayElements, Sprite3dPosProjectsAndClampsDepth) {
   }
   set_camera_projector(nullptr);
   EXPECT_EQ(fn_sprite_3d_pos(value(1), value(2), 5, -3, value(0)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OverlayElements, AspectPassLoadsSpritesAndCountersThroughTheInstalledLoaders) {
+  install_aspect_loaders();
+  core::strings_init();
+  const std::string base = ZUVEL_TEST_BASE;
+  project::elements().last = -1;
+  struct Line {
+    int type;
+    std::string aspect, settings, x, y, credits;
+  } lines[] = {{5, base + "sprites/default_.pcx", "0/0/639/479/32x32", "100", "50", "0"},
+               {8, base + "counters/default_.pcx", "100/0/1", "10", "400", "42"}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(project::element_insert(project::default_camera_line(base), i), 1);
+    project::line_field_set(i, project::field::type, std::to_string(lines[i].type));
+    project::line_field_set(i, project::field::aspect, lines[i].aspect);
+    project::line_field_set(i, project::field::type_settings, lines[i].settings);
+    project::line_field_set(i, project::field::position_x, lines[i].x);
+    project::line_field_set(i, project::field::position_y, lines[i].y);
+    project::line_field_set(i, project::field::credits, lines[i].credits);
+    project::line_field_set(i, project::field::options, "1");
+  }
+  project::load_aspects({});
+  project::init_states({});
+  EXPECT_EQ(fn_sprite_dim_x(value(0)), 32);
+  EXPECT_EQ(fn_sprite_clip_x2(value(0)), 639);
+  draw_sprites_and_counters(s_, project::elements().last);
+  EXPECT_NE(s_.row(50 + 16)[100 + 16], 0);  // the ball's middle
+  int lit = 0;  // "+042" in the counter's glyphs
+  for (int y = 400; y < 430; ++y)
+    for (int x = 10; x < 80; ++x) lit += s_.row(y)[x] != 0;
+  EXPECT_GT(lit, 100);
+  platform::set_mouse(116, 66);
+  EXPECT_EQ(fn_sprite_picked(value(0)), -1);
+  project::elements().last = 3;
 }
 
 }  // namespace
