@@ -463,6 +463,22 @@ bool codegen_init() {
   return true;
 }
 
+Handler stub_target(int stub) {
+  if (stub < 0 || stub >= kStubCount || !codegen_init()) return &pending_handler;
+  Handler h;
+  std::memcpy(&h, stubs_block() + kHandlerTableAt + stub * 8, 8);
+  return h;
+}
+
+Handler replace_stub_handler(int stub, Handler h) {
+  const Handler old = stub_target(stub);
+  if (stub < 0 || stub >= kStubCount) return old;
+  protect_stubs(PROT_READ | PROT_WRITE);
+  std::memcpy(stubs_block() + kHandlerTableAt + stub * 8, &h, 8);
+  protect_stubs(PROT_READ | PROT_EXEC);
+  return old;
+}
+
 void native_enter(uint32_t entry, uint32_t element) {
   using Enter = void (*)(uint64_t, uint64_t);
   reinterpret_cast<Enter>(stubs_block() + kTrampolineAt)(entry, element);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "brain/functions.h"
+
 namespace brain {
 
 // Brain memory layout: code, then the label table of the brain being compiled.
@@ -132,6 +134,12 @@ uint32_t temporary_address(int n);
 // Code address of stub s (a handler call target) and the stub a call target names (-1: none).
 uint32_t stub_address(int stub);
 int stub_at(uint32_t address);
+
+// The handler a stub calls (the table inside the brain_stubs block, which both backends use).
+Handler stub_target(int stub);
+// Replaces the handler of one stub and returns the one it had; for tests that need a handler
+// of a family that is not built yet.
+Handler replace_stub_handler(int stub, Handler h);
 
 // Writes the entry trampoline, the adapter, the stubs and their handler table into the
 // brain_stubs block and makes it executable. Idempotent. False when the arena is missing.

@@ -847,7 +847,7 @@ bool editor_mode() { return g_project.editor; }
 bool brain_error_flag() { return g_project.error_flag; }
 void set_base_folder(std::string_view base) {
   g_project.base = std::string(base);
-  g_project.base_set = true;
+  g_project.base_set = !base.empty();
 }
 void set_reuse_accumulator(bool on) { g_project.reuse_accumulator = on; }
 int compiled_last_element() { return g_project.last; }
@@ -959,6 +959,7 @@ void compile_all_brains(int last_element) {
       info.error = other.error;
       info.warnings = other.warnings;
       info.backward_gotos = other.backward_gotos;
+      info.gotos = other.gotos;
       state[21] = info.entry;
       continue;
     }
@@ -1011,6 +1012,7 @@ void compile_all_brains(int last_element) {
           ++c.backward_gotos;
         }
         c.em.resolve_goto(g.at, target);
+        info.gotos.push_back(g.at);
       }
       start = c.em.pos();
       info.end = start;

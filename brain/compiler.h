@@ -42,6 +42,7 @@ struct BrainInfo {
   std::string error;         // message box text of a failing brain, "" when it compiled
   std::vector<std::string> warnings;
   int backward_gotos = 0;    // gotos to labels at or before the goto (loops)
+  std::vector<uint32_t> gotos;  // positions of the goto jumps (each followed by 11 label bytes)
 };
 
 // Receives the message box text of a failing brain ("'Car' brain ERROR!|x = spedd (5)|...").
@@ -57,7 +58,7 @@ bool editor_mode();
 bool brain_error_flag();
 
 // Folder that "./" in play and globals file names stands for (ends with '/'). Defaults to the
-// engine session's base folder.
+// engine session's base folder (also after an empty text).
 void set_base_folder(std::string_view base);
 
 // Keep EAX instead of reloading a temporary just stored from it (on by default; off emits the

@@ -314,7 +314,7 @@ bool interp_run(uint32_t entry, uint32_t element) {
         if (stub < 0) { fail(m, "call of something that is not a handler"); break; }
         CallRegs regs{int32_t(m.r[EAX]), int32_t(m.r[EBX]), int32_t(m.r[ECX]),
                       int32_t(m.r[EDX]), int32_t(m.r[ESI]), m.r[EDI]};
-        m.r[EAX] = uint32_t(stub_handler(stub)(regs));
+        m.r[EAX] = uint32_t(stub_target(stub)(regs));
         m.kind = Flags::undefined;
         break;
       }

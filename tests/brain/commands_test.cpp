@@ -1,0 +1,80 @@
+// `zuvel brain check|dump|run|functions` as a user runs them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "brain_fixture.h"
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+Result zuvel(const std::string& args) {
+  const std::string err = std::filesystem::temp_directory_path() /
+                          ("zuvel_brain_cmd_err_" + std::to_string(::getpid()));
+  const std::string cmd = std::string(ZUVEL_PROGRAM) + " --headless " + args + " 2>" + err;
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  core::read_whole(err, r.err);
+  return r;
+}
+
+TEST(BrainCommands, Check) {
+  const std::string ok = brain_test::write_brain("var x\nx = 1\ngoto nowhere", "ok.brn");
+  Result r = zuvel("brain check " + ok);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Label 'nowhere' is never defined"), std::string::npos) << r.err;
+  const std::string bad = brain_test::write_brain("var x\n\n\n\nX = Spedd + 1 ; move", "bad.brn");
+  r = zuvel("brain check " + bad);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "'Test' brain ERROR!|x = spedd + 1 (5)|Unknown symbol 'spedd'!\n");
+}
+
+TEST(BrainCommands, DumpAndRun) {
+  const std::string b = brain_test::write_brain("var x\nx = 5", "five.brn");
+  Result r = zuvel("brain dump " + b);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "B8 05 00 00 00 3E 89 87 FC 03 00 00 C3\n");
+  const std::string counter = brain_test::write_brain(
+      "var n = 2\nvar m = 1.5mt ; initial values as declared\nuserint k = -5\nn = n + 1\nm = m / 0",
+      "count.brn");
+  for (const char* backend : {"", "--brain-backend native ", "--brain-backend interp "}) {
+    r = zuvel(std::string(backend) + "brain run " + counter + " --passes 3");
+    EXPECT_EQ(r.code, 0) << backend;
+    EXPECT_EQ(r.out, "n=5\nm=2147483647\nk=-5\n") << backend;
+  }
+  r = zuvel("brain run " + counter);
+  EXPECT_EQ(r.out, "n=3\nm=2147483647\nk=-5\n");
+  const std::string bad = brain_test::write_brain("if 1", "open.brn");
+  r = zuvel("brain dump " + bad);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "'Test' brain ERROR!|If...endif nesting error!\n");
+  r = zuvel("brain run " + bad);
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST(BrainCommands, Functions) {
+  Result r = zuvel("brain functions");
+  EXPECT_EQ(r.code, 0);
+  int lines = 0;
+  for (char c : r.out) lines += c == '\n';
+  EXPECT_EQ(lines, 340);
+  EXPECT_NE(r.out.find("execute"), std::string::npos);
+  r = zuvel("brain functions --pending");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.find("\nexecute "), std::string::npos);
+  for (const auto& line : {std::string("pending")}) EXPECT_NE(r.out.find(line), std::string::npos);
+}
+
+}  // namespace
