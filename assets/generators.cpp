@@ -24,6 +24,7 @@ static bool folders(const std::filesystem::path& base) {
 }
 
 bool math_tables(const std::filesystem::path& base);  // assets/math_tables.cpp
+bool generate_scene_assets(const std::filesystem::path& base);  // assets/scene_assets.cpp
 bool generate_fonts(const std::filesystem::path& base);     // assets/fonts.cpp
 bool generate_panels(const std::filesystem::path& base);    // assets/panels.cpp
 bool generate_pictures(const std::filesystem::path& base);  // assets/pictures.cpp
@@ -33,6 +34,7 @@ bool generate_sounds(const std::filesystem::path& base);    // assets/sounds.cpp
 const Generator kGenerators[] = {
     {"folders", folders},
     {"math_tables", math_tables},
+    {"scene_assets", generate_scene_assets},
     {"fonts", generate_fonts},
     {"panels", generate_panels},
     {"pictures", generate_pictures},
