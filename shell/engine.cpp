@@ -307,6 +307,17 @@ int main(int argc, char** argv) {
     if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", s.base.c_str());
     core::strings_init();
     const bool has_runmode = core::file_exists(s.base + "runmode.ini") != 0;
+    // Neither a front end's runmode.ini nor a stand-alone game here: say how to use the engine
+    // instead of running nothing.
+    if (!has_runmode && !core::file_exists(s.base + "multilev.ini") &&
+        !core::file_exists(s.base + "level001.prj")) {
+      std::fprintf(stderr,
+                   "zuvel: no runmode.ini and no stand-alone game in %s\n"
+                   "Play the demo with `zuvel demo`, a project with `zuvel play PROJECT.prj`;\n"
+                   "`zuvel --help` lists every sub-command.\n",
+                   s.base.c_str());
+      return 0;
+    }
     read_runmode_ini();
     return run_engine(has_runmode);
   }

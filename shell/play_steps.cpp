@@ -12,7 +12,9 @@
 #include "presentation/font.h"
 #include "presentation/image.h"
 #include "presentation/overlay.h"
+#include "presentation/overlay_present.h"
 #include "project/element.h"
+#include "shell/flat_view.h"
 #include "shell/play.h"
 #include "shell/session.h"
 #include "sound/media.h"
@@ -66,7 +68,11 @@ void refresh_frames() {
 void draw() {
   platform::Surface& back = platform::back_buffer();
   const int last = last_element();
-  {
+  const int mode = play_state().view_mode;
+  if (mode >= 1 && mode <= 3) {
+    draw_flat_view(mode, play_state().view_zoom);
+    if (!play_state().suppress_present) overlay::present_canvas();
+  } else {
     // The 3D scene joins here with the scene bridge; until then the overlay over black.
     platform::surface_clear(back);
     overlay::draw_frames(back, last);

@@ -69,6 +69,13 @@ TEST_F(Startup, MissingMathTableIsNamedAndStopsTheStart) {
   EXPECT_FALSE(fs::exists(dir_ / "quality.dat"));
 }
 
+TEST_F(Startup, WithoutRunmodeIniOrAGameItSaysHowToUseIt) {
+  const Result r = run_in(dir_, "--headless");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("zuvel demo"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "quality.dat"));
+}
+
 TEST_F(Startup, RunModeFourteenDoesNothing) {
   write("runmode.ini", "\r\n14\r\n");
   const Result r = run_in(dir_, "--headless");

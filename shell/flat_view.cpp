@@ -1,0 +1,88 @@
+#include "shell/flat_view.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/arena.h"
+#include "presentation/canvas.h"
+#include "project/element.h"
+#include "project/objects.h"
+
+namespace shell {
+namespace {
+
+ModelEdges g_model_edges = nullptr;
+
+// Axes (horizontal, vertical) of the position for each view mode.
+constexpr int kAxes[4][2] = {{0, 2}, {0, 2}, {0, 1}, {2, 1}};
+
+int32_t saturate(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+struct EdgeContext {
+  int mode;
+  const int32_t* centre;
+  int32_t zoom;
+  int colour;
+};
+
+void draw_edge(const int32_t a[3], const int32_t b[3], void* p) {
+  const auto* c = static_cast<const EdgeContext*>(p);
+  int ax, ay, bx, by;
+  flat_view_point(c->mode, a, c->centre, c->zoom, ax, ay);
+  flat_view_point(c->mode, b, c->centre, c->zoom, bx, by);
+  overlay::draw_line(ax, ay, bx, by, c->colour);
+}
+
+uint32_t tag_of(const uint32_t* state) {
+  const int n = project::object_number(state[project::word::current_aspect]);
+  return n < 0 ? 0 : project::object(n)[0];
+}
+
+}  // namespace
+
+void set_model_edges(ModelEdges fn) { g_model_edges = fn; }
+
+void flat_view_point(int mode, const int32_t position[3], const int32_t centre[3], int32_t zoom,
+                     int& x, int& y) {
+  const int h = kAxes[mode & 3][0], v = kAxes[mode & 3][1];
+  const int32_t dh = (position[h] - centre[h]) >> 9, dv = (position[v] - centre[v]) >> 9;
+  x = 320 + (saturate(int64_t(dh) * zoom) >> 14);
+  y = 240 - (saturate(int64_t(dv) * zoom) >> 14);
+}
+
+void draw_flat_view(int mode, int32_t zoom) {
+  using project::type_tag;
+  overlay::canvas_clear();
+  const project::ElementList& list = project::elements();
+  const int current = std::clamp(list.current, 0, std::max(list.last, 0));
+  const uint32_t* cs = arena::state_of(current);
+  const int32_t centre[3] = {int32_t(cs[project::word::position_x]), int32_t(cs[project::word::position_y]),
+                             int32_t(cs[project::word::position_z])};
+  for (int i = 0; i <= list.last; ++i) {
+    const uint32_t* st = arena::state_of(i);
+    if (!(st[project::word::flags] & project::flag::on)) continue;
+    const int colour = i == current ? 255 : 131;
+    const int32_t pos[3] = {int32_t(st[project::word::position_x]), int32_t(st[project::word::position_y]),
+                            int32_t(st[project::word::position_z])};
+    int x, y;
+    flat_view_point(mode, pos, centre, zoom, x, y);
+    const uint32_t tag = tag_of(st);
+    if (tag == type_tag(".03d") || tag == type_tag(".b3d") || tag == type_tag(".i3d") ||
+        tag == type_tag(".l3d")) {
+      const int c = colour == 131 ? 218 : colour;
+      overlay::draw_line(x - 8, y, x + 7, y, c);
+      overlay::draw_line(x, y - 8, x, y + 7, c);
+    } else if (tag == type_tag(".a3d") || tag == type_tag(".v3d")) {
+      if (g_model_edges) {
+        EdgeContext ctx{mode, centre, zoom, colour};
+        g_model_edges(i, draw_edge, &ctx);
+      }
+      overlay::draw_line(x - 4, y - 4, x + 4, y + 4, 32);
+      overlay::draw_line(x - 4, y + 4, x + 4, y - 4, 32);
+    }
+  }
+}
+
+}  // namespace shell
