@@ -7,6 +7,8 @@
 // box lies wholly on the screen and then moves the pen by width + spacing.
 #include "presentation/font.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -144,16 +146,16 @@ const FontMetrics& font_metrics() { return font().m; }
 int text_width(std::string_view s) {
   const Font& f = font();
   if (f.m.mode == fnt::kModeFixed) return 8 * int(s.size());
-  int w = 0;
+  int64_t w = 0;  // advance tables hold any 32-bit values
   for (unsigned char c : s) {
     if (c == ' ')
       w += f.m.space_width;
     else if (f.m.mode == fnt::kModeProportional)
       w += f.widths[c] + f.m.spacing;
     else
-      w += f.advance1[c] + f.advance2[c] + f.m.spacing;
+      w += int64_t(f.advance1[c]) + f.advance2[c] + f.m.spacing;
   }
-  return w;
+  return int(std::clamp<int64_t>(w, INT32_MIN / 2, INT32_MAX / 2));
 }
 
 int glyph_width(uint8_t c) { return draw_width(font(), c); }

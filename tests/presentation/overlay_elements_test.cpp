@@ -206,7 +206,7 @@ class OverlayCounter : public OverlayElements {
   }
   // The glyphs drawn, read back from the picture's first row by their colours.
   std::vector<int> glyphs() {
-    out_ = {};
+    out_.clear();
     draw_sprites_and_counters(s_, 3);
     std::vector<int> seen;
     for (int x = 0; x < 640;) {
@@ -247,7 +247,7 @@ TEST_F(OverlayCounter, PlaceAndRightEdge) {
   show(0, 0, 640 - 9 - 9 + 1, 20);  // the second 8 (9 wide) would reach x = 640
   EXPECT_EQ(glyphs(), (std::vector<int>{8}));
   show(0, 0, 10, 480 - 3);  // y + glyph height must stay below 480
-  out_ = {};
+  out_.clear();
   draw_sprites_and_counters(s_, 3);
   EXPECT_EQ(s_.row(477)[10], 0);
   show(0, 0, -5, 20);  // negative x counts as far off-screen

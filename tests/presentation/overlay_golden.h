@@ -15,6 +15,12 @@ std::string compare_golden(const std::string& name, const platform::Surface& s);
 struct OwnSurface {
   uint16_t pixels[platform::kScreenWidth * platform::kScreenHeight] = {};
   platform::Surface surface{pixels};
+  OwnSurface() = default;
+  OwnSurface(const OwnSurface&) = delete;  // the surface points into this object
+  OwnSurface& operator=(const OwnSurface&) = delete;
+  void clear() {
+    for (uint16_t& p : pixels) p = 0;
+  }
 };
 
 }  // namespace overlay_test
