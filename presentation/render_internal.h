@@ -41,7 +41,7 @@ struct Prim {
   int row0, row1;        // rows covered: row0 <= j < row1
   float ox, oy;
   float iw[3];           // 1/z: value, d/dx, d/dy
-  float uw[3], vw[3];    // u/z, v/z (or u, v when affine)
+  float uw[3], vw[3];    // u/z, v/z (or u, v when affine), in texels
   float r[3], g[3], b[3];     // diffuse colour 0..255
   float sr[3], sg[3], sb[3];  // specular colour 0..255
   const Texture* texture;
@@ -58,6 +58,7 @@ struct DrawState {
   bool dither = false;
   bool stipple = false;  // screen-door translucency instead of blending
   float fog_start = 0, fog_end = 1;
+  float fog_scale = 256;  // 256 / (end − start)
   int fog_r = 0, fog_g = 0, fog_b = 0;
 };
 
@@ -106,14 +107,20 @@ class Renderer {
   void collect(Frame& f, const Matrix& parent, bool draw_lights_only, Color colour, bool override,
                bool zbuffer, int depth);
   void add_light(const Light& l, const Matrix& world);
-  void draw_mesh(const Instance& in);
-  void draw_decal(const Instance& in);
-  void emit_polygon(ClipVertex* v, int n, uint32_t flags, uint8_t alpha, const Texture* tex,
-                    PrimKind kind, float sort_z);
-  void emit_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                     uint32_t flags, uint8_t alpha, const Texture* tex, float sort_z);
-  void emit_line(const ClipVertex& a, const ClipVertex& b, uint32_t flags, float sort_z);
-  void emit_point(const ClipVertex& a, uint32_t flags, float sort_z);
+  // Where the geometry stage of one thread puts its primitives.
+  struct GeomOut {
+    std::vector<Prim>* prims;
+    std::vector<float>* keys;
+    std::vector<ClipVertex> poly;
+    std::vector<Prim> own_prims;
+    std::vector<float> own_keys;
+  };
+  void draw_mesh(const Instance& in, GeomOut& out, int face0, int face1, const Matrix& m);
+  void draw_decal(const Instance& in, GeomOut& out);
+  void emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t flags, uint8_t alpha,
+                    const Texture* tex, PrimKind kind, float sort_z);
+  // Runs fn(worker) on every thread (worker 0 is the caller) and waits for all.
+  void run_job(const std::function<void(int)>& fn);
   void light_vertex(Vec3 p, Vec3 n, Vec3 base, float alpha, const Material* m, Vec3 obj_centre,
                     ClipVertex& out) const;
   void rasterize();
@@ -127,8 +134,7 @@ class Renderer {
   std::vector<float> sort_keys_;
   std::vector<uint32_t> order_, order_tmp_, keys_;
   std::vector<Vec3> cam_pos_;
-  std::vector<uint8_t> corner_done_;
-  std::vector<ClipVertex> corner_cache_;
+  std::vector<GeomOut> geom_;  // one per thread
   Matrix view_;
   float scale_ = 1, cx_ = 0, cy_ = 0, front_ = 1, back_ = 100;
   float guard_x0_ = 0, guard_x1_ = 0, guard_y0_ = 0, guard_y1_ = 0;
@@ -149,7 +155,8 @@ class Renderer {
   bool quit_ = false;
   std::atomic<int> next_band_{0};
   std::atomic<uint64_t> job_pixels_{0};
-  void worker_main();
+  const std::function<void(int)>* job_ = nullptr;
+  void worker_main(int index);
   void run_bands();
 };
 

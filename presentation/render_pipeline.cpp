@@ -36,7 +36,7 @@ Vec3 rgb_of(Color c) {
 // ---------------------------------------------------------------------------------------------
 // Renderer: set-up and threads
 
-Renderer::Renderer(Device& device) : device_(device) {}
+Renderer::Renderer(Device& device) : device_(device) { set_threads(1); }
 
 Renderer::~Renderer() { set_threads(1); }
 
@@ -53,10 +53,29 @@ void Renderer::set_threads(int n) {
     quit_ = false;
   }
   threads_ = n;
-  for (int i = 1; i < n; ++i) workers_.emplace_back([this] { worker_main(); });
+  geom_.resize(n);
+  for (int i = 0; i < n; ++i) {
+    geom_[i].prims = &geom_[i].own_prims;
+    geom_[i].keys = &geom_[i].own_keys;
+  }
+  for (int i = 1; i < n; ++i) workers_.emplace_back([this, i] { worker_main(i); });
 }
 
-void Renderer::worker_main() {
+void Renderer::run_job(const std::function<void(int)>& fn) {
+  if (workers_.empty()) return fn(0);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &fn;
+    job_pending_ = static_cast<int>(workers_.size());
+    ++job_generation_;
+  }
+  wake_.notify_all();
+  fn(0);
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return job_pending_ == 0; });
+}
+
+void Renderer::worker_main(int index) {
   uint64_t seen = 0;
   for (;;) {
     {
@@ -65,7 +84,7 @@ void Renderer::worker_main() {
       if (quit_) return;
       seen = job_generation_;
     }
-    run_bands();
+    (*job_)(index);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--job_pending_ == 0) done_.notify_all();
@@ -145,6 +164,7 @@ void Renderer::render(const Viewport& vp, Frame& scene) {
   bool fog = root->fog_on_;
   state_.fog_start = root->fog_start_;
   state_.fog_end = std::max(root->fog_end_, root->fog_start_ + 1e-6f);
+  state_.fog_scale = 256.0f / (state_.fog_end - state_.fog_start);
   state_.fog_r = root->fog_colour_ >> 16 & 255;
   state_.fog_g = root->fog_colour_ >> 8 & 255;
   state_.fog_b = root->fog_colour_ & 255;
@@ -168,10 +188,46 @@ void Renderer::render(const Viewport& vp, Frame& scene) {
   Frame* camera_root = vp.camera()->scene();
   if (camera_root != root) collect(*camera_root, Matrix{}, true, 0xFFFFFFFF, false, true, 0);
 
+  GeomOut& main = geom_[0];
+  main.prims = &prims_;
+  main.keys = &sort_keys_;
   for (const Instance& in : instances_) {
     size_t before = prims_.size();
-    if (in.mesh) draw_mesh(in);
-    else draw_decal(in);
+    if (!in.mesh) {
+      draw_decal(in, main);
+    } else {
+      const Mesh& mesh = *in.mesh;
+      Matrix m = view_ * in.world;
+      int nf = static_cast<int>(mesh.faces_.size());
+      int nv = static_cast<int>(mesh.positions_.size());
+      cam_pos_.resize(nv);
+      if (threads_ > 1 && nf >= 2048) {
+        // Large meshes: vertices, then faces, split over the threads; each thread's
+        // primitives follow the previous thread's, keeping the mesh's face order.
+        int t = threads_;
+        run_job([&](int w) {
+          int v0 = static_cast<int>(static_cast<int64_t>(nv) * w / t), v1 = static_cast<int>(static_cast<int64_t>(nv) * (w + 1) / t);
+          for (int i = v0; i < v1; ++i) cam_pos_[i] = m.apply(mesh.positions_[i]);
+        });
+        run_job([&](int w) {
+          GeomOut& out = w == 0 ? geom_[0] : geom_[w];
+          if (w == 0) out.prims = &out.own_prims, out.keys = &out.own_keys;
+          out.prims->clear();
+          out.keys->clear();
+          draw_mesh(in, out, static_cast<int>(static_cast<int64_t>(nf) * w / t),
+                    static_cast<int>(static_cast<int64_t>(nf) * (w + 1) / t), m);
+        });
+        for (int w = 0; w < t; ++w) {
+          prims_.insert(prims_.end(), geom_[w].own_prims.begin(), geom_[w].own_prims.end());
+          sort_keys_.insert(sort_keys_.end(), geom_[w].own_keys.begin(), geom_[w].own_keys.end());
+        }
+        main.prims = &prims_;
+        main.keys = &sort_keys_;
+      } else {
+        for (int i = 0; i < nv; ++i) cam_pos_[i] = m.apply(mesh.positions_[i]);
+        draw_mesh(in, main, 0, nf, m);
+      }
+    }
     if (fog)
       for (size_t i = before; i < prims_.size(); ++i) prims_[i].flags |= kPixFog;
   }
@@ -235,24 +291,21 @@ void Renderer::light_vertex(Vec3 p, Vec3 n, Vec3 base, float alpha, const Materi
 // ---------------------------------------------------------------------------------------------
 // Meshes and decals
 
-void Renderer::draw_mesh(const Instance& in) {
+void Renderer::draw_mesh(const Instance& in, GeomOut& out, int face0, int face1, const Matrix& m) {
   const Mesh& mesh = *in.mesh;
-  Matrix m = view_ * in.world;
   bool mirrored = dot(m.c[0], cross(m.c[1], m.c[2])) < 0;
   Matrix nm = normal_matrix(m);
   Vec3 centre = m.t;
-  size_t nv = mesh.positions_.size();
-  cam_pos_.resize(nv);
-  for (size_t i = 0; i < nv; ++i) cam_pos_[i] = m.apply(mesh.positions_[i]);
 
   int q = mesh.quality_;
   int fill = q & kFillMask;
   bool lit = q & kLightOn;
   bool gouraud = (q & kShadeMask) != kShadeFlat;
   bool linear = device_.texture_quality() == 1;
-  std::vector<ClipVertex>& poly = corner_cache_;
+  std::vector<ClipVertex>& poly = out.poly;
 
-  for (const Mesh::FaceRec& f : mesh.faces_) {
+  for (int fi = face0; fi < face1; ++fi) {
+    const Mesh::FaceRec& f = mesh.faces_[fi];
     const Mesh::Corner* c = &mesh.corners_[f.first];
     int n = f.count;
     Vec3 p0 = cam_pos_[c[0].vertex];
@@ -328,20 +381,20 @@ void Renderer::draw_mesh(const Instance& in) {
     if (in.zbuffer) flags |= kPixZTest | (alpha == 255 ? uint32_t{kPixZWrite} : 0u);
     float sort_z = zsum / n;
     if (fill == kFillSolid) {
-      emit_polygon(poly.data(), n, flags, alpha, tex, PrimKind::triangle, sort_z);
+      emit_polygon(out, poly.data(), n, flags, alpha, tex, PrimKind::triangle, sort_z);
     } else if (fill == kFillWireframe) {
       for (int i = 0; i < n; ++i) {
         ClipVertex seg[2] = {poly[i], poly[(i + 1) % n]};
-        emit_polygon(seg, 2, flags & (kPixZTest | kPixZWrite), 255, nullptr, PrimKind::line, sort_z);
+        emit_polygon(out, seg, 2, flags & (kPixZTest | kPixZWrite), 255, nullptr, PrimKind::line, sort_z);
       }
     } else {
       for (int i = 0; i < n; ++i)
-        emit_polygon(&poly[i], 1, flags & (kPixZTest | kPixZWrite), 255, nullptr, PrimKind::point, sort_z);
+        emit_polygon(out, &poly[i], 1, flags & (kPixZTest | kPixZWrite), 255, nullptr, PrimKind::point, sort_z);
     }
   }
 }
 
-void Renderer::draw_decal(const Instance& in) {
+void Renderer::draw_decal(const Instance& in, GeomOut& out) {
   const Texture& t = *in.decal;
   Vec3 p = (view_ * in.world).t;
   if (p.z < front_ || p.z > back_) return;
@@ -368,7 +421,7 @@ void Renderer::draw_decal(const Instance& in) {
   if (t.has_transparent_texels()) flags |= kPixAlphaTest;
   if (alpha < 255) flags |= kPixBlend;
   if (in.zbuffer) flags |= kPixZTest | (alpha == 255 ? uint32_t{kPixZWrite} : 0u);
-  emit_polygon(q, 4, flags, alpha, &t, PrimKind::triangle, p.z);
+  emit_polygon(out, q, 4, flags, alpha, &t, PrimKind::triangle, p.z);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,12 +453,12 @@ ClipVertex lerp(const ClipVertex& a, const ClipVertex& b, float t) {
   return r;
 }
 
-thread_local std::vector<ClipVertex> clip_a, clip_b;
+thread_local std::vector<ClipVertex> clip_a, clip_b;  // reused between faces
 
 }  // namespace
 
-void Renderer::emit_polygon(ClipVertex* v, int n, uint32_t flags, uint8_t alpha,
-                            const Texture* tex, PrimKind kind, float sort_z) {
+void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t flags,
+                            uint8_t alpha, const Texture* tex, PrimKind kind, float sort_z) {
   Planes pl{front_, back_, scale_, cx_, cy_, guard_x0_, guard_x1_, guard_y0_, guard_y1_};
   int all_out = 0x3F, any_out = 0;
   for (int i = 0; i < n; ++i) {
@@ -458,8 +511,8 @@ void Renderer::emit_polygon(ClipVertex* v, int n, uint32_t flags, uint8_t alpha,
     pr.r[0] = sv[0].r, pr.g[0] = sv[0].g, pr.b[0] = sv[0].b;
     pr.row0 = static_cast<int>(std::floor(sv[0].y));
     pr.row1 = pr.row0 + 1;
-    prims_.push_back(pr);
-    sort_keys_.push_back(sort_z);
+    out.prims->push_back(pr);
+    out.keys->push_back(sort_z);
     return;
   }
   if (kind == PrimKind::line) {
@@ -475,8 +528,8 @@ void Renderer::emit_polygon(ClipVertex* v, int n, uint32_t flags, uint8_t alpha,
     pr.r[0] = (sv[0].r + sv[1].r) * 0.5f, pr.g[0] = (sv[0].g + sv[1].g) * 0.5f, pr.b[0] = (sv[0].b + sv[1].b) * 0.5f;
     pr.row0 = static_cast<int>(std::floor(std::min(sv[0].y, sv[1].y))) - 1;
     pr.row1 = static_cast<int>(std::floor(std::max(sv[0].y, sv[1].y))) + 2;
-    prims_.push_back(pr);
-    sort_keys_.push_back(sort_z);
+    out.prims->push_back(pr);
+    out.keys->push_back(sort_z);
     return;
   }
   project(poly[0], sv[0]);
@@ -518,12 +571,13 @@ void Renderer::emit_polygon(ClipVertex* v, int n, uint32_t flags, uint8_t alpha,
         };
         plane(pr.iw, sv[0].iw, sv[1].iw, sv[2].iw);
         if (flags & kPixTexture) {
+          float tw = static_cast<float>(tex->texel_width()), th = static_cast<float>(tex->texel_height());
           if (flags & kPixAffine) {
-            plane(pr.uw, sv[0].u, sv[1].u, sv[2].u);
-            plane(pr.vw, sv[0].v, sv[1].v, sv[2].v);
+            plane(pr.uw, sv[0].u * tw, sv[1].u * tw, sv[2].u * tw);
+            plane(pr.vw, sv[0].v * th, sv[1].v * th, sv[2].v * th);
           } else {
-            plane(pr.uw, sv[0].u * sv[0].iw, sv[1].u * sv[1].iw, sv[2].u * sv[2].iw);
-            plane(pr.vw, sv[0].v * sv[0].iw, sv[1].v * sv[1].iw, sv[2].v * sv[2].iw);
+            plane(pr.uw, sv[0].u * sv[0].iw * tw, sv[1].u * sv[1].iw * tw, sv[2].u * sv[2].iw * tw);
+            plane(pr.vw, sv[0].v * sv[0].iw * th, sv[1].v * sv[1].iw * th, sv[2].v * sv[2].iw * th);
           }
         }
         plane(pr.r, sv[0].r, sv[1].r, sv[2].r);
@@ -534,8 +588,8 @@ void Renderer::emit_polygon(ClipVertex* v, int n, uint32_t flags, uint8_t alpha,
           plane(pr.sg, sv[0].sg, sv[1].sg, sv[2].sg);
           plane(pr.sb, sv[0].sb, sv[1].sb, sv[2].sb);
         }
-        prims_.push_back(pr);
-        sort_keys_.push_back(sort_z);
+        out.prims->push_back(pr);
+        out.keys->push_back(sort_z);
       }
     }
     sv[1] = sv[2];
@@ -590,17 +644,7 @@ void Renderer::rasterize() {
   band_count_ = nb;
   next_band_.store(0);
   job_pixels_.store(0);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_pending_ = static_cast<int>(workers_.size());
-    ++job_generation_;
-  }
-  wake_.notify_all();
-  run_bands();
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return job_pending_ == 0; });
-  }
+  run_job([this](int) { run_bands(); });
   stats_.pixels += job_pixels_.load();
 }
 

@@ -82,7 +82,6 @@ void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCount
   const float diw = p.iw[1];
   float uw = 0, vw = 0, duw = 0, dvw = 0;
   const uint32_t* tex = nullptr;
-  float twf = 0, thf = 0;
   int wm = 0, hm = 0, shift = 0;
   if constexpr (TEX) {
     duw = p.uw[1], dvw = p.vw[1];
@@ -90,8 +89,6 @@ void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCount
     uw = p.uw[0] + p.uw[1] * dxp + p.uw[2] * dyp - duw;
     vw = p.vw[0] + p.vw[1] * dxp + p.vw[2] * dyp - dvw;
     tex = p.texture->texels();
-    twf = static_cast<float>(p.texture->texel_width());
-    thf = static_cast<float>(p.texture->texel_height());
     wm = p.texture->texel_width() - 1, hm = p.texture->texel_height() - 1;
     shift = p.texture->texel_shift();
   }
@@ -106,7 +103,7 @@ void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCount
     sg = fixed(p.sg[0] + p.sg[1] * dxp + p.sg[2] * dyp) - dsg;
     sb = fixed(p.sb[0] + p.sb[1] * dxp + p.sb[2] * dyp) - dsb;
   }
-  const float fog_scale = 256.0f / std::max(st.fog_end - st.fog_start, 1e-6f);
+  const float fog_scale = st.fog_scale;
   const float fog_start = st.fog_start;
   const DitherRow& dith = st.dither ? kDither.on[y & 3] : kDither.off[y & 3];
   const int alpha = p.alpha == 255 ? 256 : p.alpha;
@@ -129,12 +126,12 @@ void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCount
       float tu = affine ? uw : uw * w, tv = affine ? vw : vw * w;
       uint32_t t;
       if constexpr (LINEAR) {
-        t = bilinear(tex, shift, wm, hm, tu * twf, tv * thf);
+        t = bilinear(tex, shift, wm, hm, tu, tv);
         if constexpr (ATEST) {
           if ((t >> 24) < 128) continue;
         }
       } else {
-        t = tex[((fast_floor(tv * thf) & hm) << shift) | (fast_floor(tu * twf) & wm)];
+        t = tex[((fast_floor(tv) & hm) << shift) | (fast_floor(tu) & wm)];
         if constexpr (ATEST) {
           if (!(t >> 24)) continue;
         }
@@ -248,7 +245,7 @@ void plot(const DrawState& st, const Prim& p, int x, int y, float iw, int band0,
       cb = clamp255(static_cast<int>(p.b[0]));
   if (p.flags & kPixFog) {
     float w = 1.0f / iw;
-    int fa = static_cast<int>((w - st.fog_start) * 256.0f / std::max(st.fog_end - st.fog_start, 1e-6f));
+    int fa = static_cast<int>((w - st.fog_start) * st.fog_scale);
     fa = std::clamp(fa, 0, 256);
     cr += ((st.fog_r - cr) * fa) >> 8;
     cg += ((st.fog_g - cg) * fa) >> 8;

@@ -88,6 +88,14 @@ TEST(RenderRaster, SortOrderAndThreadsDoNotChangeThePicture) {
         f->set_quaternion(rig.scene.get(), quat_from_rotation({1, 1, 0}, 0.4f * i));
         f->add_visual(make_cube(tex));
       }
+      // A large mesh (split between threads in the geometry stage) cutting through them.
+      FramePtr wall = Frame::create(rig.scene.get());
+      wall->set_position(rig.scene.get(), {0, 0, 0.8f});
+      wall->set_orientation(rig.scene.get(), {0.3f, 0, 1}, {0, 1, 0});
+      MeshPtr big = tiled_square(2.5f, 40, 0xFFC08040, 7);
+      big->set_quality(kQualityGouraud);
+      big->generate_normals(0);
+      wall->add_visual(big);
       FramePtr l = Frame::create(rig.scene.get());
       l->set_orientation(rig.scene.get(), {1, -1, 1}, {0, 1, 0});
       l->add_light(Light::create(LightType::directional, 1, 1, 1));
