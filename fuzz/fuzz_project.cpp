@@ -38,6 +38,11 @@ void check_list() {
 
 void quiet(std::string_view) {}
 
+void remove_base() {
+  std::error_code ec;
+  fs::remove_all(g_base, ec);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -49,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   shell::session().base = g_base;
   shell::session().data = g_base + "data/";
   project::set_reporter(quiet);
+  std::atexit(remove_base);
   return 0;
 }
 

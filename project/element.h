@@ -206,6 +206,14 @@ struct ElementList {
 };
 ElementList& elements();
 inline int element_count() { return elements().last + 1; }
+// The current element limited to the last element index (and to 0 from below), as the tools
+// use it.
+inline int limit_current_element() {
+  ElementList& l = elements();
+  if (l.current > l.last) l.current = l.last;
+  if (l.current < 0) l.current = 0;
+  return l.current;
+}
 
 // Element line slot i (0..256). Slot last + 1 is the move scratch.
 core::Str& element_line(int i);
