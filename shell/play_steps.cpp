@@ -9,6 +9,7 @@
 #include "core/arena.h"
 #include "core/strings.h"
 #include "platform/platform.h"
+#include "presentation/bridge.h"
 #include "presentation/font.h"
 #include "presentation/image.h"
 #include "presentation/overlay.h"
@@ -66,17 +67,13 @@ void refresh_frames() {
 }
 
 void draw() {
-  platform::Surface& back = platform::back_buffer();
-  const int last = last_element();
   const int mode = play_state().view_mode;
   if (mode >= 1 && mode <= 3) {
     draw_flat_view(mode, play_state().view_zoom);
     if (!play_state().suppress_present) overlay::present_canvas();
   } else {
-    // The 3D scene joins here with the scene bridge; until then the overlay over black.
-    platform::surface_clear(back);
-    overlay::draw_frames(back, last);
-    overlay::draw_sprites_and_counters(back, last);
+    // Scene, overlay and debug bar, then the picture of a media task over them.
+    scene::render_tick(false);
     if (sound::media_task_playing()) sound::media_task_frame();
     if (!play_state().suppress_present) platform::display_flip();
   }
@@ -87,6 +84,7 @@ void advance_races() {}
 void detect_collisions() {}
 
 void release_run() {
+  scene::release_scene();
   sound::run_end();
 }
 
