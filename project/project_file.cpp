@@ -298,6 +298,7 @@ int collision_load(std::string_view project_path) {
 }
 
 int collision_save(std::string_view project_path) {
+  if (project_path.size() < 4) return 0;
   uint8_t* map = collision_map();
   const int last = elements().last;
   for (int r = last + 1; r < kMapSide; ++r)
@@ -318,6 +319,7 @@ int collision_save(std::string_view project_path) {
 }
 
 int project_save(std::string_view path0) {
+  if (path0.size() < 4) return 0;  // no project path: nothing to write (and no stray "col")
   core::Temp path(path0);
   ElementList& list = elements();
   const int keep_first = list.selection_first, keep_last = list.selection_last;

@@ -164,6 +164,11 @@ TEST_F(ProjectFiles, MissingFileGivesTheDefaultCamera) {
   EXPECT_EQ(line(0), std::string(default_camera_line(base_).view()));
   EXPECT_EQ(collision_map()[5], 0);
   EXPECT_FALSE(fs::exists(base_ + "projects/nothing.prj"));
+  // No project path at all (runmode.ini without line 1): nothing is written anywhere.
+  project_load("");
+  EXPECT_EQ(elements().last, 0);
+  EXPECT_EQ(project_save(""), 0);
+  EXPECT_FALSE(fs::exists("col"));
 }
 
 TEST_F(ProjectFiles, DescriptionAndSectionRules) {
