@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -117,12 +118,21 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
   return true;
 }
 
-// Absolute form of a path given on the command line, so that it survives the change into the
-// base folder. Paths that do not exist relative to the current folder are kept as written.
+// Absolute form of a file argument given on the command line, so that it survives the change
+// into the base folder: a path that exists relative to the current folder, or a file name to be
+// written whose folder exists here. Anything else (numbers, paths meant relative to the base
+// folder) is kept as written.
 std::string absolute_arg(const std::string& p) {
   std::error_code ec;
-  if (p.empty() || fs::path(p).is_absolute() || !fs::exists(p, ec)) return p;
-  return fs::absolute(p, ec).lexically_normal().string();
+  if (p.empty() || p[0] == '-' || fs::path(p).is_absolute()) return p;
+  if (fs::exists(p, ec)) return fs::absolute(p, ec).lexically_normal().string();
+  const fs::path path(p);
+  const std::string ext = path.extension().string();
+  const bool looks_like_file = ext.size() > 1 && std::isalpha(static_cast<unsigned char>(ext[1]));
+  const fs::path parent = path.parent_path();
+  if (looks_like_file && (parent.empty() || fs::is_directory(parent, ec)))
+    return fs::absolute(p, ec).lexically_normal().string();
+  return p;
 }
 
 // Output files named on the command line are relative to the folder the command was given in.

@@ -3,12 +3,12 @@
 #include "shell/install.h"
 
 #include "presentation/bridge.h"
-#include "presentation/image.h"
+#include "presentation/overlay_present.h"
 
 namespace shell {
 
 void install_subsystems() {
-  overlay::install_aspect_loaders();
+  overlay::start_overlay();  // screen format, panels, normal font, 2D aspect loaders
   scene::install();
 }
 
