@@ -482,6 +482,45 @@ TEST_F(Handlers, NonElementsReadZeroAndChangeNothing) {
   EXPECT_EQ(brain::motion_stack_depth(), 0);
 }
 
+// Every handler of these families with arguments drawn from elements, near-elements and
+// extreme numbers: nothing may fault (the guard pages around the states would), and only the
+// elements passed in may change.
+TEST_F(Handlers, AnyArgumentsStayInsideTheBlocks) {
+  using F = brain::Family;
+  const F mine[] = {F::locals,   F::globals,    F::position, F::rotation, F::velocity,
+                    F::spin,     F::credits,    F::pocket,   F::identity, F::arithmetic,
+                    F::angles,   F::date_time,  F::ports,    F::motion};
+  const int32_t pool[] = {0, 1, -1, 4, 128, 255, 256, 843, 844, 2047, 2048, INT32_MIN, INT32_MAX,
+                          e(0), e(1), e(3), e(1) + 4, e(0) - 1024, e(0) - 4,
+                          int32_t(arena::scratch_value()), int32_t(arena::element_value(255)),
+                          int32_t(arena::element_value(255) + 1024 + 4)};
+  constexpr int kPool = sizeof(pool) / sizeof(pool[0]);
+  std::memset(arena::state_of(4), 0x33, size_t(251) * arena::kStateBytes);
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return pool[(seed >> 16) % kPool];
+  };
+  for (int i = 0; i < brain::kFunctionCount; ++i) {
+    const brain::Function& f = brain::function(i);
+    bool ours = false;
+    for (F fam : mine) ours |= f.family == fam;
+    if (!ours) continue;
+    for (int round = 0; round < 300; ++round) {
+      CallRegs r{next(), next(), next(), next(), next(), uint32_t(e(0))};
+      // Elements 4..254 are never passed: keep them out of the arguments.
+      int32_t* args[] = {&r.eax, &r.ebx, &r.ecx, &r.edx, &r.esi};
+      for (int32_t* a : args) {
+        const int k = arena::element_index(uint32_t(*a));
+        if (k >= 4 && k < 255) *a = e(0);
+      }
+      f.handler(r);
+    }
+  }
+  for (int i = 4; i < 255; ++i)
+    for (int k = 0; k < 256; ++k) ASSERT_EQ(s(i)[k], 0x33333333u) << i << " " << k;
+}
+
 TEST_F(Handlers, MotionStackHolds128Entries) {
   for (int i = 0; i < 130; ++i) {
     s(0)[w::position_x] = uint32_t(i);
