@@ -1,4 +1,4 @@
-// Generator of the four math tables of Part 1.3 in data/: sinusbig.bin, sinus.bin, atan.bin and
+// Generator of the four math tables in data/: sinusbig.bin, sinus.bin, atan.bin and
 // random.bin, computed from their definitions (values rounded to nearest, halves away from
 // zero, so every table is symmetric around its zero crossings).
 #include <cmath>

@@ -44,8 +44,8 @@ Bitmap8 default_sprite() {
       // Lambert light from the upper left with a highlight.
       const double nz = std::sqrt(std::max(0.0, 1 - (dx * dx + dy * dy) / (15.5 * 15.5)));
       const double l = std::max(0.0, (-dx * 0.5 - dy * 0.6) / 15.5 + nz * 0.62);
-      const double spec = std::pow(std::max(0.0, l), 12);
-      b.at(x, y) = uint8_t(1 + std::min(253.0, 40 + 170 * l + 60 * spec));
+      const double shine = std::pow(std::max(0.0, l), 12);
+      b.at(x, y) = uint8_t(1 + std::min(253.0, 40 + 170 * l + 60 * shine));
     }
   return b;
 }

@@ -1,4 +1,4 @@
-// The file layer of Part 1.2 on POSIX calls: file slots with small buffers, the current read and
+// The file layer on POSIX calls: file slots with small buffers, the current read and
 // write file, the overlay text cursor, whole-file operations, path helpers and folder listings.
 // All paths pass through resolve_path (case-insensitive fallback, ARCHITECTURE.md).
 #include "core/files.h"

@@ -1,4 +1,4 @@
-// The file layer (spec Part 1.2): numbered file slots with one current read file and one current
+// The file layer: numbered file slots with one current read file and one current
 // write file, read_line with its CR LF rule and end flag, print to the overlay text cursor when
 // no write file is selected, whole-file operations, path helpers, list_folder and delete_files.
 // Every path goes through resolve_path: when the exact path does not exist, it is resolved
@@ -55,7 +55,7 @@ void write_bytes(const void* buffer, int count);
 
 // ---- Overlay text cursor ------------------------------------------------------------------------
 
-// The hook the 2D overlay (Part 6.4) sets: draws one glyph at x, y and returns how far the
+// The hook the 2D overlay sets: draws one glyph at x, y and returns how far the
 // cursor advances, plus the font metrics that move the cursor. With no hook set, glyphs are not
 // drawn and advance by 0, and the metrics are 0.
 struct OverlayFont {

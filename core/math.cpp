@@ -1,4 +1,4 @@
-// Math tables, random numbers and the timer of Part 1.3.
+// Math tables, random numbers and the timer.
 #include "core/math.h"
 
 #include <time.h>

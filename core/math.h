@@ -1,4 +1,4 @@
-// Math tables, random numbers and timing (spec Part 1.3): the four table files loaded into their
+// Math tables, random numbers and timing: the four table files loaded into their
 // arena blocks, angle_normalise, random_range with the pump counter, clamp, wrap_range,
 // atan_index and the 1/4500-second timer (CLOCK_MONOTONIC, or an injected source for tests).
 #pragma once
@@ -47,7 +47,7 @@ int32_t angle_normalise(int32_t a);
 int32_t clamp(int32_t v, int32_t lo, int32_t hi);
 // v folded into lo .. hi (range hi - lo + 1, non-negative remainder); hi when lo >= hi.
 int32_t wrap_range(int32_t v, int32_t lo, int32_t hi);
-// Position 0 .. 719 of ratio in the arctangent table (the spec's binary search).
+// Position 0 .. 719 of ratio in the arctangent table (binary search narrowing on the middle entry).
 int atan_index(int32_t ratio);
 
 // ---- Random numbers -----------------------------------------------------------------------------

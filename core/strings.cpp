@@ -1,5 +1,5 @@
 // Counted strings: the pool in the arena block `string_pool` (a stack growing downward), the
-// permanent strings and the operations of Part 1.1. No operation allocates memory.
+// permanent strings and the string operations. No operation allocates memory.
 #include "core/strings.h"
 
 #include <cstdio>

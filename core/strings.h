@@ -1,4 +1,4 @@
-// Counted strings (spec Part 1.1): the string value, the 960-slot pool used as a downward stack,
+// Counted strings: the string value, the 960-slot pool used as a downward stack,
 // the permanent strings taken at start-up, and every operation of the library. Operations that
 // produce text write the one shared result string and return a reference to it; it stays valid
 // until the next string operation, so copy it at once (`assign(dst, field_get(...))`).
@@ -13,8 +13,8 @@ constexpr int kMaxLength = 1020;       // the system-wide maximum string length
 constexpr int kPoolSlots = 960;        // slots of the string pool
 constexpr int kSlotBytes = 1028;       // length word + 1020 characters + zero + 3 spare bytes
 constexpr int kGlobalStrings = 43;     // permanent global string variables
-constexpr int kElementLineSlots = 257; // permanent element line array (Part 3.1)
-constexpr int kItemSlots = 513;        // permanent item list (Part 1.2), entries 0..512
+constexpr int kElementLineSlots = 257; // permanent element line array
+constexpr int kItemSlots = 513;        // permanent item list, entries 0..512
 
 // The counted string: a signed 32-bit length, the characters and a terminating zero that is
 // not counted. One slot of the pool holds exactly one. The zero of a full 1020-character
@@ -83,10 +83,10 @@ class Temp {
 // build concatenations (copy the first part in, append the rest, copy the whole out).
 Str& global_string(int i);
 inline Str& scratch() { return global_string(0); }
-// Element line slots 0..256 (Part 3.1).
+// Element line slots 0..256.
 Str& element_line(int i);
 Str** element_lines();  // the array of 257 slot pointers
-// Item list entries 0..512 (Part 1.2); listings fill 1..count.
+// Item list entries 0..512; listings fill 1..count.
 Str& item(int i);
 Str** items();  // the array of 513 slot pointers
 

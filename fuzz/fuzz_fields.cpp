@@ -1,4 +1,4 @@
-// Fuzz target for the counted strings and field records (Part 1.1): arbitrary bytes drive a
+// Fuzz target for the counted strings and field records: arbitrary bytes drive a
 // sequence of operations on arbitrary texts. Checked after every operation: the result stays
 // within 1020 characters with its terminating zero, no slot leaks, the slot just above the
 // operation's temporaries is untouched, and the field operations agree with a plain reference.

@@ -1,4 +1,4 @@
-// File layer (Part 1.2): read_line's CR LF rule, print and the overlay cursor, whole-file
+// File layer: read_line's CR LF rule, print and the overlay cursor, whole-file
 // operations, path helpers, list_folder, delete_files and case-insensitive path resolution.
 #include "core/files.h"
 

@@ -1,4 +1,4 @@
-// Math tables, random numbers and timing (Part 1.3): the generated tables against their
+// Math tables, random numbers and timing: the generated tables against their
 // definitions, the loader's missing-file report, the helpers' edge cases and the timer.
 #include "core/math.h"
 
