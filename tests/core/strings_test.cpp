@@ -1,4 +1,4 @@
-// Counted strings (Part 1.1): the pool discipline and every operation, with their edge cases.
+// Counted strings: the pool discipline and every operation, with their edge cases.
 #include "core/strings.h"
 
 #include <gtest/gtest.h>
