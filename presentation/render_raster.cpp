@@ -63,8 +63,37 @@ inline uint32_t bilinear(const uint32_t* tex, int shift, int wm, int hm, float u
   return hi << 8 | lo;
 }
 
+inline int64_t ceil_div(int64_t n, int64_t d) {  // d > 0
+  int64_t q = n / d;
+  return q + ((n % d) > 0);
+}
+
+// Left or right boundary of a triangle edge: the first pixel whose centre is at or right of
+// the edge, stepped exactly from row to row.
+struct EdgeWalk {
+  int64_t c, e, d, step_q, step_r;
+  void start(int xa, int ya, int xb, int yb, int row) {
+    int64_t dy = yb - ya, dx = xb - xa;
+    d = 16 * dy;
+    int64_t n = (static_cast<int64_t>(xa) - 8) * dy + (16 * static_cast<int64_t>(row) + 8 - ya) * dx;
+    c = ceil_div(n, d);
+    e = c * d - n;
+    int64_t s = 16 * dx;
+    step_q = s >= 0 ? s / d : -ceil_div(-s, d);
+    step_r = s - step_q * d;
+  }
+  void step() {
+    c += step_q;
+    e -= step_r;
+    if (e < 0) c += 1, e += d;
+  }
+};
+
+// First pixel row whose centre lies at or below fy (1/16 pixel).
+inline int first_row(int fy) { return static_cast<int>(ceil_div(static_cast<int64_t>(fy) - 8, 16)); }
+
 template <uint32_t F>
-void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCounters& cnt) {
+[[gnu::always_inline]] inline void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCounters& cnt) {
   constexpr bool TEX = F & kPixTexture;
   constexpr bool LINEAR = TEX && (F & kPixLinear);
   constexpr bool ATEST = TEX && (F & kPixAlphaTest);
@@ -169,44 +198,9 @@ void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCount
   cnt.pixels += written;
 }
 
-using SpanFn = void (*)(const DrawState&, const Prim&, int, int, int, RasterCounters&);
-
-template <uint32_t... I>
-constexpr auto make_table(std::integer_sequence<uint32_t, I...>) {
-  return std::array<SpanFn, sizeof...(I)>{&span<I>...};
-}
-const auto kSpans = make_table(std::make_integer_sequence<uint32_t, kPixVariantBits + 1>{});
-
-inline int64_t ceil_div(int64_t n, int64_t d) {  // d > 0
-  int64_t q = n / d;
-  return q + ((n % d) > 0);
-}
-
-// Left or right boundary of a triangle edge: the first pixel whose centre is at or right of
-// the edge, stepped exactly from row to row.
-struct EdgeWalk {
-  int64_t c, e, d, step_q, step_r;
-  void start(int xa, int ya, int xb, int yb, int row) {
-    int64_t dy = yb - ya, dx = xb - xa;
-    d = 16 * dy;
-    int64_t n = (static_cast<int64_t>(xa) - 8) * dy + (16 * static_cast<int64_t>(row) + 8 - ya) * dx;
-    c = ceil_div(n, d);
-    e = c * d - n;
-    int64_t s = 16 * dx;
-    step_q = s >= 0 ? s / d : -ceil_div(-s, d);
-    step_r = s - step_q * d;
-  }
-  void step() {
-    c += step_q;
-    e -= step_r;
-    if (e < 0) c += 1, e += d;
-  }
-};
-
-// First pixel row whose centre lies at or below fy (1/16 pixel).
-inline int first_row(int fy) { return static_cast<int>(ceil_div(static_cast<int64_t>(fy) - 8, 16)); }
-
-void raster_triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& cnt) {
+// One triangle, rows band0 <= j < band1, spans specialised for feature set F.
+template <uint32_t F>
+void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& cnt) {
   int j0 = std::max({first_row(p.fy[0]), band0, st.clip_y0});
   int j1 = std::min({first_row(p.fy[2]), band1, st.clip_y1});
   if (j0 >= j1) return;
@@ -214,7 +208,6 @@ void raster_triangle(const DrawState& st, const Prim& p, int band0, int band1, R
   int64_t d = static_cast<int64_t>(x2 - x0) * (y1 - y0) - static_cast<int64_t>(x1 - x0) * (y2 - y0);
   if (d == 0) return;
   bool long_left = d < 0;
-  SpanFn fn = kSpans[p.flags & kPixVariantBits];
   int mid = first_row(y1);
   EdgeWalk lon, sh;
   lon.start(x0, y0, x2, y2, j0);
@@ -229,11 +222,19 @@ void raster_triangle(const DrawState& st, const Prim& p, int band0, int band1, R
     int64_t xl = long_left ? lon.c : sh.c, xr = long_left ? sh.c : lon.c;
     if (xl < st.clip_x0) xl = st.clip_x0;
     if (xr > st.clip_x1) xr = st.clip_x1;
-    if (xl < xr) fn(st, p, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
+    if (xl < xr) span<F>(st, p, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
     lon.step();
     sh.step();
   }
 }
+
+using TriangleFn = void (*)(const DrawState&, const Prim&, int, int, RasterCounters&);
+
+template <uint32_t... I>
+constexpr auto make_table(std::integer_sequence<uint32_t, I...>) {
+  return std::array<TriangleFn, sizeof...(I)>{&triangle<I>...};
+}
+const auto kTriangles = make_table(std::make_integer_sequence<uint32_t, kPixVariantBits + 1>{});
 
 void plot(const DrawState& st, const Prim& p, int x, int y, float iw, int band0, int band1,
           RasterCounters& cnt) {
@@ -281,7 +282,7 @@ void raster_line(const DrawState& st, const Prim& p, int band0, int band1, Raste
 
 void raster_prim(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& c) {
   switch (p.kind) {
-    case PrimKind::triangle: raster_triangle(st, p, band0, band1, c); break;
+    case PrimKind::triangle: kTriangles[p.flags & kPixVariantBits](st, p, band0, band1, c); break;
     case PrimKind::line: raster_line(st, p, band0, band1, c); break;
     case PrimKind::point:
       plot(st, p, fast_floor(p.lx[0]), fast_floor(p.ly[0]), p.iw[0], band0, band1, c);
