@@ -13,8 +13,6 @@
 namespace brain {
 
 namespace w = project::word;
-using sim::get;
-using sim::set;
 using sim::wrap_add;
 using sim::wrap_mul;
 using sim::wrap_neg;
@@ -34,15 +32,15 @@ uint8_t* pocket_byte(uint32_t* s, int32_t n) {
   return reinterpret_cast<uint8_t*>(s) + project::kPocketByte + n;
 }
 
-int32_t word_of(const CallRegs& r, int word) {
+int32_t word_of(const CallRegs& r, int n) {
   const uint32_t* s = element_arg(r.eax);
-  return s ? get(s, word) : 0;
+  return s ? sim::word(s, n) : 0;
 }
-void add_word(const CallRegs& r, int word) {
-  if (uint32_t* s = element_arg(r.eax)) sim::add(s, word, r.ebx);
+void add_to_word(const CallRegs& r, int n) {
+  if (uint32_t* s = element_arg(r.eax)) sim::add_word(s, n, r.ebx);
 }
-void set_word(const CallRegs& r, int word) {
-  if (uint32_t* s = element_arg(r.eax)) set(s, word, r.ebx);
+void set_from_ebx(const CallRegs& r, int n) {
+  if (uint32_t* s = element_arg(r.eax)) sim::set_word(s, n, r.ebx);
 }
 // Three words of EAX's element into EBX's element.
 void copy_vector(const CallRegs& r, int first) {
@@ -102,21 +100,21 @@ int element_candidates(uint32_t e, int32_t mask, int out[256]) {
 int32_t fn_local(const CallRegs& r) {
   const uint32_t* s = element_arg(r.eax);
   if (!s || uint32_t(r.ebx) >= 128) return 0;
-  return get(s, project::local_word(r.ebx));
+  return sim::word(s, project::local_word(r.ebx));
 }
 int32_t fn_local_set(const CallRegs& r) {
   uint32_t* s = element_arg(r.eax);
-  if (s && uint32_t(r.ebx) < 128) set(s, project::local_word(r.ebx), r.ecx);
+  if (s && uint32_t(r.ebx) < 128) sim::set_word(s, project::local_word(r.ebx), r.ecx);
   return 0;
 }
 int32_t fn_register(const CallRegs& r) {
   const uint32_t* s = element_arg(r.eax);
   if (!s || uint32_t(r.ebx) > uint32_t(w::last)) return 0;
-  return get(s, r.ebx);
+  return sim::word(s, r.ebx);
 }
 int32_t fn_register_set(const CallRegs& r) {
   uint32_t* s = element_arg(r.eax);
-  if (s && uint32_t(r.ebx) <= uint32_t(w::last)) set(s, r.ebx, r.ecx);
+  if (s && uint32_t(r.ebx) <= uint32_t(w::last)) sim::set_word(s, r.ebx, r.ecx);
   return 0;
 }
 
@@ -150,11 +148,11 @@ int32_t fn_globals_sort(const CallRegs& r) {
 
 #define ZUVEL_VECTOR_AXIS(vec, axis, word)                                  \
   int32_t fn_##vec##_##axis##_add(const CallRegs& r) {                      \
-    add_word(r, word);                                                      \
+    add_to_word(r, word);                                                      \
     return 0;                                                               \
   }                                                                         \
   int32_t fn_##vec##_##axis##_set(const CallRegs& r) {                      \
-    set_word(r, word);                                                      \
+    set_from_ebx(r, word);                                                      \
     return 0;                                                               \
   }
 #define ZUVEL_VECTOR(vec, first)                                            \
@@ -215,8 +213,8 @@ int32_t fn_rotation_copy(const CallRegs& r) {
 int32_t fn_random_position_xz(const CallRegs& r) {
   uint32_t* s = element_arg(r.eax);
   if (!s) return 0;
-  set(s, w::position_x, core::random_range(r.ebx, r.ecx));  // a when a >= b, no swapping
-  set(s, w::position_z, core::random_range(r.edx, r.esi));
+  sim::set_word(s, w::position_x, core::random_range(r.ebx, r.ecx));  // a when a >= b, no swapping
+  sim::set_word(s, w::position_z, core::random_range(r.edx, r.esi));
   return 0;
 }
 
@@ -224,11 +222,11 @@ int32_t fn_random_position_xz(const CallRegs& r) {
 
 int32_t fn_credits(const CallRegs& r) { return word_of(r, w::credits); }
 int32_t fn_credits_add(const CallRegs& r) {
-  add_word(r, w::credits);
+  add_to_word(r, w::credits);
   return 0;
 }
 int32_t fn_credits_set(const CallRegs& r) {
-  set_word(r, w::credits);
+  set_from_ebx(r, w::credits);
   return 0;
 }
 
@@ -281,7 +279,7 @@ int32_t fn_state_reset(const CallRegs& r) {
 
 int32_t fn_element_id(const CallRegs& r) { return word_of(r, w::id); }
 int32_t fn_element_id_set(const CallRegs& r) {
-  set_word(r, w::id);
+  set_from_ebx(r, w::id);
   return 0;
 }
 // Pure address arithmetic: handlers that receive the result check it.
@@ -318,7 +316,7 @@ int32_t fn_random_element(const CallRegs& r) {
 
 int32_t fn_timer(const CallRegs& r) { return word_of(r, w::timer); }
 int32_t fn_timer_set(const CallRegs& r) {
-  set_word(r, w::timer);
+  set_from_ebx(r, w::timer);
   return 0;
 }
 int32_t fn_radius(const CallRegs& r) { return wrap_mul(word_of(r, w::radius), 512); }
@@ -328,7 +326,7 @@ int32_t fn_radius_max(const CallRegs& r) { return wrap_mul(word_of(r, w::radius_
 int32_t fn_dimension_abs(const CallRegs& r) {
   const uint32_t* s = element_arg(r.eax);
   if (!s || r.ebx < 1 || r.ebx > 6) return 0;
-  const int32_t v = get(s, w::spin_z + r.ebx);
+  const int32_t v = sim::word(s, w::spin_z + r.ebx);
   return wrap_mul(v < 0 ? wrap_neg(v) : v, 512);
 }
 
@@ -343,8 +341,8 @@ int32_t fn_bottom(const CallRegs& r) {
   if (!s || !g_vertex_walk) return kNoModel;
   const int kind = sim::aspect_kind(s);
   if (kind != 1 && kind != 9) return kNoModel;  // .a3d, .v3d
-  Lowest l{INT32_MAX, get(s, w::scale_x), get(s, w::scale_y), get(s, w::scale_z),
-           sim::normalise(get(s, w::rotation_x)), sim::normalise(get(s, w::rotation_z))};
+  Lowest l{INT32_MAX, sim::word(s, w::scale_x), sim::word(s, w::scale_y), sim::word(s, w::scale_z),
+           sim::normalise(sim::word(s, w::rotation_x)), sim::normalise(sim::word(s, w::rotation_z))};
   if (g_vertex_walk(sim::current_aspect(s), visit_vertex, &l) <= 0) return kNoModel;
   return wrap_mul(l.y, 512);
 }

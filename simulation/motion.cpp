@@ -29,55 +29,55 @@ int32_t fpu_round(double v) {
 }
 
 void scale_words(uint32_t* s, int first, int last, int32_t k) {
-  for (int i = first; i <= last; ++i) set(s, i, wrap_mul(get(s, i), k) / 512);
+  for (int i = first; i <= last; ++i) set_word(s, i, wrap_mul(word(s, i), k) / 512);
 }
 
 // Quadratic drag on the words listed, in order; the halving rule ends the call.
 void drag_words(uint32_t e, const int* words, int count, int32_t k) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
   for (int i = 0; i < count; ++i) {
-    const int32_t v = get(s, words[i]);
+    const int32_t v = word(s, words[i]);
     const int64_t q = v >> 12;
     const int64_t square = q * q;
     if (square >= (int64_t(1) << 32)) {
-      for (int j = 0; j < count; ++j) set(s, words[j], get(s, words[j]) >> 1);
+      for (int j = 0; j < count; ++j) set_word(s, words[j], word(s, words[j]) >> 1);
       return;
     }
     const int32_t d = int32_t(int64_t(uint32_t(square)) * k / 8192 + 10);
-    set(s, words[i], v >= 0 ? wrap_sub(v, d) : wrap_add(v, d));
+    set_word(s, words[i], v >= 0 ? wrap_sub(v, d) : wrap_add(v, d));
   }
 }
 
 // Byte-table sine and cosine of the heading: row d column 1, row d + 90 column 255.
 void heading_bytes(const uint32_t* s, int32_t& sine, int32_t& cosine) {
-  const int d = normalise(get(s, w::rotation_y)) >> 9;
+  const int d = normalise(word(s, w::rotation_y)) >> 9;
   sine = core::sinus_sin(d);
   cosine = core::sinus_cos(d);
 }
 
 Vec3 forward(const uint32_t* s, int32_t amount) {
-  return local_to_world({0, 0, amount}, get(s, w::rotation_x), get(s, w::rotation_y),
-                        get(s, w::rotation_z));
+  return local_to_world({0, 0, amount}, word(s, w::rotation_x), word(s, w::rotation_y),
+                        word(s, w::rotation_z));
 }
 
 int32_t heading_between(const uint32_t* a, const uint32_t* b) {
   if (a == b) return 0;
-  return heading_toward(get3(a, w::position_x), get3(b, w::position_x));
+  return heading_toward(word3(a, w::position_x), word3(b, w::position_x));
 }
 
 int32_t pitch_between(const uint32_t* a, const uint32_t* b) {
   if (a == b) return 0;
-  return pitch_toward(get3(a, w::position_x), get3(b, w::position_x));
+  return pitch_toward(word3(a, w::position_x), word3(b, w::position_x));
 }
 
 void attract_spin(uint32_t e, int rotation_word, int spin_word, int32_t a, int32_t k) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
-  int32_t d = normalise(get(s, rotation_word)) - normalise(a);
+  int32_t d = normalise(word(s, rotation_word)) - normalise(a);
   if (d > kHalfTurn || d < -kHalfTurn) d = -d;
-  if (d < 0) add(s, spin_word, k);
-  else add(s, spin_word, wrap_neg(k));
+  if (d < 0) add_word(s, spin_word, k);
+  else add_word(s, spin_word, wrap_neg(k));
 }
 
 // velocity += delta * k / m per component, m the largest |delta| of the components used.
@@ -87,23 +87,23 @@ void pull(uint32_t* s, const Vec3& delta, bool x, bool y, bool z, int32_t k) {
   if (y) m = std::max(m, abs64(delta.y));
   if (z) m = std::max(m, abs64(delta.z));
   if (m == 0) return;
-  if (x) add(s, w::velocity_x, int32_t(int64_t(delta.x) * k / m));
-  if (y) add(s, w::velocity_y, int32_t(int64_t(delta.y) * k / m));
-  if (z) add(s, w::velocity_z, int32_t(int64_t(delta.z) * k / m));
+  if (x) add_word(s, w::velocity_x, int32_t(int64_t(delta.x) * k / m));
+  if (y) add_word(s, w::velocity_y, int32_t(int64_t(delta.y) * k / m));
+  if (z) add_word(s, w::velocity_z, int32_t(int64_t(delta.z) * k / m));
 }
 
 Vec3 difference(const uint32_t* from, const uint32_t* to) {
-  return {wrap_sub(get(to, w::position_x), get(from, w::position_x)),
-          wrap_sub(get(to, w::position_y), get(from, w::position_y)),
-          wrap_sub(get(to, w::position_z), get(from, w::position_z))};
+  return {wrap_sub(word(to, w::position_x), word(from, w::position_x)),
+          wrap_sub(word(to, w::position_y), word(from, w::position_y)),
+          wrap_sub(word(to, w::position_z), word(from, w::position_z))};
 }
 
 void rebound(uint32_t e, int position_word, int velocity_word) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
-  const int32_t v = get(s, velocity_word);
-  add(s, position_word, wrap_neg(wrap_mul(4, v)));
-  set(s, velocity_word, wrap_neg(v));
+  const int32_t v = word(s, velocity_word);
+  add_word(s, position_word, wrap_neg(wrap_mul(4, v)));
+  set_word(s, velocity_word, wrap_neg(v));
 }
 
 void copy_words(const uint32_t* from, uint32_t* to, int first, int last) {
@@ -114,14 +114,14 @@ void copy_words(const uint32_t* from, uint32_t* to, int first, int last) {
 
 // ---- Element access -------------------------------------------------------------------------
 
-uint32_t* state(uint32_t element) { return arena::element_state(element); }
+uint32_t* element_state(uint32_t element) { return arena::element_state(element); }
 
-Vec3 get3(const uint32_t* s, int first) { return {get(s, first), get(s, first + 1), get(s, first + 2)}; }
+Vec3 word3(const uint32_t* s, int first) { return {word(s, first), word(s, first + 1), word(s, first + 2)}; }
 
-void set3(uint32_t* s, int first, const Vec3& v) {
-  set(s, first, v.x);
-  set(s, first + 1, v.y);
-  set(s, first + 2, v.z);
+void set_word3(uint32_t* s, int first, const Vec3& v) {
+  set_word(s, first, v.x);
+  set_word(s, first + 1, v.y);
+  set_word(s, first + 2, v.z);
 }
 
 bool is_on(const uint32_t* s) { return (s[w::flags] & flag::on) != 0; }
@@ -147,47 +147,47 @@ uint32_t tick_count() { return uint32_t(brain::tick_counter()); }
 // ---- Integration ------------------------------------------------------------------------------
 
 void velocity_update(uint32_t e) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
   for (int i = 0; i < 3; ++i) s[w::position_x + i] += s[w::velocity_x + i];
 }
 
 void spin_update(uint32_t e) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
   for (int i = 0; i < 3; ++i) s[w::rotation_x + i] += s[w::spin_x + i];
 }
 
 void gravity(uint32_t e, int32_t gx, int32_t gy, int32_t gz) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
-  add(s, w::velocity_x, gx);
-  add(s, w::velocity_y, gy);
-  add(s, w::velocity_z, gz);
+  add_word(s, w::velocity_x, gx);
+  add_word(s, w::velocity_y, gy);
+  add_word(s, w::velocity_z, gz);
 }
 
 // ---- Damping ----------------------------------------------------------------------------------
 
 void friction(uint32_t e, int32_t k) {
-  if (uint32_t* s = state(e)) scale_words(s, w::velocity_x, w::velocity_z, k);
+  if (uint32_t* s = element_state(e)) scale_words(s, w::velocity_x, w::velocity_z, k);
 }
 void friction_xz(uint32_t e, int32_t k) {
-  if (uint32_t* s = state(e)) {
+  if (uint32_t* s = element_state(e)) {
     scale_words(s, w::velocity_x, w::velocity_x, k);
     scale_words(s, w::velocity_z, w::velocity_z, k);
   }
 }
 void friction_y(uint32_t e, int32_t k) {
-  if (uint32_t* s = state(e)) scale_words(s, w::velocity_y, w::velocity_y, k);
+  if (uint32_t* s = element_state(e)) scale_words(s, w::velocity_y, w::velocity_y, k);
 }
 void friction_xr(uint32_t e, int32_t k) {
-  if (uint32_t* s = state(e)) scale_words(s, w::spin_x, w::spin_x, k);
+  if (uint32_t* s = element_state(e)) scale_words(s, w::spin_x, w::spin_x, k);
 }
 void friction_yr(uint32_t e, int32_t k) {
-  if (uint32_t* s = state(e)) scale_words(s, w::spin_y, w::spin_y, k);
+  if (uint32_t* s = element_state(e)) scale_words(s, w::spin_y, w::spin_y, k);
 }
 void friction_zr(uint32_t e, int32_t k) {
-  if (uint32_t* s = state(e)) scale_words(s, w::spin_z, w::spin_z, k);
+  if (uint32_t* s = element_state(e)) scale_words(s, w::spin_z, w::spin_z, k);
 }
 
 void drag(uint32_t e, int32_t k) {
@@ -206,94 +206,94 @@ void drag_y(uint32_t e, int32_t k) {
 // ---- Propulsion and speed ------------------------------------------------------------------------
 
 void thrust(uint32_t e, int32_t amount) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
   const Vec3 v = forward(s, amount);
-  add(s, w::velocity_x, v.x);
-  add(s, w::velocity_y, v.y);
-  add(s, w::velocity_z, v.z);
+  add_word(s, w::velocity_x, v.x);
+  add_word(s, w::velocity_y, v.y);
+  add_word(s, w::velocity_z, v.z);
 }
 
 void speed_set(uint32_t e, int32_t amount) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
-  set3(s, w::velocity_x, forward(s, amount));
+  set_word3(s, w::velocity_x, forward(s, amount));
 }
 
 void thrust_xz(uint32_t e, int32_t amount) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
   int32_t sine, cosine;
   heading_bytes(s, sine, cosine);
-  add(s, w::velocity_x, wrap_mul(sine, amount) >> 7);
-  add(s, w::velocity_z, wrap_mul(cosine, amount) >> 7);
+  add_word(s, w::velocity_x, wrap_mul(sine, amount) >> 7);
+  add_word(s, w::velocity_z, wrap_mul(cosine, amount) >> 7);
 }
 
 void speed_xz_set(uint32_t e, int32_t amount) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
   int32_t sine, cosine;
   heading_bytes(s, sine, cosine);
-  set(s, w::velocity_x, int32_t((int64_t(sine) * amount) >> 7));
-  set(s, w::velocity_z, int32_t((int64_t(cosine) * amount) >> 7));
+  set_word(s, w::velocity_x, int32_t((int64_t(sine) * amount) >> 7));
+  set_word(s, w::velocity_z, int32_t((int64_t(cosine) * amount) >> 7));
 }
 
 void speed_xz_limit(uint32_t e, int32_t m) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
-  const int32_t vx = get(s, w::velocity_x), vz = get(s, w::velocity_z);
+  const int32_t vx = word(s, w::velocity_x), vz = word(s, w::velocity_z);
   if (abs64(vx) + abs64(vz) <= m) return;
   const int32_t limit = m >> 9;
   if (limit <= 0) return;
   const int32_t v = velocity_xz(e);
   if (v <= limit) return;
-  set(s, w::velocity_x, int32_t(int64_t(limit) * vx / v));
-  set(s, w::velocity_z, int32_t(int64_t(limit) * vz / v));
+  set_word(s, w::velocity_x, int32_t(int64_t(limit) * vx / v));
+  set_word(s, w::velocity_z, int32_t(int64_t(limit) * vz / v));
 }
 
 // ---- Measures -------------------------------------------------------------------------------------
 
 int32_t velocity(uint32_t e) {
-  const uint32_t* s = state(e);
+  const uint32_t* s = element_state(e);
   if (!s) return 0;
-  return length3(coarse(get(s, w::velocity_x)), coarse(get(s, w::velocity_y)),
-                 coarse(get(s, w::velocity_z)));
+  return length3(coarse(word(s, w::velocity_x)), coarse(word(s, w::velocity_y)),
+                 coarse(word(s, w::velocity_z)));
 }
 
 int32_t velocity_xz(uint32_t e) {
-  const uint32_t* s = state(e);
+  const uint32_t* s = element_state(e);
   if (!s) return 0;
-  return length2(coarse(get(s, w::velocity_x)), coarse(get(s, w::velocity_z)));
+  return length2(coarse(word(s, w::velocity_x)), coarse(word(s, w::velocity_z)));
 }
 
 int32_t speed(uint32_t e) { return wrap_mul(velocity(e), 512); }
 int32_t speed_xz(uint32_t e) { return wrap_mul(velocity_xz(e), 512); }
 
 int32_t speed_lz(uint32_t e) {
-  const uint32_t* s = state(e);
+  const uint32_t* s = element_state(e);
   if (!s) return 0;
-  return world_to_local(get3(s, w::velocity_x), get(s, w::rotation_x), get(s, w::rotation_y),
-                        get(s, w::rotation_z))
+  return world_to_local(word3(s, w::velocity_x), word(s, w::rotation_x), word(s, w::rotation_y),
+                        word(s, w::rotation_z))
       .z;
 }
 
 int32_t distance(uint32_t e, uint32_t t) {
-  const uint32_t *a = state(e), *b = state(t);
+  const uint32_t *a = element_state(e), *b = element_state(t);
   if (!a || !b) return 0;
   const Vec3 d = difference(a, b);
   return wrap_mul(length3(coarse(d.x), coarse(d.y), coarse(d.z)), 512);
 }
 
 int32_t distance_xz(uint32_t e, uint32_t t) {
-  const uint32_t *a = state(e), *b = state(t);
+  const uint32_t *a = element_state(e), *b = element_state(t);
   if (!a || !b) return 0;
-  return wrap_mul(horizontal_distance(get(a, w::position_x), get(a, w::position_z),
-                                      get(b, w::position_x), get(b, w::position_z)),
+  return wrap_mul(horizontal_distance(word(a, w::position_x), word(a, w::position_z),
+                                      word(b, w::position_x), word(b, w::position_z)),
                   512);
 }
 
 int32_t direction_xz(uint32_t e, uint32_t t) {
-  const uint32_t *a = state(e), *b = state(t);
+  const uint32_t *a = element_state(e), *b = element_state(t);
   if (!a || !b) return 0;
   return heading_between(a, b);
 }
@@ -301,28 +301,28 @@ int32_t direction_xz(uint32_t e, uint32_t t) {
 int32_t angle(int32_t p, int32_t q) { return quadrant_angle(p, int64_t(q) * 1024); }
 
 int32_t inside_area_xz(uint32_t e, int32_t x1, int32_t x2, int32_t z1, int32_t z2) {
-  const uint32_t* s = state(e);
+  const uint32_t* s = element_state(e);
   if (!s) return 0;
-  const int32_t x = get(s, w::position_x), z = get(s, w::position_z);
+  const int32_t x = word(s, w::position_x), z = word(s, w::position_z);
   return x1 <= x && x <= x2 && z1 <= z && z <= z2 ? -1 : 0;
 }
 
 int32_t sight(uint32_t e, uint32_t t, int32_t range, int32_t factor) {
-  const uint32_t *viewer = state(e), *target = state(t);
+  const uint32_t *viewer = element_state(e), *target = element_state(t);
   if (!viewer || !target || !is_on(viewer) || !is_on(target)) return -1;
-  int32_t rx = get(viewer, w::rotation_x), ry = get(viewer, w::rotation_y),
-          rz = get(viewer, w::rotation_z);
+  int32_t rx = word(viewer, w::rotation_x), ry = word(viewer, w::rotation_y),
+          rz = word(viewer, w::rotation_z);
   if (viewer[w::flags] & flag::child_offset_valid) {
-    rx = wrap_add(rx, get(viewer, w::child_rotation_x));
-    ry = wrap_add(ry, get(viewer, w::child_rotation_y));
-    rz = wrap_add(rz, get(viewer, w::child_rotation_z));
+    rx = wrap_add(rx, word(viewer, w::child_rotation_x));
+    ry = wrap_add(ry, word(viewer, w::child_rotation_y));
+    rz = wrap_add(rz, word(viewer, w::child_rotation_z));
   }
-  const Vec3 o = {coarse(get(viewer, w::position_x)), coarse(get(viewer, w::position_y)),
-                  coarse(get(viewer, w::position_z))};
+  const Vec3 o = {coarse(word(viewer, w::position_x)), coarse(word(viewer, w::position_y)),
+                  coarse(word(viewer, w::position_z))};
   const Vec3 a = local_to_world({0, 0, coarse(range)}, rx, ry, rz);  // P - O
-  const Vec3 q = {coarse(get(target, w::position_x)), coarse(get(target, w::position_y)),
-                  coarse(get(target, w::position_z))};
-  const double r = double(wrap_mul(get(target, w::radius), factor) >> 7);
+  const Vec3 q = {coarse(word(target, w::position_x)), coarse(word(target, w::position_y)),
+                  coarse(word(target, w::position_z))};
+  const double r = double(wrap_mul(word(target, w::radius), factor) >> 7);
   const double ax = a.x, ay = a.y, az = a.z;
   const double bx = double(q.x) - o.x, by = double(q.y) - o.y, bz = double(q.z) - o.z;
   const double cx = bx - ax, cy = by - ay, cz = bz - az;
@@ -338,12 +338,12 @@ int32_t sight(uint32_t e, uint32_t t, int32_t range, int32_t factor) {
 // ---- Steering and orientation ---------------------------------------------------------------
 
 int32_t steer(uint32_t e, int32_t a, int32_t grip) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return 0;
   const int32_t b = wrap_mul(a, 85) >> 8;  // wheel angle
-  const int32_t h = normalise(get(s, w::rotation_y));
+  const int32_t h = normalise(word(s, w::rotation_y));
   const int32_t wheels = normalise(wrap_add(h + kQuarterTurn, b));  // from the +x axis
-  const int32_t vx = get(s, w::velocity_x), vz = get(s, w::velocity_z);
+  const int32_t vx = word(s, w::velocity_x), vz = word(s, w::velocity_z);
   int32_t along_x = vx, along_z = vz, across_x = 0, across_z = 0;
   if (wheels != 0) {
     int32_t u = vx, side = vz;
@@ -354,8 +354,8 @@ int32_t steer(uint32_t e, int32_t a, int32_t grip) {
     across_z = side;
     rotate_step(across_x, across_z, wheels);
   }
-  set(s, w::velocity_x, along_x);
-  set(s, w::velocity_z, along_z);
+  set_word(s, w::velocity_x, along_x);
+  set_word(s, w::velocity_z, along_z);
   int32_t v = length2(coarse(along_x), coarse(along_z));
   const int32_t turn = wrap_mul(b, v) >> 10;
   int32_t side = vx, ahead = vz;
@@ -367,51 +367,51 @@ int32_t steer(uint32_t e, int32_t a, int32_t grip) {
   } else {
     heading = wrap_add(h, turn);
   }
-  set(s, w::rotation_y, normalise(heading));
-  add(s, w::velocity_x, wrap_mul(across_x, grip) >> 9);
-  add(s, w::velocity_z, wrap_mul(across_z, grip) >> 9);
+  set_word(s, w::rotation_y, normalise(heading));
+  add_word(s, w::velocity_x, wrap_mul(across_x, grip) >> 9);
+  add_word(s, w::velocity_z, wrap_mul(across_z, grip) >> 9);
   return wrap_mul(v, 512);
 }
 
 int32_t steer_angle_to(uint32_t e, uint32_t t, int32_t m) {
-  const uint32_t *a = state(e), *b = state(t);
+  const uint32_t *a = element_state(e), *b = element_state(t);
   if (!a || !b || !is_on(a) || !is_on(b)) return 0;
-  int32_t d = normalise(wrap_sub(heading_between(a, b), get(a, w::rotation_y)));
+  int32_t d = normalise(wrap_sub(heading_between(a, b), word(a, w::rotation_y)));
   if (d > kHalfTurn) d -= kFullTurn;
   return core::clamp(d, wrap_neg(m), m);
 }
 
 void track(uint32_t e, uint32_t t) {
-  uint32_t* a = state(e);
-  const uint32_t* b = state(t);
+  uint32_t* a = element_state(e);
+  const uint32_t* b = element_state(t);
   if (!a || !b) return;
-  set(a, w::rotation_x, pitch_between(a, b));
-  set(a, w::rotation_y, heading_between(a, b));
+  set_word(a, w::rotation_x, pitch_between(a, b));
+  set_word(a, w::rotation_y, heading_between(a, b));
 }
 
 void track_yr(uint32_t e, uint32_t t) {
-  uint32_t* a = state(e);
-  const uint32_t* b = state(t);
+  uint32_t* a = element_state(e);
+  const uint32_t* b = element_state(t);
   if (!a || !b) return;
-  set(a, w::rotation_y, heading_between(a, b));
+  set_word(a, w::rotation_y, heading_between(a, b));
 }
 
 void track_smooth(uint32_t e, uint32_t t, int32_t n) {
-  uint32_t* a = state(e);
-  const uint32_t* b = state(t);
+  uint32_t* a = element_state(e);
+  const uint32_t* b = element_state(t);
   if (!a || !b) return;
-  set(a, w::rotation_x, normalise(get(a, w::rotation_x)));
-  set(a, w::rotation_y, normalise(get(a, w::rotation_y)));
-  add(a, w::rotation_x, angle_difference(pitch_between(a, b), get(a, w::rotation_x)) >> (n & 31));
-  add(a, w::rotation_y, angle_difference(heading_between(a, b), get(a, w::rotation_y)) >> (n & 31));
+  set_word(a, w::rotation_x, normalise(word(a, w::rotation_x)));
+  set_word(a, w::rotation_y, normalise(word(a, w::rotation_y)));
+  add_word(a, w::rotation_x, angle_difference(pitch_between(a, b), word(a, w::rotation_x)) >> (n & 31));
+  add_word(a, w::rotation_y, angle_difference(heading_between(a, b), word(a, w::rotation_y)) >> (n & 31));
 }
 
 void track_yr_smooth(uint32_t e, uint32_t t, int32_t n) {
-  uint32_t* a = state(e);
-  const uint32_t* b = state(t);
+  uint32_t* a = element_state(e);
+  const uint32_t* b = element_state(t);
   if (!a || !b) return;
-  set(a, w::rotation_y, normalise(get(a, w::rotation_y)));
-  add(a, w::rotation_y, angle_difference(heading_between(a, b), get(a, w::rotation_y)) >> (n & 31));
+  set_word(a, w::rotation_y, normalise(word(a, w::rotation_y)));
+  add_word(a, w::rotation_y, angle_difference(heading_between(a, b), word(a, w::rotation_y)) >> (n & 31));
 }
 
 void attract_xr(uint32_t e, int32_t a, int32_t k) { attract_spin(e, w::rotation_x, w::spin_x, a, k); }
@@ -419,25 +419,25 @@ void attract_yr(uint32_t e, int32_t a, int32_t k) { attract_spin(e, w::rotation_
 void attract_zr(uint32_t e, int32_t a, int32_t k) { attract_spin(e, w::rotation_z, w::spin_z, a, k); }
 
 void orient_straight(uint32_t e, int32_t dx, int32_t dy) {
-  uint32_t* s = state(e);
-  uint32_t* point = state(arena::scratch_value());
+  uint32_t* s = element_state(e);
+  uint32_t* point = element_state(arena::scratch_value());
   if (!s || !point || s == point) return;
   for (int i = 0; i < 3; ++i)
-    set(point, w::position_x + i, wrap_add(get(s, w::position_x + i), get(s, w::velocity_x + i)));
+    set_word(point, w::position_x + i, wrap_add(word(s, w::position_x + i), word(s, w::velocity_x + i)));
   track(e, arena::scratch_value());
-  add(s, w::rotation_x, dx);
-  add(s, w::rotation_y, dy);
+  add_word(s, w::rotation_x, dx);
+  add_word(s, w::rotation_y, dy);
 }
 
 void orient_forward(uint32_t e, int32_t dx, int32_t dy, int32_t k, int32_t f) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return;
-  const int32_t rx = get(s, w::rotation_x), ry = get(s, w::rotation_y);
+  const int32_t rx = word(s, w::rotation_x), ry = word(s, w::rotation_y);
   orient_straight(e, dx, dy);
   if (k == 0) return;
-  const int32_t target_rx = get(s, w::rotation_x), target_ry = get(s, w::rotation_y);
-  set(s, w::rotation_x, rx);
-  set(s, w::rotation_y, ry);
+  const int32_t target_rx = word(s, w::rotation_x), target_ry = word(s, w::rotation_y);
+  set_word(s, w::rotation_x, rx);
+  set_word(s, w::rotation_y, ry);
   attract_xr(e, target_rx, k);
   attract_yr(e, target_ry, k);
   friction_xr(e, f);
@@ -447,54 +447,54 @@ void orient_forward(uint32_t e, int32_t dx, int32_t dy, int32_t k, int32_t f) {
 // ---- Attraction and following -----------------------------------------------------------------
 
 void attract(uint32_t e, uint32_t t, int32_t k) {
-  uint32_t* a = state(e);
-  const uint32_t* b = state(t);
+  uint32_t* a = element_state(e);
+  const uint32_t* b = element_state(t);
   if (!a || !b) return;
   pull(a, difference(a, b), true, true, true, k);
 }
 
 void attract_xz(uint32_t e, uint32_t t, int32_t k) {
-  uint32_t* a = state(e);
-  const uint32_t* b = state(t);
+  uint32_t* a = element_state(e);
+  const uint32_t* b = element_state(t);
   if (!a || !b) return;
   pull(a, difference(a, b), true, false, true, k);
 }
 
 void attract_y(uint32_t e, uint32_t t, int32_t k) {
-  uint32_t* a = state(e);
-  const uint32_t* b = state(t);
+  uint32_t* a = element_state(e);
+  const uint32_t* b = element_state(t);
   if (!a || !b) return;
   pull(a, difference(a, b), false, true, false, k);
 }
 
 void attract_point(uint32_t e, int32_t x, int32_t y, int32_t z, int32_t k) {
-  uint32_t* point = state(arena::scratch_value());
-  if (!point || state(e) == point) return;
-  set3(point, w::position_x, {x, y, z});
+  uint32_t* point = element_state(arena::scratch_value());
+  if (!point || element_state(e) == point) return;
+  set_word3(point, w::position_x, {x, y, z});
   attract(e, arena::scratch_value(), k);
 }
 
 void follow(uint32_t e, uint32_t t, int32_t dy, int32_t dz, int32_t k) {
-  uint32_t* a = state(e);
-  const uint32_t* b = state(t);
+  uint32_t* a = element_state(e);
+  const uint32_t* b = element_state(t);
   if (!a || !b) return;
   int32_t ox = 0, oz = dz;
-  rotate_step(ox, oz, normalise(get(b, w::rotation_y)));
-  const Vec3 target = {wrap_add(get(b, w::position_x), ox), wrap_add(get(b, w::position_y), dy),
-                       wrap_add(get(b, w::position_z), oz)};
+  rotate_step(ox, oz, normalise(word(b, w::rotation_y)));
+  const Vec3 target = {wrap_add(word(b, w::position_x), ox), wrap_add(word(b, w::position_y), dy),
+                       wrap_add(word(b, w::position_z), oz)};
   const int32_t gain = wrap_mul(k, 4);
-  add(a, w::position_x, wrap_mul(coarse(wrap_sub(target.x, get(a, w::position_x))), gain));
-  add(a, w::position_y, wrap_mul(coarse(wrap_sub(target.y, get(a, w::position_y))), gain));
-  add(a, w::position_z, wrap_mul(coarse(wrap_sub(target.z, get(a, w::position_z))), gain));
+  add_word(a, w::position_x, wrap_mul(coarse(wrap_sub(target.x, word(a, w::position_x))), gain));
+  add_word(a, w::position_y, wrap_mul(coarse(wrap_sub(target.y, word(a, w::position_y))), gain));
+  add_word(a, w::position_z, wrap_mul(coarse(wrap_sub(target.z, word(a, w::position_z))), gain));
 }
 
 // ---- Lift, rebound and attachment -------------------------------------------------------------
 
 int32_t lift(uint32_t e, int32_t k, int32_t m) {
-  uint32_t* s = state(e);
+  uint32_t* s = element_state(e);
   if (!s) return 0;
-  const int32_t rx = get(s, w::rotation_x), ry = get(s, w::rotation_y), rz = get(s, w::rotation_z);
-  Vec3 v = world_to_local(get3(s, w::velocity_x), rx, ry, rz);
+  const int32_t rx = word(s, w::rotation_x), ry = word(s, w::rotation_y), rz = word(s, w::rotation_z);
+  Vec3 v = world_to_local(word3(s, w::velocity_x), rx, ry, rz);
   const int32_t flow = length2(coarse(v.x), coarse(v.z));
   if (flow == 0) return 0;
   int32_t alpha = 0;  // angle of the flow; positive when moving upward in the own frame
@@ -519,7 +519,7 @@ int32_t lift(uint32_t e, int32_t k, int32_t m) {
   rotate_x(lv, normalise(alpha));
   rotate_y(lv, normalise(quadrant_angle(coarse(v.x), int64_t(v.z) * 2)));
   v = {wrap_add(v.x, lv.x), wrap_add(v.y, lv.y), wrap_add(v.z, lv.z)};
-  set3(s, w::velocity_x, local_to_world(v, rx, ry, rz));
+  set_word3(s, w::velocity_x, local_to_world(v, rx, ry, rz));
   return l;
 }
 
@@ -528,27 +528,27 @@ void rebound_y(uint32_t e) { rebound(e, w::position_y, w::velocity_y); }
 void rebound_z(uint32_t e) { rebound(e, w::position_z, w::velocity_z); }
 
 void child_pos(uint32_t e, uint32_t parent, int32_t ox, int32_t oy, int32_t oz) {
-  uint32_t* c = state(e);
-  const uint32_t* p = state(parent);
+  uint32_t* c = element_state(e);
+  const uint32_t* p = element_state(parent);
   if (!c || !p) return;
-  const Vec3 o = local_to_world({ox, oy, oz}, get(p, w::rotation_x), get(p, w::rotation_y),
-                                get(p, w::rotation_z));
-  set3(c, w::position_x, {wrap_add(get(p, w::position_x), o.x), wrap_add(get(p, w::position_y), o.y),
-                          wrap_add(get(p, w::position_z), o.z)});
+  const Vec3 o = local_to_world({ox, oy, oz}, word(p, w::rotation_x), word(p, w::rotation_y),
+                                word(p, w::rotation_z));
+  set_word3(c, w::position_x, {wrap_add(word(p, w::position_x), o.x), wrap_add(word(p, w::position_y), o.y),
+                          wrap_add(word(p, w::position_z), o.z)});
 }
 
 void child_rot(uint32_t e, uint32_t parent, int32_t ox, int32_t oy, int32_t oz) {
-  uint32_t* c = state(e);
-  const uint32_t* p = state(parent);
+  uint32_t* c = element_state(e);
+  const uint32_t* p = element_state(parent);
   if (!c || !p) return;
   copy_words(p, c, w::rotation_x, w::rotation_z);
-  set3(c, w::child_rotation_x, {ox, oy, oz});
+  set_word3(c, w::child_rotation_x, {ox, oy, oz});
   c[w::flags] |= flag::child_offset_valid;
 }
 
 void join(uint32_t e, uint32_t t) {
-  const uint32_t* from = state(e);
-  uint32_t* to = state(t);
+  const uint32_t* from = element_state(e);
+  uint32_t* to = element_state(t);
   if (!from || !to) return;
   copy_words(from, to, w::position_x, w::spin_z);
   if ((from[w::flags] & flag::child_offset_valid) && aspect_kind(from) != 0) {
@@ -558,8 +558,8 @@ void join(uint32_t e, uint32_t t) {
 }
 
 void join_pos(uint32_t e, uint32_t t) {
-  const uint32_t* from = state(e);
-  uint32_t* to = state(t);
+  const uint32_t* from = element_state(e);
+  uint32_t* to = element_state(t);
   if (!from || !to) return;
   copy_words(from, to, w::position_x, w::position_z);
   copy_words(from, to, w::velocity_x, w::velocity_z);

@@ -13,12 +13,12 @@ namespace sim {
 // ---- Element access -------------------------------------------------------------------------
 
 // The state of an element value, or nullptr when the value is no element (arena rule).
-uint32_t* state(uint32_t element);
-inline int32_t get(const uint32_t* s, int word) { return int32_t(s[word]); }
-inline void set(uint32_t* s, int word, int32_t v) { s[word] = uint32_t(v); }
-inline void add(uint32_t* s, int word, int32_t v) { s[word] += uint32_t(v); }
-Vec3 get3(const uint32_t* s, int first_word);
-void set3(uint32_t* s, int first_word, const Vec3& v);
+uint32_t* element_state(uint32_t element);
+inline int32_t word(const uint32_t* s, int n) { return int32_t(s[n]); }
+inline void set_word(uint32_t* s, int n, int32_t v) { s[n] = uint32_t(v); }
+inline void add_word(uint32_t* s, int n, int32_t v) { s[n] += uint32_t(v); }
+Vec3 word3(const uint32_t* s, int first_word);
+void set_word3(uint32_t* s, int first_word, const Vec3& v);
 bool is_on(const uint32_t* s);
 // The aspect object word 0 names, or nullptr when word 0 is not one of the 4096 objects.
 const uint8_t* current_aspect(const uint32_t* s);
