@@ -1,4 +1,4 @@
-// Fuzz target of the project loader: the input is a project file, optionally followed by
+// Fuzz target of the project loader and the brain header reader: the input is a project file, optionally followed by
 // "\0COL\0" and a collision file and by "\0INI\0" and a zuvel.ini / curpaths.ini. Each is
 // loaded, saved and loaded again. Checked: the list stays within 256 elements of at most 1020
 // characters, the spare slot stays empty, and nothing is written outside the base folder.
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "brain/brainfile.h"
 #include "core/strings.h"
 #include "project/element.h"
 #include "project/project_file.h"
@@ -81,7 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     project::settings_load();
   }
 
+  const int pool = core::pool_used();
   project::project_load(g_base + "in.prj");
+  check_list();
+  // The brains that came out of the sections: headers, parameter lists, descriptions.
+  for (int e = 0; e <= project::elements().last && e < 4; ++e) {
+    brain::header_signature(project::line_field(e, project::field::brain));
+    brain::read_declarations(e);
+    brain::parameter_description(e, e);
+    uint32_t state[256];
+    brain::apply_parameters(e, state, nullptr);
+  }
   check_list();
   project::project_save(g_base + "out.prj");
   project::project_load(g_base + "out.prj");
@@ -93,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     project::element_delete(last);
     check_list();
   }
+  if (core::pool_used() != pool) __builtin_trap();
   return 0;
 }
