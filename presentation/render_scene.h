@@ -57,6 +57,8 @@ class Texture {
   Image& image() { return image_; }
   void changed();
 
+  // Light levels of a palette-lit device; kept for callers: this device lights in 8 bits per
+  // channel and dithers to 16 bits, so the value does not change the picture.
   void set_shades(int shades) { shades_ = shades; }
   int shades() const { return shades_; }
   // Keeps the full resolution of images larger than 256 texels on a side.

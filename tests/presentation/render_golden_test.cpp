@@ -233,5 +233,38 @@ TEST(RenderGolden, SpecularMaterial) {
   expect_golden(rig, "specular");
 }
 
+// A checkered floor receding to the horizon: perspective-correct texturing, linear texel
+// filtering and 16-bit ordered dithering, nearest texels without dithering beside it.
+TEST(RenderGolden, PerspectiveFloorLinearAndDithered) {
+  for (int linear : {1, 0}) {
+    RenderRig rig;
+    rig.device->set_texture_quality(linear);
+    rig.device->set_dither(linear == 1);
+    rig.viewport->set_front(0.2f);
+    rig.viewport->set_field(0.2f);
+    rig.scene->set_scene_background(color_rgb(0.4f, 0.5f, 0.8f));
+    rig.camera->set_position(rig.scene.get(), {0, 1, -5});
+    rig.camera->set_orientation(rig.scene.get(), {0, -0.25f, 1}, {0, 1, 0});
+    MeshPtr m = Mesh::create();
+    Face f;  // facing up
+    f.add_vertex({-8, 0, -4});
+    f.add_vertex({-8, 0, 30});
+    f.add_vertex({8, 0, 30});
+    f.add_vertex({8, 0, -4});
+    f.set_texture_coordinates(0, 0, 8.5f);
+    f.set_texture_coordinates(1, 0, 0);
+    f.set_texture_coordinates(2, 4, 0);
+    f.set_texture_coordinates(3, 4, 8.5f);
+    f.set_texture(checker(0xF0E0C0, 0x604020));
+    m->add_face(f);
+    m->set_perspective(true);
+    m->set_quality(kQualityUnlitFlat);
+    FramePtr fr = Frame::create(rig.scene.get());
+    fr->add_visual(m);
+    rig.draw();
+    expect_golden(rig, linear ? "floor_linear_dither" : "floor_nearest");
+  }
+}
+
 }  // namespace
 }  // namespace scene_test
