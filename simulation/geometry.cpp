@@ -42,7 +42,8 @@ int32_t round_nearest(double v) { return int32_t(std::nearbyint(v)); }
 void rotate_step(int32_t& u, int32_t& w, int32_t angle) {
   const int i = normalise(angle) >> 6;
   if (i == 0) return;
-  const int64_t s = core::sinusbig(i), c = core::sinusbig(i + 720);
+  const int32_t* sines = core::sinusbig_table();
+  const int64_t s = sines[i], c = sines[i + 720];
   const int64_t u0 = u, w0 = w;
   u = int32_t(((c * u0) >> 15) - ((s * w0) >> 15));
   w = int32_t(((s * u0) >> 15) + ((c * w0) >> 15));

@@ -18,7 +18,10 @@ struct Vec3 {
   int32_t x = 0, y = 0, z = 0;
 };
 
-inline int32_t normalise(int32_t a) { return core::angle_normalise(a); }
+// angle_normalise, with the common in-range case inline.
+inline int32_t normalise(int32_t a) {
+  return uint32_t(a) < uint32_t(kFullTurn) ? a : core::angle_normalise(a);
+}
 
 // Wrapping 32-bit arithmetic (the brain language wraps; signed overflow must not be UB here).
 inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
