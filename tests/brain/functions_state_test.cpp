@@ -19,6 +19,7 @@
 #include "core/arena.h"
 #include "core/math.h"
 #include "core/strings.h"
+#include "presentation/canvas.h"
 #include "project/element.h"
 #include "project/settings.h"
 #include "shell/play.h"
@@ -558,6 +559,9 @@ TEST_F(Handlers, RunControlWords) {
   EXPECT_EQ(brain::debug_bar().value, -2);
   brain::debug_bar_reset();
   EXPECT_FALSE(brain::debug_bar().shown);
+  call("flash", 0x1F3);  // low 8 bits, the whole canvas
+  EXPECT_EQ(overlay::canvas()[0], 0xF3);
+  EXPECT_EQ(overlay::canvas()[overlay::kCanvasWidth * overlay::kCanvasHeight - 1], 0xF3);
   for (const char* port : {"input_b", "input_w", "input_d"}) EXPECT_EQ(call(port, 0x378), 0);
   call("output_b", 0x378, 0xFF);
 }
