@@ -162,42 +162,39 @@ std::vector<uint8_t> placeholder_background() {
 
 // ---- Hood meshes --------------------------------------------------------------------------------
 
-// The profile of a hood type: radius and height along the surface from bottom to top.
+// The profile of a hood type: radius and height of its rings from bottom to top.
 struct Profile {
   std::vector<float> radius, height;
 };
 
+// Every hood point lies within the unit sphere, so that the hood scaled to just inside the
+// clipping distance is never cut by the back plane.
 Profile hood_profile(int type) {
   Profile p;
-  auto add = [&](float r, float h) { p.radius.push_back(r), p.height.push_back(h); };
+  auto add = [&](double r, double h) { p.radius.push_back(float(r)), p.height.push_back(float(h)); };
+  auto arc = [&](double from, double to, double flatten, int steps) {
+    for (int k = 0; k <= steps; ++k) {
+      const double a = from + (to - from) * k / steps;
+      add(std::cos(a), flatten * std::sin(a));
+    }
+  };
   switch (type) {
-    case 0:  // cylinder band
-      for (int k = 0; k <= 4; ++k) add(1.0f, -1.0f + 0.5f * float(k));
+    case 0:  // cylinder band, 45 degrees above and below the horizon
+      for (int k = 0; k <= 4; ++k) add(0.7, -0.7 + 0.35 * k);
       break;
-    case 1:  // tall band reaching far above the horizon
-      for (int k = 0; k <= 6; ++k) add(1.0f, -1.0f + 0.5f * float(k));
+    case 1:  // narrow tall band
+      for (int k = 0; k <= 6; ++k) add(0.5, -0.85 + 0.85 / 3 * k);
       break;
-    case 2:  // band below the horizon under a round dome
-      add(1.0f, -1.0f);
-      add(1.0f, -0.5f);
-      for (int k = 0; k <= 6; ++k) {
-        const double a = kPi / 2 * k / 6;
-        add(float(std::cos(a)), float(std::sin(a)));
-      }
+    case 2:  // round dome over a skirt that leans in down to 60 degrees below the horizon
+      add(0.5, -0.866);
+      arc(0, kPi / 2, 1.0, 8);
       break;
-    case 3:  // low dome: a flattened cap over a short band
-      add(1.0f, -1.0f);
-      add(1.0f, 0.0f);
-      for (int k = 1; k <= 6; ++k) {
-        const double a = kPi / 2 * k / 6;
-        add(float(std::cos(a)), float(0.5 * std::sin(a)));
-      }
+    case 3:  // low dome: a flattened cap over the same skirt
+      add(0.5, -0.866);
+      arc(0, kPi / 2, 0.5, 8);
       break;
-    default:  // the whole sphere around the camera
-      for (int k = 0; k <= 8; ++k) {
-        const double a = -kPi / 2 + kPi * k / 8;
-        add(float(std::cos(a)), float(std::sin(a)));
-      }
+    default:  // the whole sphere
+      arc(-kPi / 2, kPi / 2, 1.0, 12);
       break;
   }
   return p;
