@@ -70,8 +70,20 @@ void Viewport::clear(int flags) {
     for (int y = y0; y < y1; ++y) {
       uint16_t px[4];
       for (int k = 0; k < 4; ++k) px[k] = pixel565(c, x0 + k, y, dither);
-      uint16_t* row = s.row(y);
-      for (int x = x0; x < x1; ++x) row[x] = px[(x - x0) & 3];
+      uint16_t* row = s.row(y) + x0;
+      int n = x1 - x0;
+      if (px[0] == px[1] && px[1] == px[2] && px[2] == px[3]) {
+        std::fill(row, row + n, px[0]);
+        continue;
+      }
+      // The four-pixel pattern, then doubling copies of it.
+      int done = std::min(n, 4);
+      std::copy(px, px + done, row);
+      while (done < n) {
+        int k = std::min(done, n - done);
+        std::copy(row, row + k, row + done);
+        done += k;
+      }
     }
   }
   if (flags & kClearDepth) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "presentation/render_internal.h"
@@ -35,6 +36,8 @@ inline int fast_floor(float f) {
   int i = static_cast<int>(f);
   return i - (f < static_cast<float>(i));
 }
+
+constexpr float kTexelOffset = 65536.0f;  // a whole number of turns of any texture size
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -138,7 +141,8 @@ template <uint32_t F>
   const int alpha = p.alpha == 255 ? 256 : p.alpha;
   const uint8_t* bayer = kBayer[y & 3];
   uint64_t written = 0;
-
+  auto run = [&](auto clamp) {
+  constexpr bool CLAMP = decltype(clamp)::value;
   for (int x = x0; x < x1; ++x, iw += diw, r += dr, g += dg, b += db) {
     if constexpr (TEX) uw += duw, vw += dvw;
     if constexpr (SPEC) sr += dsr, sg += dsg, sb += dsb;
@@ -150,7 +154,8 @@ template <uint32_t F>
     }
     float w = 0;
     if constexpr (TEX || FOG) w = 1.0f / iw;
-    int cr = clamp255(r >> 16), cg = clamp255(g >> 16), cb = clamp255(b >> 16);
+    int cr = r >> 16, cg = g >> 16, cb = b >> 16;
+    if constexpr (CLAMP) cr = clamp255(cr), cg = clamp255(cg), cb = clamp255(cb);
     if constexpr (TEX) {
       float tu = affine ? uw : uw * w, tv = affine ? vw : vw * w;
       uint32_t t;
@@ -160,7 +165,9 @@ template <uint32_t F>
           if ((t >> 24) < 128) continue;
         }
       } else {
-        t = tex[((fast_floor(tv) & hm) << shift) | (fast_floor(tu) & wm)];
+        // Coordinates are kept near 0 (a few turns of the texture), so an offset of whole turns
+        // makes truncation a floor.
+        t = tex[((static_cast<int>(tv + kTexelOffset) & hm) << shift) | (static_cast<int>(tu + kTexelOffset) & wm)];
         if constexpr (ATEST) {
           if (!(t >> 24)) continue;
         }
@@ -170,9 +177,11 @@ template <uint32_t F>
       cb = ((t & 255) * (cb + 1)) >> 8;
     }
     if constexpr (SPEC) {
-      cr = std::min(cr + clamp255(sr >> 16), 255);
-      cg = std::min(cg + clamp255(sg >> 16), 255);
-      cb = std::min(cb + clamp255(sb >> 16), 255);
+      int ar = sr >> 16, ag = sg >> 16, ab = sb >> 16;
+      if constexpr (CLAMP) ar = clamp255(ar), ag = clamp255(ag), ab = clamp255(ab);
+      cr = std::min(cr + ar, 255);
+      cg = std::min(cg + ag, 255);
+      cb = std::min(cb + ab, 255);
     }
     if constexpr (FOG) {
       int fa = static_cast<int>((w - fog_start) * fog_scale);
@@ -195,6 +204,17 @@ template <uint32_t F>
     if (zwrite) zp[x] = iw;
     ++written;
   }
+  };
+  // Colours are linear along the span: when both ends are in range, so is every pixel.
+  const int n1 = x1 - x0 - 1;
+  auto inside = [n1](int v, int dv) {
+    int64_t e = v + static_cast<int64_t>(dv) * n1;
+    return v >= 0 && v < (256 << 16) && e >= 0 && e < (256 << 16);
+  };
+  bool in_range = inside(r, dr) && inside(g, dg) && inside(b, db);
+  if constexpr (SPEC) in_range = in_range && inside(sr + dsr, dsr) && inside(sg + dsg, dsg) && inside(sb + dsb, dsb);
+  if (in_range) run(std::false_type{});
+  else run(std::true_type{});
   cnt.pixels += written;
 }
 

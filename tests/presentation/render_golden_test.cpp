@@ -151,7 +151,9 @@ TEST(RenderGolden, Wraps) {
     w.type = c.type;
     switch (c.type) {
       case WrapType::flat:
-        m = make_cube(nullptr, 0xFFFFFFFF, 2);
+        // Projected along z onto a sphere (faces parallel to the projection would sample
+        // one column of texels, which makes no stable picture).
+        m = make_sphere(1.5f, 24, 12, 0xFFFFFFFF);
         w.direction = {0, 0, 1}, w.up = {0, 1, 0};
         w.u_scale = 0.25f, w.v_scale = -0.25f, w.u_origin = -0.5f, w.v_origin = -0.5f;
         break;
