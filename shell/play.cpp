@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "brain/brainfile.h"
+#include "brain/functions_run.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/math.h"
@@ -69,6 +70,7 @@ void play_project() {
   s.exit_code = -1;
   g_play.random_start = true;
   g_play.quality_copy = s.quality;
+  brain::debug_bar_reset();
 
   project::InitOptions init;
   init.random_start = true;
