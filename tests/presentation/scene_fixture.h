@@ -91,7 +91,7 @@ std::vector<uint8_t> bmp(int w, int h, F colour) {
 
 // A part line of a visual file: frame number and fields 2..31 as given in `fields` (field
 // number -> text); the others take the default part line's values.
-inline std::string part_line(int frame, std::initializer_list<std::pair<int, std::string>> fields) {
+inline std::string part_line(int frame, const std::vector<std::pair<int, std::string>>& fields) {
   std::vector<std::string> f(32);
   std::string def(scene::kDefaultPartLine.substr(1));
   size_t at = 0;
