@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/shell/program.h"
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -33,19 +35,12 @@ std::string crlf(const std::string& text) {
   return out;
 }
 
-struct Result {
-  int status;
-  std::string output;
-};
+using testing_support::Result;
 
 class Play : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zuvel-play-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::scratch_folder("zuvel-play-");
     fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -60,15 +55,7 @@ class Play : public ::testing::Test {
     std::ofstream(dir_ / "test.prj", std::ios::binary) << crlf(p.str());
   }
   Result play(const std::string& options) {
-    const std::string cmd = "cd '" + dir_.string() + "' && '" ZUVEL_PROGRAM "' play test.prj --base base --headless " +
-                            options + " 2>&1";
-    Result r{0, ""};
-    FILE* f = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, f)) r.output.append(buf, n);
-    const int st = pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return testing_support::run_in(dir_, "play test.prj --base base --headless " + options);
   }
   std::string read(const std::string& name) {
     std::ifstream in(dir_ / name, std::ios::binary);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/shell/program.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,29 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string output;  // standard output and standard error
-};
-
-Result run_in(const fs::path& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir.string() + "' && '" ZUVEL_PROGRAM "' " + args + " 2>&1";
-  Result r{0, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using testing_support::Result;
+using testing_support::run_in;
 
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zuvel-startup-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    dir_ = testing_support::scratch_folder("zuvel-startup-");
     fs::create_directories(dir_ / "data");
     for (const char* table : {"sinus.bin", "sinusbig.bin", "atan.bin", "random.bin"})
       fs::copy_file(fs::path(ZUVEL_TEST_BASE) / "data" / table, dir_ / "data" / table);
@@ -168,16 +154,11 @@ namespace {
 TEST_F(Startup, OpensARealWindowUnderXvfb) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
   write("runmode.ini", "\r\n14\r\n");
-  const std::string cmd = "cd '" + dir_.string() +
-                          "' && env -u SDL_VIDEODRIVER timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' '" ZUVEL_PROGRAM
-                          "' --window=1 --verbose 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[256];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int st = pclose(p);
-  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << out;
-  EXPECT_NE(out.find("base folder"), std::string::npos) << out;
+  const Result r = testing_support::run_shell(
+      "cd '" + dir_.string() + "' && env -u SDL_VIDEODRIVER timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' '" ZUVEL_PROGRAM
+      "' --window=1 --verbose");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("base folder"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "quality.dat"));
 }
 

@@ -1,0 +1,46 @@
+// Running the engine program from tests: a command line in a folder, its exit status and
+// everything it printed; and a scratch folder per test.
+#pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+struct Result {
+  int status;
+  std::string output;  // standard output and standard error
+};
+
+inline Result run_shell(const std::string& command) {
+  Result r{0, ""};
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// The engine in dir with the given arguments.
+inline Result run_in(const std::filesystem::path& dir, const std::string& args) {
+  return run_shell("cd '" + dir.string() + "' && '" ZUVEL_PROGRAM "' " + args);
+}
+
+// A fresh empty folder named after the running test.
+inline std::filesystem::path scratch_folder(const char* prefix) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() /
+                       (std::string(prefix) + std::to_string(getpid()) + "-" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+}  // namespace testing_support
