@@ -228,6 +228,8 @@ class BrainCompiler {
  public:
   // Compiles one brain at the emitter's position. file == nullptr: the file does not exist.
   void compile(const std::string* file, std::string_view path);
+  // The brain of an element without one: a single return instruction.
+  void compile_empty();
 
   Emitter em;
   std::string error;
@@ -295,6 +297,17 @@ uint32_t BrainCompiler::store_text(std::string_view text) {
   em.set_limit(g_project.text_floor - 1);  // one byte stays free for a failed brain's C3
   g_project.texts.push_back(g_project.text_floor);
   return g_project.text_floor;
+}
+
+void BrainCompiler::compile_empty() {
+  error.clear();
+  prefix.clear();
+  warnings.clear();
+  gotos.clear();
+  backward_gotos = 0;
+  brain_begin = em.pos();
+  final_ret = em.pos();
+  em.ret();
 }
 
 void BrainCompiler::compile(const std::string* file, std::string_view path) {
@@ -807,9 +820,9 @@ Operand BrainCompiler::resolve(std::string_view text) {
     std::string_view digits = text.substr(1);
     int n = 0;
     bool ok = !digits.empty() && digits.size() <= 4;
-    for (char c : digits) {
-      if (!is_digit(c)) ok = false;
-      else n = n * 10 + (c - '0');
+    for (size_t i = 0; ok && i < digits.size(); ++i) {
+      if (!is_digit(digits[i])) ok = false;
+      else n = n * 10 + (digits[i] - '0');
     }
     if (!ok || n >= kTemporaryCount) return unknown();
     if (editor) return Operand{OperandKind::constant, 0, false};
@@ -967,10 +980,7 @@ void compile_all_brains(int last_element) {
     const size_t text_count = p.texts.size();
     c.em.reset(start, p.text_floor - 1);
     if (source[i] == Source::none) {
-      c.error.clear();
-      c.warnings.clear();
-      c.brain_begin = start;
-      c.em.ret();
+      c.compile_empty();
     } else {
       c.compile(source[i] == Source::file ? &files[i] : nullptr, path);
     }

@@ -35,6 +35,7 @@ struct State {
   int32_t picking = 0;
   int depth = 0;
   int budget = 0;
+  int budget_limit = kExecuteBudget;
   bool reported_depth = false, reported_budget = false, reported_fault = false;
   int reports = 0;
   NetworkHooks net;
@@ -113,10 +114,10 @@ void execute(uint32_t element) {
     }
     return;
   }
-  if (g.budget >= kExecuteBudget) {
+  if (g.budget >= g.budget_limit) {
     if (!g.reported_budget) {
       g.reported_budget = true;
-      report("more than " + std::to_string(kExecuteBudget) +
+      report("more than " + std::to_string(g.budget_limit) +
              " brains run by execute in one pass: the rest were skipped");
     }
     return;
@@ -126,6 +127,8 @@ void execute(uint32_t element) {
   run_entry(state[kBrainEntryWord], element);
   --g.depth;
 }
+
+void set_execute_budget(int brains) { g.budget_limit = brains > 0 ? brains : kExecuteBudget; }
 
 void run_brains() {
   g.budget = 0;

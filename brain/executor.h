@@ -33,6 +33,8 @@ void set_picking_flag(int32_t value);
 constexpr int kExecuteDepth = 64;
 constexpr int kExecuteBudget = 65536;
 void execute(uint32_t element);
+// Lowers the per-pass budget (fuzzing and tests); 0 or less restores kExecuteBudget.
+void set_execute_budget(int brains);
 
 // Runs one brain entry with EDI = element on the current backend (entry is checked against the
 // brains of the last compilation). Used by the executor, execute and the tools.

@@ -200,6 +200,21 @@ TEST(BrainCompiler, UnprefixedFileErrors) {
   EXPECT_EQ(hex(r.code), "C3");
 }
 
+TEST(BrainCompiler, AFailedBrainStaysASingleReturn) {
+  // The gotos of the failed brain must not be resolved over the next element's code.
+  const std::string bad = write_brain("goto l0\nelse", "failed_goto.brn");
+  const std::string good = write_brain("var x\nx = 1", "after.brn");
+  for (const std::string& next : {std::string("-"), good}) {
+    compile_project({bad, next});
+    const brain::BrainInfo& a = brain::brain_info(0);
+    const brain::BrainInfo& b = brain::brain_info(1);
+    EXPECT_EQ(a.end, a.entry + 1);
+    EXPECT_EQ(*static_cast<const uint8_t*>(arena::pointer(a.entry)), 0xC3);
+    EXPECT_EQ(b.entry, a.end);
+    EXPECT_EQ(*static_cast<const uint8_t*>(arena::pointer(b.end - 1)), 0xC3);
+  }
+}
+
 TEST(BrainCompiler, LabelLimits) {
   Compiled r = compile("abcdefghijklmnop:\ngoto abcdefghijklmnop");
   EXPECT_TRUE(r.ok) << r.error;
