@@ -308,37 +308,37 @@
   X(0, "play_set",                 5, 0, sound,       play_set,                 built)   \
   X(0, "stop_task",                0, 0, sound,       stop_task,                built)   \
   X(1, "play_task_status",         0, 0, sound,       play_task_status,         built)   \
-  X(1, "keyboard",                 1, 0, input,       keyboard,                 pending) \
-  X(1, "any_input",                0, 0, input,       any_input,                pending) \
-  X(0, "mouse_on",                 0, 0, input,       mouse_on,                 pending) \
-  X(0, "mouse_off",                0, 0, input,       mouse_off,                pending) \
-  X(1, "mouse_x",                  0, 0, input,       mouse_x,                  pending) \
-  X(1, "mouse_y",                  0, 0, input,       mouse_y,                  pending) \
-  X(1, "mouse_click",              0, 0, input,       mouse_click,              pending) \
-  X(0, "mouse_set",                2, 0, input,       mouse_set,                pending) \
-  X(1, "joy_b",                    1, 0, input,       joy_b,                    pending) \
-  X(1, "joy1_b",                   1, 0, input,       joy_b,                    pending) \
-  X(1, "joy2_b",                   1, 0, input,       joy2_b,                   pending) \
-  X(1, "joy1_x",                   2, 0, input,       joy1_x,                   pending) \
-  X(1, "joy1_y",                   2, 0, input,       joy1_y,                   pending) \
-  X(1, "joy1_z",                   2, 0, input,       joy1_z,                   pending) \
-  X(1, "joy2_x",                   2, 0, input,       joy2_x,                   pending) \
-  X(1, "joy2_y",                   2, 0, input,       joy2_y,                   pending) \
-  X(1, "joy2_z",                   2, 0, input,       joy2_z,                   pending) \
-  X(1, "joy1_xr",                  0, 0, input,       joy1_xr,                  pending) \
-  X(1, "joy1_yr",                  0, 0, input,       joy1_yr,                  pending) \
-  X(1, "joy1_zr",                  0, 0, input,       joy1_zr,                  pending) \
-  X(1, "joy2_xr",                  0, 0, input,       joy2_xr,                  pending) \
-  X(1, "joy2_yr",                  0, 0, input,       joy2_yr,                  pending) \
-  X(1, "joy2_zr",                  0, 0, input,       joy2_zr,                  pending) \
-  X(1, "joy1_dir1",                0, 0, input,       joy1_dir1,                pending) \
-  X(1, "joy1_dir2",                0, 0, input,       joy1_dir2,                pending) \
-  X(1, "joy1_dir3",                0, 0, input,       joy1_dir3,                pending) \
-  X(1, "joy1_dir4",                0, 0, input,       joy1_dir4,                pending) \
-  X(1, "joy2_dir1",                0, 0, input,       joy2_dir1,                pending) \
-  X(1, "joy2_dir2",                0, 0, input,       joy2_dir2,                pending) \
-  X(1, "joy2_dir3",                0, 0, input,       joy2_dir3,                pending) \
-  X(1, "joy2_dir4",                0, 0, input,       joy2_dir4,                pending) \
+  X(1, "keyboard",                 1, 0, input,       keyboard,                 built) \
+  X(1, "any_input",                0, 0, input,       any_input,                built) \
+  X(0, "mouse_on",                 0, 0, input,       mouse_on,                 built) \
+  X(0, "mouse_off",                0, 0, input,       mouse_off,                built) \
+  X(1, "mouse_x",                  0, 0, input,       mouse_x,                  built) \
+  X(1, "mouse_y",                  0, 0, input,       mouse_y,                  built) \
+  X(1, "mouse_click",              0, 0, input,       mouse_click,              built) \
+  X(0, "mouse_set",                2, 0, input,       mouse_set,                built) \
+  X(1, "joy_b",                    1, 0, input,       joy_b,                    built) \
+  X(1, "joy1_b",                   1, 0, input,       joy_b,                    built) \
+  X(1, "joy2_b",                   1, 0, input,       joy2_b,                   built) \
+  X(1, "joy1_x",                   2, 0, input,       joy1_x,                   built) \
+  X(1, "joy1_y",                   2, 0, input,       joy1_y,                   built) \
+  X(1, "joy1_z",                   2, 0, input,       joy1_z,                   built) \
+  X(1, "joy2_x",                   2, 0, input,       joy2_x,                   built) \
+  X(1, "joy2_y",                   2, 0, input,       joy2_y,                   built) \
+  X(1, "joy2_z",                   2, 0, input,       joy2_z,                   built) \
+  X(1, "joy1_xr",                  0, 0, input,       joy1_xr,                  built) \
+  X(1, "joy1_yr",                  0, 0, input,       joy1_yr,                  built) \
+  X(1, "joy1_zr",                  0, 0, input,       joy1_zr,                  built) \
+  X(1, "joy2_xr",                  0, 0, input,       joy2_xr,                  built) \
+  X(1, "joy2_yr",                  0, 0, input,       joy2_yr,                  built) \
+  X(1, "joy2_zr",                  0, 0, input,       joy2_zr,                  built) \
+  X(1, "joy1_dir1",                0, 0, input,       joy1_dir1,                built) \
+  X(1, "joy1_dir2",                0, 0, input,       joy1_dir2,                built) \
+  X(1, "joy1_dir3",                0, 0, input,       joy1_dir3,                built) \
+  X(1, "joy1_dir4",                0, 0, input,       joy1_dir4,                built) \
+  X(1, "joy2_dir1",                0, 0, input,       joy2_dir1,                built) \
+  X(1, "joy2_dir2",                0, 0, input,       joy2_dir2,                built) \
+  X(1, "joy2_dir3",                0, 0, input,       joy2_dir3,                built) \
+  X(1, "joy2_dir4",                0, 0, input,       joy2_dir4,                built) \
   X(0, "machine_number_set",       1, 0, network,     machine_number_set,       pending) \
   X(1, "machine_status",           1, 0, network,     machine_status,           pending) \
   X(1, "machine_element",          1, 0, network,     machine_element,          pending) \

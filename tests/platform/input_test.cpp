@@ -144,3 +144,50 @@ TEST(Keys, ModifiersAloneAreNoInput) {
 }
 
 }  // namespace
+
+#include "brain/functions.h"
+
+namespace {
+
+int32_t call(const char* name, int32_t a = 0, int32_t b = 0) {
+  const int i = brain::find_function(name);
+  EXPECT_GE(i, 0) << name;
+  brain::CallRegs r{a, b, 0, 0, 0, 0};
+  return brain::function(i).handler(r);
+}
+
+TEST(InputFunctions, ButtonsAxesHatsAndMouseThroughTheTable) {
+  platform::Options o;
+  o.headless = true;
+  ASSERT_TRUE(platform::open(o));
+  auto& st = const_cast<platform::InputState&>(platform::input());
+  st = platform::InputState{};
+  st.joystick[0].available = true;
+  st.joystick[0].buttons = 1u << 0;
+  st.joystick[0].axis[0] = 32767;  // full right
+  st.joystick[0].hat[0] = 9000;    // east
+  st.mouse_x = 900;                // a wider desktop
+  input::poll_joysticks();
+  input::pump();
+  EXPECT_NE(call("joy_b", 16), 0);   // button 0
+  EXPECT_EQ(call("joy_b", 1), 0);    // button 28
+  st.joystick[0].buttons = 1u << 28;
+  input::poll_joysticks();
+  EXPECT_NE(call("joy1_b", 1), 0);
+  EXPECT_EQ(call("joy1_x", 0, 100), 0);
+  EXPECT_EQ(call("joy1_x", 100, 0), 0);
+  EXPECT_EQ(call("joy1_y", 0, 100), 50);  // centred
+  EXPECT_EQ(call("joy1_dir1"), 46080);
+  EXPECT_EQ(call("joy1_dir2"), -1);
+  EXPECT_EQ(call("joy2_dir1"), 0);        // no second joystick: hats read 0
+  EXPECT_EQ(call("joy2_x", 0, 100), 50);
+  EXPECT_EQ(call("mouse_x"), 639);
+  st.key_down[0x39] = true;
+  EXPECT_EQ(call("keyboard", 0x39), -1);
+  EXPECT_EQ(call("keyboard", 0x1E), 0);
+  EXPECT_EQ(call("keyboard", 9999), 0);
+  st = platform::InputState{};
+  platform::close();
+}
+
+}  // namespace
