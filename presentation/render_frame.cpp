@@ -142,6 +142,12 @@ void Frame::set_quaternion(const Frame* ref, Quat q) {
   rotation_ = r;
 }
 
+Quat Frame::quaternion(const Frame* ref) const {
+  Vec3 dir, up;
+  orientation(ref, dir, up);
+  return quat_from_matrix(basis(dir, up));
+}
+
 void Frame::set_scale(Vec3 s) { scale_ = s; }
 
 void Frame::set_scene_fog_params(float start, float end, float density) {

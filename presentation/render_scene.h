@@ -385,6 +385,7 @@ class Frame : public std::enable_shared_from_this<Frame> {
   void set_orientation(const Frame* ref, Vec3 dir, Vec3 up);
   void orientation(const Frame* ref, Vec3& dir, Vec3& up) const;
   void set_quaternion(const Frame* ref, Quat q);
+  Quat quaternion(const Frame* ref = nullptr) const;
   void set_scale(Vec3 s);  // along the frame's own axes
   Vec3 scale() const { return scale_; }
   // The frame's placement in its parent, and in the world.

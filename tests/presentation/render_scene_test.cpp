@@ -227,6 +227,13 @@ TEST(RenderFrames, PositionsAndOrientationsRelativeToOtherFrames) {
   EXPECT_NEAR(up.y, 1, 1e-5f);
   b->orientation(root.get(), dir, up);
   EXPECT_NEAR(dir.z, 1, 1e-5f);
+  // The same turn read back as a quaternion: a quarter turn about y relative to a.
+  Quat qa = b->quaternion(a.get());
+  Vec3 turned = matrix_from_quat(qa).rotate({0, 0, 1});
+  EXPECT_NEAR(turned.x, -1, 1e-5f);
+  b->set_quaternion(root.get(), quat_from_rotation({0, 1, 0}, 3.14159265f / 2));
+  b->orientation(root.get(), dir, up);
+  EXPECT_NEAR(dir.x, 1, 1e-5f);
   EXPECT_EQ(b->scene(), root.get());
   // Moving a frame to another parent keeps it in the hierarchy without cycles.
   a->add_child(b);
