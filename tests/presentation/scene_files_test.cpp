@@ -263,7 +263,9 @@ TEST_F(SceneShapeLoad, TextureReuseAndSharing) {
 
 // ---- Visual files -------------------------------------------------------------------------------------
 
-TEST(SceneVisualFile, FramesCountChangesOfFrameNumber) {
+class SceneVisualFile : public SceneTest {};
+
+TEST_F(SceneVisualFile, FramesCountChangesOfFrameNumber) {
   VisualFile f;
   parse_visual(part_line(1, {}) + part_line(1, {{4, "2"}}) + part_line(2, {}) + part_line(1, {{4, "3"}}) +
                    "\r\n" + part_line(4, {}),
