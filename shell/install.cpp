@@ -4,12 +4,14 @@
 
 #include "presentation/bridge.h"
 #include "presentation/overlay_present.h"
+#include "simulation/install.h"
 
 namespace shell {
 
 void install_subsystems() {
   overlay::start_overlay();  // screen format, panels, normal font, 2D aspect loaders
   scene::install();
+  sim::install();  // track and boundary loaders, ground, collision and race set-up
 }
 
 }  // namespace shell

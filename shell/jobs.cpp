@@ -10,6 +10,7 @@
 #include "project/settings.h"
 #include "shell/play.h"
 #include "shell/session.h"
+#include "simulation/track.h"
 
 namespace shell {
 
@@ -36,7 +37,9 @@ void jobs_limit_element() {
 }
 
 void jobs_report_track() {
-  // Track recordings come with races and tracks; no recording is made in this build.
+  if (sim::recorded_bytes() == 0) return;
+  sim::save_recording(session().base + sim::kRecordedTrack);
+  message(sim::track_report_text());
 }
 
 void job_play() { play_project(); }

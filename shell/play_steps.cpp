@@ -16,6 +16,8 @@
 #include "presentation/overlay_present.h"
 #include "project/element.h"
 #include "shell/flat_view.h"
+#include "simulation/collision.h"
+#include "simulation/race.h"
 #include "shell/play.h"
 #include "shell/session.h"
 #include "sound/media.h"
@@ -80,8 +82,8 @@ void draw() {
   sound::run_frame();
 }
 
-void advance_races() {}
-void detect_collisions() {}
+void advance_races() { sim::advance_racers(); }
+void detect_collisions() { sim::detect_collisions(); }
 
 void release_run() {
   scene::release_scene();

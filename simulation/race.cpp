@@ -1,0 +1,161 @@
+// Checkpoint gates, the racer table and the race functions.
+#include "simulation/race.h"
+
+#include <climits>
+#include <cstring>
+
+#include "core/arena.h"
+#include "project/element.h"
+#include "simulation/geometry.h"
+#include "simulation/ground_state.h"
+
+namespace sim {
+
+namespace w = project::word;
+
+namespace {
+
+Checkpoint g_gates[kCheckpoints];
+int g_gate_count = 0;
+Racer g_racers[kMaxRacers + 1];
+int g_racer_count = 0;
+
+int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
+
+Racer* find(uint32_t e) {
+  for (int i = 0; i < g_racer_count; ++i)
+    if (g_racers[i].element == e) return &g_racers[i];
+  return nullptr;
+}
+
+// The test along one axis: 0 <= p - a <= d (one unsigned comparison) and |q - b| <= r.
+bool within(int32_t p, int32_t a, int32_t d, int32_t q, int32_t b, int32_t r) {
+  return uint32_t(wrap_sub(p, a)) <= uint32_t(d) && abs64(int64_t(q) - b) <= r;
+}
+
+// Midpoint of a racer's next gate and the distance of a state to it (units of 512 coarse).
+int32_t distance_to_gate(const uint32_t* s, int next) {
+  const Checkpoint& g = g_gates[next >= 0 && next < kCheckpoints ? next : 0];
+  const int32_t tx = wrap_add(g.x1, g.x2) >> 1, tz = wrap_add(g.z1, g.z2) >> 1;
+  return horizontal_distance(coarse(at(s, w::position_x)), coarse(at(s, w::position_z)), tx, tz);
+}
+
+}  // namespace
+
+int checkpoint_count() { return g_gate_count; }
+const Checkpoint& checkpoint_at(int n) { return g_gates[n >= 0 && n < kCheckpoints ? n : 0]; }
+int racer_count() { return g_racer_count; }
+const Racer& racer_at(int i) { return g_racers[i >= 0 && i < kMaxRacers ? i : 0]; }
+
+void advance_racers() {
+  for (int i = 0; i < g_racer_count; ++i) {
+    Racer& r = g_racers[i];
+    if (checkpoint(r.element, r.next) == 0) continue;
+    r.next = wrap_add(r.next, 1);
+    if (r.next >= g_gate_count) {
+      r.next = 0;
+      r.lap = wrap_add(r.lap, 1);
+    }
+  }
+}
+
+void checkpoint_add(int32_t x1, int32_t z1, int32_t x2, int32_t z2) {
+  if (g_gate_count >= kCheckpoints) return;
+  g_gates[g_gate_count++] = {x1 >> 9, z1 >> 9, x2 >> 9, z2 >> 9, INT32_MAX, INT32_MIN};
+}
+
+void checkpoint_height_set(int32_t top, int32_t bottom) {
+  if (g_gate_count == 0) return;
+  g_gates[g_gate_count - 1].top = top >> 9;
+  g_gates[g_gate_count - 1].bottom = bottom >> 9;
+}
+
+void checkpoint_reset() {
+  for (Checkpoint& g : g_gates) g = {0, 0, 0, 0, INT32_MAX, INT32_MIN};
+  g_gate_count = 0;
+}
+
+int32_t checkpoint(uint32_t e, int32_t n) {
+  const uint32_t* s = arena::element_state(e);
+  if (!s || n < 0 || n >= kCheckpoints) return 0;
+  const Checkpoint& g = g_gates[n];
+  const int32_t y = coarse(at(s, w::position_y));
+  if (y < g.bottom || y > g.top) return 0;
+  int32_t ax = wrap_mul(g.x1, 512), az = wrap_mul(g.z1, 512);
+  int32_t dx = wrap_sub(wrap_mul(g.x2, 512), ax), dz = wrap_sub(wrap_mul(g.z2, 512), az);
+  const int32_t r = wrap_mul(at(s, w::radius), 512);
+  int32_t px = at(s, w::position_x), pz = at(s, w::position_z);
+  if (dx == 0 && dz == 0) return 0;
+  if (dx == 0) {
+    if (dz < 0) az = wrap_add(az, dz), dz = wrap_neg(dz);
+    return within(pz, az, dz, px, ax, r) ? -1 : 0;
+  }
+  if (dz != 0) {
+    dx >>= 9;
+    dz >>= 9;
+    const int32_t theta = normalise(wrap_neg(vector_angle(dx, int64_t(dz) * 1024)));
+    rotate_step(dx, dz, theta);
+    dx = wrap_shl(dx, 9);
+    dz = wrap_shl(dz, 9);
+    int32_t qx = coarse(wrap_sub(px, ax)), qz = coarse(wrap_sub(pz, az));
+    rotate_step(qx, qz, theta);
+    px = wrap_add(ax, wrap_shl(qx, 9));
+    pz = wrap_add(az, wrap_shl(qz, 9));
+  }
+  if (dx < 0) ax = wrap_add(ax, dx), dx = wrap_neg(dx);
+  return within(px, ax, dx, pz, az, r) ? -1 : 0;
+}
+
+void race_on(uint32_t e) {
+  if (!arena::element_state(e) || find(e) || g_racer_count >= kMaxRacers) return;
+  g_racers[g_racer_count++] = {e, 0, 0, 0};
+}
+
+void race_off(uint32_t e) {
+  Racer* r = find(e);
+  if (!r) return;
+  *r = g_racers[--g_racer_count];
+}
+
+int32_t race_lap(uint32_t e) {
+  const Racer* r = find(e);
+  if (!r) return -1;
+  return r->next == 0 ? wrap_sub(r->lap, 1) : r->lap;
+}
+
+void race_lap_set(uint32_t e, int32_t n) {
+  if (Racer* r = find(e)) r->lap = n;
+}
+
+int32_t race_next_checkpoint(uint32_t e) {
+  const Racer* r = find(e);
+  return r ? r->next : -1;
+}
+
+void race_next_checkpoint_set(uint32_t e, int32_t n) {
+  if (Racer* r = find(e)) r->next = n;
+}
+
+int32_t race_position(uint32_t e) {
+  const Racer* me = find(e);
+  if (!me) return -1;
+  const int32_t d = distance_to_gate(arena::element_state(e), me->next);
+  int32_t place = 1;
+  for (int i = 0; i < g_racer_count; ++i) {
+    const Racer& r = g_racers[i];
+    if (&r == me) continue;
+    const uint32_t* rs = arena::element_state(r.element);
+    if (!rs) continue;
+    if (r.lap > me->lap || (r.lap == me->lap && r.next > me->next) ||
+        (r.lap == me->lap && r.next == me->next && distance_to_gate(rs, me->next) < d))
+      ++place;
+  }
+  return place;
+}
+
+void reset_races() {
+  checkpoint_reset();
+  g_racer_count = 0;
+}
+
+}  // namespace sim
