@@ -62,12 +62,16 @@ void Viewport::clear(int flags) {
   int x0 = std::max(x_, 0), y0 = std::max(y_, 0);
   int x1 = std::min(x_ + w_, s.width), y1 = std::min(y_ + h_, s.height);
   if (x0 >= x1 || y0 >= y1) return;
-  if ((flags & kClearTarget) && s.pixels) {
-    Color c = camera_ ? camera_->scene()->scene_background() : 0;
-    // Quantised (and dithered) as the rasterizer does, so that fully fogged faces meet the
-    // background without a seam.
-    bool dither = device_->dither();
-    for (int y = y0; y < y1; ++y) {
+  bool target = (flags & kClearTarget) && s.pixels, depth = flags & kClearDepth;
+  Color c = camera_ ? camera_->scene()->scene_background() : 0;
+  bool dither = device_->dither();
+  float* zb = device_->depth_buffer();
+  auto rows = [&](int ya, int yb) {
+    for (int y = ya; y < yb; ++y) {
+      if (depth) std::fill(zb + static_cast<size_t>(y) * s.width + x0, zb + static_cast<size_t>(y) * s.width + x1, 0.0f);
+      if (!target) continue;
+      // Quantised (and dithered) as the rasterizer does, so that fully fogged faces meet
+      // the background without a seam.
       uint16_t px[4];
       for (int k = 0; k < 4; ++k) px[k] = pixel565(c, x0 + k, y, dither);
       uint16_t* row = s.row(y) + x0;
@@ -85,11 +89,11 @@ void Viewport::clear(int flags) {
         done += k;
       }
     }
-  }
-  if (flags & kClearDepth) {
-    float* d = device_->depth_buffer();
-    for (int y = y0; y < y1; ++y) std::fill(d + static_cast<size_t>(y) * s.width + x0, d + static_cast<size_t>(y) * s.width + x1, 0.0f);
-  }
+  };
+  Renderer& r = device_->renderer();
+  int t = r.threads();
+  if (t <= 1 || (y1 - y0) * (x1 - x0) < 32768) return rows(y0, y1);
+  r.run_job([&](int w) { rows(y0 + (y1 - y0) * w / t, y0 + (y1 - y0) * (w + 1) / t); });
 }
 
 void Viewport::render(Frame& scene) { device_->renderer().render(*this, scene); }

@@ -94,6 +94,9 @@ class Renderer {
   void set_threads(int n);
   void render(const Viewport& vp, Frame& scene);
   RenderStats take_stats();
+  // Runs fn(worker) on every thread (worker 0 is the caller) and waits for all.
+  void run_job(const std::function<void(int)>& fn);
+  int threads() const { return threads_; }
 
  private:
   struct Instance {
@@ -109,18 +112,19 @@ class Renderer {
   void add_light(const Light& l, const Matrix& world);
   // Where the geometry stage of one thread puts its primitives.
   struct GeomOut {
-    std::vector<Prim>* prims;
-    std::vector<float>* keys;
     std::vector<ClipVertex> poly;
     std::vector<Prim> own_prims;
     std::vector<float> own_keys;
+  };
+  struct Segment {
+    int source;  // index into geom_
+    uint32_t begin, end;
   };
   void draw_mesh(const Instance& in, GeomOut& out, int face0, int face1, const Matrix& m);
   void draw_decal(const Instance& in, GeomOut& out);
   void emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t flags, uint8_t alpha,
                     const Texture* tex, PrimKind kind, float sort_z);
-  // Runs fn(worker) on every thread (worker 0 is the caller) and waits for all.
-  void run_job(const std::function<void(int)>& fn);
+
   void light_vertex(Vec3 p, Vec3 n, Vec3 base, float alpha, const Material* m, Vec3 obj_centre,
                     ClipVertex& out) const;
   void rasterize();
@@ -130,8 +134,11 @@ class Renderer {
   // Per render call.
   std::vector<Instance> instances_;
   std::vector<LightRec> lights_;
-  std::vector<Prim> prims_;
+  std::vector<Segment> segments_;
+  std::vector<size_t> segment_starts_;
+  std::vector<const Prim*> prim_ptr_;  // every primitive of the render call, in order
   std::vector<float> sort_keys_;
+  uint32_t fog_flag_ = 0;
   std::vector<uint32_t> order_, order_tmp_, keys_;
   std::vector<Vec3> cam_pos_;
   std::vector<GeomOut> geom_;  // one per thread

@@ -54,10 +54,6 @@ void Renderer::set_threads(int n) {
   }
   threads_ = n;
   geom_.resize(n);
-  for (int i = 0; i < n; ++i) {
-    geom_[i].prims = &geom_[i].own_prims;
-    geom_[i].keys = &geom_[i].own_keys;
-  }
   for (int i = 1; i < n; ++i) workers_.emplace_back([this, i] { worker_main(i); });
 }
 
@@ -99,7 +95,7 @@ void Renderer::run_bands() {
     int b = next_band_.fetch_add(1, std::memory_order_relaxed);
     if (b >= nb) break;
     int y0 = state_.clip_y0 + b * kBandRows, y1 = std::min(y0 + kBandRows, state_.clip_y1);
-    for (uint32_t i : bins_[b]) raster_prim(state_, prims_[i], y0, y1, cnt);
+    for (uint32_t i : bins_[b]) raster_prim(state_, *prim_ptr_[i], y0, y1, cnt);
   }
   job_pixels_.fetch_add(cnt.pixels, std::memory_order_relaxed);
 }
@@ -181,55 +177,60 @@ void Renderer::render(const Viewport& vp, Frame& scene) {
 
   instances_.clear();
   lights_.clear();
-  prims_.clear();
-  sort_keys_.clear();
   Matrix start = scene.parent() ? scene.parent()->world() : Matrix{};
   collect(scene, start, false, 0xFFFFFFFF, false, true, 0);
   Frame* camera_root = vp.camera()->scene();
   if (camera_root != root) collect(*camera_root, Matrix{}, true, 0xFFFFFFFF, false, true, 0);
 
-  GeomOut& main = geom_[0];
-  main.prims = &prims_;
-  main.keys = &sort_keys_;
+  // Each thread's geometry goes to its own list; segments record the drawing order.
+  fog_flag_ = fog ? uint32_t{kPixFog} : 0u;
+  segments_.clear();
+  for (GeomOut& g : geom_) g.own_prims.clear(), g.own_keys.clear();
+  auto segment = [&](int w, size_t begin) {
+    size_t end = geom_[w].own_prims.size();
+    if (end > begin) segments_.push_back({w, static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
+  };
+  std::vector<size_t>& before = segment_starts_;
+  before.resize(geom_.size());
   for (const Instance& in : instances_) {
-    size_t before = prims_.size();
     if (!in.mesh) {
-      draw_decal(in, main);
-    } else {
-      const Mesh& mesh = *in.mesh;
-      Matrix m = view_ * in.world;
-      int nf = static_cast<int>(mesh.faces_.size());
-      int nv = static_cast<int>(mesh.positions_.size());
-      cam_pos_.resize(nv);
-      if (threads_ > 1 && nf >= 2048) {
-        // Large meshes: vertices, then faces, split over the threads; each thread's
-        // primitives follow the previous thread's, keeping the mesh's face order.
-        int t = threads_;
-        run_job([&](int w) {
-          int v0 = static_cast<int>(static_cast<int64_t>(nv) * w / t), v1 = static_cast<int>(static_cast<int64_t>(nv) * (w + 1) / t);
-          for (int i = v0; i < v1; ++i) cam_pos_[i] = m.apply(mesh.positions_[i]);
-        });
-        run_job([&](int w) {
-          GeomOut& out = w == 0 ? geom_[0] : geom_[w];
-          if (w == 0) out.prims = &out.own_prims, out.keys = &out.own_keys;
-          out.prims->clear();
-          out.keys->clear();
-          draw_mesh(in, out, static_cast<int>(static_cast<int64_t>(nf) * w / t),
-                    static_cast<int>(static_cast<int64_t>(nf) * (w + 1) / t), m);
-        });
-        for (int w = 0; w < t; ++w) {
-          prims_.insert(prims_.end(), geom_[w].own_prims.begin(), geom_[w].own_prims.end());
-          sort_keys_.insert(sort_keys_.end(), geom_[w].own_keys.begin(), geom_[w].own_keys.end());
-        }
-        main.prims = &prims_;
-        main.keys = &sort_keys_;
-      } else {
-        for (int i = 0; i < nv; ++i) cam_pos_[i] = m.apply(mesh.positions_[i]);
-        draw_mesh(in, main, 0, nf, m);
-      }
+      size_t b0 = geom_[0].own_prims.size();
+      draw_decal(in, geom_[0]);
+      segment(0, b0);
+      continue;
     }
-    if (fog)
-      for (size_t i = before; i < prims_.size(); ++i) prims_[i].flags |= kPixFog;
+    const Mesh& mesh = *in.mesh;
+    Matrix m = view_ * in.world;
+    int nf = static_cast<int>(mesh.faces_.size());
+    int nv = static_cast<int>(mesh.positions_.size());
+    cam_pos_.resize(nv);
+    if (threads_ > 1 && nf >= 2048) {
+      // Large meshes: vertices, then faces, split over the threads; each thread's
+      // primitives follow the previous thread's, keeping the mesh's face order.
+      int t = threads_;
+      run_job([&](int w) {
+        int v0 = static_cast<int>(static_cast<int64_t>(nv) * w / t), v1 = static_cast<int>(static_cast<int64_t>(nv) * (w + 1) / t);
+        for (int i = v0; i < v1; ++i) cam_pos_[i] = m.apply(mesh.positions_[i]);
+      });
+      for (int w = 0; w < t; ++w) before[w] = geom_[w].own_prims.size();
+      run_job([&](int w) {
+        draw_mesh(in, geom_[w], static_cast<int>(static_cast<int64_t>(nf) * w / t),
+                  static_cast<int>(static_cast<int64_t>(nf) * (w + 1) / t), m);
+      });
+      for (int w = 0; w < t; ++w) segment(w, before[w]);
+    } else {
+      for (int i = 0; i < nv; ++i) cam_pos_[i] = m.apply(mesh.positions_[i]);
+      size_t b0 = geom_[0].own_prims.size();
+      draw_mesh(in, geom_[0], 0, nf, m);
+      segment(0, b0);
+    }
+  }
+  prim_ptr_.clear();
+  sort_keys_.clear();
+  for (const Segment& sg : segments_) {
+    const GeomOut& g = geom_[sg.source];
+    for (uint32_t i = sg.begin; i < sg.end; ++i) prim_ptr_.push_back(&g.own_prims[i]);
+    sort_keys_.insert(sort_keys_.end(), g.own_keys.begin() + sg.begin, g.own_keys.begin() + sg.end);
   }
   rasterize();
 }
@@ -459,6 +460,7 @@ thread_local std::vector<ClipVertex> clip_a, clip_b;  // reused between faces
 
 void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t flags,
                             uint8_t alpha, const Texture* tex, PrimKind kind, float sort_z) {
+  flags |= fog_flag_;
   Planes pl{front_, back_, scale_, cx_, cy_, guard_x0_, guard_x1_, guard_y0_, guard_y1_};
   int all_out = 0x3F, any_out = 0;
   for (int i = 0; i < n; ++i) {
@@ -511,8 +513,8 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
     pr.r[0] = sv[0].r, pr.g[0] = sv[0].g, pr.b[0] = sv[0].b;
     pr.row0 = static_cast<int>(std::floor(sv[0].y));
     pr.row1 = pr.row0 + 1;
-    out.prims->push_back(pr);
-    out.keys->push_back(sort_z);
+    out.own_prims.push_back(pr);
+    out.own_keys.push_back(sort_z);
     return;
   }
   if (kind == PrimKind::line) {
@@ -528,8 +530,8 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
     pr.r[0] = (sv[0].r + sv[1].r) * 0.5f, pr.g[0] = (sv[0].g + sv[1].g) * 0.5f, pr.b[0] = (sv[0].b + sv[1].b) * 0.5f;
     pr.row0 = static_cast<int>(std::floor(std::min(sv[0].y, sv[1].y))) - 1;
     pr.row1 = static_cast<int>(std::floor(std::max(sv[0].y, sv[1].y))) + 2;
-    out.prims->push_back(pr);
-    out.keys->push_back(sort_z);
+    out.own_prims.push_back(pr);
+    out.own_keys.push_back(sort_z);
     return;
   }
   project(poly[0], sv[0]);
@@ -588,8 +590,8 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
           plane(pr.sg, sv[0].sg, sv[1].sg, sv[2].sg);
           plane(pr.sb, sv[0].sb, sv[1].sb, sv[2].sb);
         }
-        out.prims->push_back(pr);
-        out.keys->push_back(sort_z);
+        out.own_prims.push_back(pr);
+        out.own_keys.push_back(sort_z);
       }
     }
     sv[1] = sv[2];
@@ -597,7 +599,7 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
 }
 
 void Renderer::rasterize() {
-  size_t n = prims_.size();
+  size_t n = prim_ptr_.size();
   stats_.triangles += n;
   if (n == 0) return;
   const uint32_t* order = nullptr;
@@ -626,7 +628,7 @@ void Renderer::rasterize() {
   if (threads_ <= 1) {
     RasterCounters cnt;
     for (size_t i = 0; i < n; ++i)
-      raster_prim(state_, prims_[order ? order[i] : i], state_.clip_y0, state_.clip_y1, cnt);
+      raster_prim(state_, *prim_ptr_[order ? order[i] : i], state_.clip_y0, state_.clip_y1, cnt);
     stats_.pixels += cnt.pixels;
     return;
   }
@@ -635,7 +637,7 @@ void Renderer::rasterize() {
   for (int b = 0; b < nb; ++b) bins_[b].clear();
   for (size_t k = 0; k < n; ++k) {
     uint32_t i = order ? order[k] : static_cast<uint32_t>(k);
-    const Prim& p = prims_[i];
+    const Prim& p = *prim_ptr_[i];
     int r0 = std::max(p.row0, state_.clip_y0), r1 = std::min(p.row1, state_.clip_y1);
     if (r0 >= r1) continue;
     int b0 = (r0 - state_.clip_y0) / kBandRows, b1 = (r1 - 1 - state_.clip_y0) / kBandRows;
