@@ -10,6 +10,7 @@
 
 #include "brain/compiler.h"
 #include "brain/executor.h"
+#include "brain/functions.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/strings.h"
@@ -135,6 +136,49 @@ BENCHMARK(BM_RunBrainlike);
 BENCHMARK(BM_RunBrainlikeInterp);
 BENCHMARK(BM_Run256Brainlike)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Run256BrainlikeInterp)->Unit(benchmark::kMicrosecond);
+
+// The benchmark brain written directly in C++ (what an optimising compiler makes of the same
+// statements, divisions by the constant included): the yardstick for the generated code.
+__attribute__((noinline)) void brainlike_cpp(uint32_t* s, brain::Handler h[3]) {
+  int32_t a = int32_t(s[255]), c = int32_t(s[254]), acc = int32_t(s[253]), lt = int32_t(s[252]);
+  for (int k = 0; k < 10; ++k) {
+    a = a + 3;
+    c = c - a * 2;
+    if (a > 1000) a = 0;
+    c = c + a / 7;
+    acc = acc + c;
+    lt = a < c;
+  }
+  s[255] = uint32_t(a), s[254] = uint32_t(c), s[253] = uint32_t(acc), s[252] = uint32_t(lt);
+  const uint32_t e = arena::address32(s);
+  h[0](brain::CallRegs{int32_t(e), 0, -100, 0, 0, e});
+  h[1](brain::CallRegs{int32_t(e), 500, 0, 0, 0, e});
+  h[2](brain::CallRegs{int32_t(e), 0, 0, 0, 0, e});
+}
+
+void BM_RunBrainlikeCpp(benchmark::State& state) {
+  core::strings_init();
+  brain::Handler h[3] = {brain::function(brain::find_function("gravity")).handler,
+                         brain::function(brain::find_function("friction")).handler,
+                         brain::function(brain::find_function("velocity_update")).handler};
+  uint32_t* s = arena::state_of(0);
+  for (auto _ : state) {
+    brainlike_cpp(s, h);
+    benchmark::ClobberMemory();
+  }
+  state.counters["passes/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["ns/statement"] = benchmark::Counter(double(state.iterations()) * kStatements * 1e-9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RunBrainlikeCpp);
+
+// The plain templates: every operand reloaded from its temporary.
+void BM_RunBrainlikePlain(benchmark::State& state) {
+  brain::set_reuse_accumulator(false);
+  run_passes(state, 1, "native");
+  brain::set_reuse_accumulator(true);
+}
+BENCHMARK(BM_RunBrainlikePlain);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The built-in function table, built once from brain/function_list.h.
 #include "brain/functions.h"
 
+#include <algorithm>
 #include <array>
 
 #include "brain/function_list.h"
@@ -118,9 +119,16 @@ const Function& function(int index) {
 }
 
 int find_function(std::string_view name) {
-  for (int i = 0; i < kFunctionCount; ++i)
-    if (kRows[i].name == name) return i;
-  return -1;
+  // Row numbers sorted by name, built once; names are unique.
+  static const std::array<int16_t, kFunctionCount> sorted = [] {
+    std::array<int16_t, kFunctionCount> a{};
+    for (int i = 0; i < kFunctionCount; ++i) a[size_t(i)] = int16_t(i);
+    std::sort(a.begin(), a.end(), [](int16_t x, int16_t y) { return kRows[x].name < kRows[y].name; });
+    return a;
+  }();
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), name,
+                                   [](int16_t r, std::string_view n) { return kRows[r].name < n; });
+  return it != sorted.end() && kRows[*it].name == name ? *it : -1;
 }
 
 int function_index(std::string_view name) { return find_function(name); }

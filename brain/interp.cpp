@@ -27,6 +27,7 @@ struct Machine {
   uint32_t code_begin = 0, code_end = 0;
   uint32_t temps_begin = 0, temps_end = 0;
   bool fault = false;
+  bool fast = false;  // the current instruction lies wholly inside the code
 };
 
 std::string g_fault;
@@ -40,12 +41,13 @@ void fail(Machine& m, const char* what) {
   m.fault = true;
 }
 
+// Instructions are at most 11 bytes: one that starts at least that far from the end of the code
+// is decoded without a check per byte.
+constexpr uint32_t kMaxInstruction = 11;
 inline bool fetch_ok(Machine& m, uint32_t n) {
-  if (m.pc < m.code_begin || m.pc + n > m.code_end || m.pc + n < m.pc) {
-    fail(m, "instruction outside the code");
-    return false;
-  }
-  return true;
+  if (m.fast || m.pc + n <= m.code_end) return true;
+  fail(m, "instruction outside the code");
+  return false;
 }
 inline uint8_t at8(const Machine& m, uint32_t a) { return m.code[a - m.code_begin]; }
 inline uint32_t at32(const Machine& m, uint32_t a) {
@@ -177,7 +179,12 @@ bool interp_run(uint32_t entry, uint32_t element) {
   g_fault.clear();
 
   while (!m.fault) {
-    if (!fetch_ok(m, 1)) break;
+    if (m.pc < m.code_begin || m.pc >= m.code_end) {
+      fail(m, "instruction outside the code");
+      break;
+    }
+    const uint32_t start = m.pc;
+    m.fast = m.pc + kMaxInstruction <= m.code_end;
     uint8_t op = at8(m, m.pc++);
     if (op == 0x3E) {  // segment prefix without effect
       if (!fetch_ok(m, 1)) break;
@@ -321,7 +328,7 @@ bool interp_run(uint32_t entry, uint32_t element) {
       case 0xC3:
         return true;
       default:
-        --m.pc;
+        m.pc = start;
         fail(m, "unknown instruction");
         break;
     }
