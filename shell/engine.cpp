@@ -254,7 +254,13 @@ void fatal_message(const std::string& text) {
   platform::message_box(title, text + "\n", {" OK "});
 }
 
+namespace {
+MessageHandler g_message_handler = nullptr;  // the GUI toolkit's box once installed
+}  // namespace
+void set_message_handler(MessageHandler handler) { g_message_handler = handler; }
+
 int message(const std::string& text, const char* button) {
+  if (g_message_handler) return g_message_handler(text, {button});
   return platform::message_box("Zuvel 3.0", text, {button});
 }
 

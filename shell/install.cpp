@@ -5,6 +5,7 @@
 #include "presentation/bridge.h"
 #include "presentation/overlay_present.h"
 #include "simulation/install.h"
+#include "tools/gui.h"
 
 namespace shell {
 
@@ -12,6 +13,7 @@ void install_subsystems() {
   overlay::start_overlay();  // screen format, panels, normal font, 2D aspect loaders
   scene::install();
   sim::install();  // track and boundary loaders, ground, collision and race set-up
+  tools::install_gui();  // message boxes, notices and the compile-error box on the canvas
 }
 
 }  // namespace shell

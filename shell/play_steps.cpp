@@ -22,6 +22,7 @@
 #include "shell/session.h"
 #include "sound/media.h"
 #include "sound/sound.h"
+#include "tools/gui.h"
 
 namespace shell::play_steps {
 namespace {
@@ -94,8 +95,8 @@ void close_video() {
   if (sound::media_task_open()) sound::media_task_close();
 }
 
-void show_notice(const char*) {}
-void remove_notice() {}
+void show_notice(const char* text) { tools::show_notice(text); }
+void remove_notice() { tools::remove_notice(); }
 
 OperandReader operand_reader() { return brain::operand_word; }
 

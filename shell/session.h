@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -42,7 +43,10 @@ Session& session();
 // Shows text in a platform message box titled "Zuvel 3.0" (standard error when headless).
 void fatal_message(const std::string& text);
 
-// Message box of the engine with the given buttons (" OK "); 1-based answer.
+// Message box of the engine with the given buttons (" OK "); 1-based answer. A platform box
+// until the GUI toolkit installs its handler.
 int message(const std::string& text, const char* button = " OK ");
+using MessageHandler = int (*)(const std::string& text, const std::vector<std::string>& buttons);
+void set_message_handler(MessageHandler handler);  // nullptr: the platform box again
 
 }  // namespace shell
