@@ -172,6 +172,25 @@ void BM_RunBrainlikeCpp(benchmark::State& state) {
 }
 BENCHMARK(BM_RunBrainlikeCpp);
 
+// A brain of long dependent chains ("x = x * 3 + 1 - y * 2 + ..."): where keeping EAX instead of
+// reloading the temporary just stored matters most.
+void run_chain(benchmark::State& state, bool reuse) {
+  std::string s = "var x\r\nvar y = 5\r\n";
+  for (int i = 0; i < 20; ++i) s += "x = x * 3 + 1 - y * 2 + x / 3 - 7 + y\r\n";
+  core::strings_init();
+  setup({write("chain.brn", s)});
+  brain::set_reuse_accumulator(reuse);
+  brain::compile_all_brains();
+  brain::set_reuse_accumulator(true);
+  for (auto _ : state) brain::run_brains();
+  state.counters["ns/statement"] = benchmark::Counter(double(state.iterations()) * 20 * 1e-9,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_RunChain(benchmark::State& state) { run_chain(state, true); }
+void BM_RunChainPlain(benchmark::State& state) { run_chain(state, false); }
+BENCHMARK(BM_RunChain);
+BENCHMARK(BM_RunChainPlain);
+
 // The plain templates: every operand reloaded from its temporary.
 void BM_RunBrainlikePlain(benchmark::State& state) {
   brain::set_reuse_accumulator(false);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "brain/functions.h"
 #include "brain_fixture.h"
 
 namespace {
@@ -73,8 +74,19 @@ TEST(BrainCommands, Functions) {
   EXPECT_NE(r.out.find("execute"), std::string::npos);
   r = zuvel("brain functions --pending");
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out.find("\nexecute "), std::string::npos);
-  for (const auto& line : {std::string("pending")}) EXPECT_NE(r.out.find(line), std::string::npos);
+  // Only rows whose handler is the placeholder, each marked so.
+  int pending = 0;
+  for (int i = 0; i < brain::kFunctionCount; ++i) pending += !brain::function(i).built;
+  for (int h = 0; h < int(brain::FileHandler::count); ++h)
+    for (int i = 0; i < brain::kFileInstructionCount; ++i)
+      pending += brain::file_instruction(i).handler == brain::FileHandler(h) &&
+                 !brain::file_handler(brain::FileHandler(h)).built;
+  lines = 0;
+  size_t at = 0;
+  for (size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1, ++lines)
+    EXPECT_NE(r.out.substr(at, nl - at).find(" pending "), std::string::npos) << r.out.substr(at, nl - at);
+  EXPECT_EQ(lines, pending);
+  EXPECT_EQ(r.out.find("execute "), std::string::npos);
 }
 
 }  // namespace
