@@ -344,11 +344,6 @@ void Emitter::resolve_goto(uint32_t at, uint32_t target) {
   std::memcpy(p + 1, &d, 4);
 }
 
-bool Emitter::write_bytes(uint32_t at, const void* bytes, uint32_t n) {
-  std::memcpy(arena::pointer(at), bytes, n);
-  return true;
-}
-
 // ---- Stubs, adapter and entry --------------------------------------------------------------------
 
 namespace {

@@ -109,8 +109,6 @@ class Emitter {
   void binary(BinaryOp op, const Operand& right);  // EAX := EAX op right
   uint32_t goto_placeholder(const uint8_t label[kLabelBytes]);
   void resolve_goto(uint32_t at, uint32_t target);
-  // Raw bytes at an absolute position (file instruction texts, the label table).
-  bool write_bytes(uint32_t at, const void* bytes, uint32_t n);
 
  private:
   bool room(uint32_t n);

@@ -67,16 +67,25 @@ int usage(const char* text) {
   return 2;
 }
 
+// The brain path goes into field 4 of the element line, which cannot hold a '|'.
+bool usable_path(const std::string& path) {
+  if (path.find('|') == std::string::npos) return true;
+  std::fprintf(stderr, "zuvel: a brain path cannot contain '|': %s\n", path.c_str());
+  return false;
+}
+
 }  // namespace
 
 int cmd_brain_check(shell::CommandContext& ctx) {
   if (ctx.args.size() != 1) return usage("brain check FILE");
+  if (!usable_path(ctx.args[0])) return 2;
   make_test_project(ctx, ctx.args[0]);
   return compile_test() ? 0 : 1;
 }
 
 int cmd_brain_dump(shell::CommandContext& ctx) {
   if (ctx.args.size() != 1) return usage("brain dump FILE");
+  if (!usable_path(ctx.args[0])) return 2;
   make_test_project(ctx, ctx.args[0]);
   if (!compile_test()) return 1;
   const BrainInfo& info = brain_info(0);
@@ -108,6 +117,7 @@ int cmd_brain_run(shell::CommandContext& ctx) {
     }
   }
   if (path.empty()) return usage("brain run FILE [--passes N]");
+  if (!usable_path(path)) return 2;
   if (!choose_backend(ctx)) return 2;
   make_test_project(ctx, path);
   // The state pass without random spreads; the parameter list comes from the brain's header.

@@ -244,7 +244,7 @@ class BrainCompiler {
   void statement(std::string line);
   void file_instruction(const std::string& line);
   void label_definition(std::string_view label);
-  void ordinary(std::string line, bool ends_editor);
+  void ordinary(std::string line);
   bool expression(std::string t, bool* reduced_out = nullptr);
   bool call(std::string_view text);
   bool binary(std::string_view left, BinaryOp op, std::string_view right);
@@ -424,7 +424,7 @@ void BrainCompiler::statement(std::string line) {
     error.clear();
     return;
   }
-  ordinary(std::move(line), ends_editor);
+  ordinary(std::move(line));
 }
 
 void BrainCompiler::label_definition(std::string_view label) {
@@ -494,7 +494,7 @@ void BrainCompiler::file_instruction(const std::string& line) {
   em.call(file_stub(fi.handler));
 }
 
-void BrainCompiler::ordinary(std::string line, bool) {
+void BrainCompiler::ordinary(std::string line) {
   replace_all(line, " and ", "&");
   replace_all(line, " or ", std::string_view(&kOr, 1));
   replace_all(line, " xor ", std::string_view(&kXor, 1));

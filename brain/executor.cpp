@@ -52,10 +52,7 @@ void report(std::string_view text) {
   }
 }
 
-int element_number(uint32_t element) {
-  const int i = arena::element_index(element);
-  return i;
-}
+int element_number(uint32_t element) { return arena::element_index(element); }
 
 }  // namespace
 
