@@ -25,6 +25,7 @@ static bool folders(const std::filesystem::path& base) {
 
 bool math_tables(const std::filesystem::path& base);  // assets/math_tables.cpp
 bool generate_scene_assets(const std::filesystem::path& base);  // assets/scene_assets.cpp
+bool generate_simulation_assets(const std::filesystem::path& base);  // assets/simulation_assets.cpp
 bool generate_fonts(const std::filesystem::path& base);     // assets/fonts.cpp
 bool generate_panels(const std::filesystem::path& base);    // assets/panels.cpp
 bool generate_pictures(const std::filesystem::path& base);  // assets/pictures.cpp
@@ -35,6 +36,7 @@ const Generator kGenerators[] = {
     {"folders", folders},
     {"math_tables", math_tables},
     {"scene_assets", generate_scene_assets},
+    {"simulation_assets", generate_simulation_assets},
     {"fonts", generate_fonts},
     {"panels", generate_panels},
     {"pictures", generate_pictures},
