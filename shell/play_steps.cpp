@@ -15,6 +15,8 @@
 #include "presentation/overlay.h"
 #include "presentation/overlay_present.h"
 #include "project/element.h"
+#include "project/project_file.h"
+#include "project/settings.h"
 #include "shell/flat_view.h"
 #include "simulation/collision.h"
 #include "simulation/race.h"
@@ -28,20 +30,41 @@ namespace shell::play_steps {
 namespace {
 
 FILE* g_hashes = nullptr;
-overlay::SpriteClipping g_saved_clipping;
 
 int last_element() { return project::elements().last; }
+
+// Values brains may change during a run, put back afterwards so the project keeps its own.
+struct SavedSettings {
+  int32_t sprite_clipping = 0;
+  int32_t fog_start = 0, fog_end = 0, background_colour = 0;
+  overlay::SpriteClipping clipping;
+};
+SavedSettings g_saved;
 
 }  // namespace
 
 void save_run_settings() {
-  g_saved_clipping = overlay::sprite_clipping();
-  overlay::SpriteClipping during;
+  const project::ViewSettings& v = project::current_project().view;
+  g_saved.sprite_clipping = project::tool_settings().sprite_clipping;
+  g_saved.fog_start = v.fog_start;
+  g_saved.fog_end = v.fog_end;
+  g_saved.background_colour = v.background_colour;
+  g_saved.clipping = overlay::sprite_clipping();
+  // Sprites are clipped to their rectangles while a project plays.
+  project::tool_settings().sprite_clipping = 1;
+  overlay::SpriteClipping during = g_saved.clipping;
   during.to_element = true;
   overlay::set_sprite_clipping(during);
 }
 
-void restore_run_settings() { overlay::set_sprite_clipping(g_saved_clipping); }
+void restore_run_settings() {
+  project::ViewSettings& v = project::current_project().view;
+  project::tool_settings().sprite_clipping = g_saved.sprite_clipping;
+  v.fog_start = g_saved.fog_start;
+  v.fog_end = g_saved.fog_end;
+  v.background_colour = g_saved.background_colour;
+  overlay::set_sprite_clipping(g_saved.clipping);
+}
 
 void compile_brains() { brain::compile_all_brains(); }
 
