@@ -132,7 +132,7 @@ void run_brains() {
   g.reported_depth = g.reported_budget = g.reported_fault = false;
   if (g.picking != 0) {
     static const int picked_get = find_function("visual_picked_get");
-    const CallRegs regs{0, 0, 0, 0, 0, 0};
+    const CallRegs regs{0, 0, 0, 0, 0, arena::element_value(0)};
     const int32_t v = function(picked_get).handler(regs);
     if (v != 0) g.picking = v;
   }
