@@ -2,7 +2,8 @@
 // corner: x y z u v nx ny nz) into one mesh under one frame and draws it repeatedly into a
 // 640 x 480 RGB565 surface, clearing colour and depth each frame.
 //
-//   render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--translucent]
+//   render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--translucent] [--scalar]
+// (--scalar: pixel spans one pixel at a time instead of 8 wide)
 //
 // Prints: triangles=N fps=F Mtri/s=T Mpix/s=P threads=K
 #include <chrono>
@@ -60,10 +61,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   int frames = 100, threads = 1;
-  bool translucent = false;
+  bool translucent = false, wide = true;
   for (int i = 3; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) threads = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--translucent")) translucent = true;
+    else if (!std::strcmp(argv[i], "--scalar")) wide = false;
     else frames = std::atoi(argv[i]);
   }
   if (frames < 1) frames = 1;
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
   device.set_texture_quality(0);
   device.set_dither(false);
   device.set_render_mode(1);
+  device.set_wide_spans(wide);
 
   // Camera at the origin looking down −z; window 1.0 x 0.75 at distance 1.
   FramePtr root = Frame::create();

@@ -9,7 +9,10 @@ namespace scene {
 
 Device::Device(const platform::Surface& target) : renderer_(std::make_unique<Renderer>(*this)) {
   set_target(target);
+  set_wide_spans(true);
 }
+
+void Device::set_wide_spans(bool on) { wide_ = on && __builtin_cpu_supports("avx2"); }
 
 Device::~Device() = default;
 

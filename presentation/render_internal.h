@@ -56,6 +56,7 @@ struct DrawState {
   int depth_pitch = 0;
   int clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;  // scissor, exclusive ends
   bool dither = false;
+  bool wide = false;     // 8-wide spans (the processor has AVX2)
   bool stipple = false;  // screen-door translucency instead of blending
   float fog_start = 0, fog_end = 1;
   float fog_scale = 256;  // 256 / (end − start)

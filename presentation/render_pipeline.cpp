@@ -153,6 +153,7 @@ void Renderer::render(const Viewport& vp, Frame& scene) {
   state_.clip_y1 = std::min(vp.y() + vp.height(), s.height);
   if (state_.clip_x0 >= state_.clip_x1 || state_.clip_y0 >= state_.clip_y1) return;
   state_.dither = device_.dither();
+  state_.wide = device_.wide_spans();
   state_.stipple = !(device_.render_mode() & 1);
   view_specular_ = device_.render_mode() & 16;
 

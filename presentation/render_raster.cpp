@@ -1,6 +1,8 @@
 // Scan conversion: triangles with exact fixed-point edges (1/16 pixel, top-left rule), pixel
 // spans specialised per feature combination, lines and points.
 #include <algorithm>
+#include <immintrin.h>
+
 #include <array>
 #include <cmath>
 #include <type_traits>
@@ -31,6 +33,24 @@ struct DitherTables {
   }
 };
 constexpr DitherTables kDither;
+
+// Dither offsets for 8 consecutive pixels: [dither on][row & 3][first x & 3][r, g, b][lane].
+struct DitherLanes {
+  int32_t v[2][4][4][3][8];
+  constexpr DitherLanes() : v() {
+    for (int on = 0; on < 2; ++on)
+      for (int y = 0; y < 4; ++y)
+        for (int p = 0; p < 4; ++p)
+          for (int i = 0; i < 8; ++i) {
+            const DitherRow& d = on ? kDither.on[y] : kDither.off[y];
+            int x = p + i;
+            v[on][y][p][0][i] = d.rb[x & 3];
+            v[on][y][p][1][i] = d.g[x & 3];
+            v[on][y][p][2][i] = d.rb[(x + 2) & 3];
+          }
+  }
+};
+constexpr DitherLanes kDitherLanes;
 
 inline int fast_floor(float f) {
   int i = static_cast<int>(f);
@@ -95,8 +115,113 @@ struct EdgeWalk {
 // First pixel row whose centre lies at or below fy (1/16 pixel).
 inline int first_row(int fy) { return static_cast<int>(ceil_div(static_cast<int64_t>(fy) - 8, 16)); }
 
+// ---------------------------------------------------------------------------------------------
+// 8-wide spans (AVX2) for the common opaque cases: depth-tested, untextured or nearest
+// texels without transparency, no blending or specular, colours in range. They compute
+// exactly what the scalar loop computes, lane by lane.
+
 template <uint32_t F>
-[[gnu::always_inline]] inline void span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCounters& cnt) {
+constexpr bool kWideSpan = (F & kPixZTest) && !(F & (kPixLinear | kPixAlphaTest | kPixBlend | kPixSpecular));
+
+// What stays the same over a triangle.
+struct WideTri {
+  float diw, duw, dvw;
+  int dr, dg, db;
+  const uint32_t* tex;
+  int wm, hm, shift;
+  float fog_start, fog_scale;
+  int fog_r, fog_g, fog_b;
+  bool zwrite, affine, dither;
+};
+
+// One span.
+struct WideSpan {
+  uint16_t* cp;
+  float* zp;
+  int x0, x1, y;
+  float iw0, uw0, vw0;
+  int r, g, b;
+};
+
+template <bool TEX, bool FOG>
+[[gnu::target("avx2")]] [[gnu::noinline]] uint64_t wide_span(const WideTri& t_, const WideSpan& s) {
+  const WideTri& c = t_;
+  const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i lanei = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256 iw0 = _mm256_set1_ps(s.iw0), diw = _mm256_set1_ps(c.diw);
+  const __m256 uw0 = _mm256_set1_ps(s.uw0), duw = _mm256_set1_ps(c.duw);
+  const __m256 vw0 = _mm256_set1_ps(s.vw0), dvw = _mm256_set1_ps(c.dvw);
+  const __m256 one = _mm256_set1_ps(1.0f), offset = _mm256_set1_ps(kTexelOffset);
+  const __m256i wm = _mm256_set1_epi32(c.wm), hm = _mm256_set1_epi32(c.hm);
+  const __m128i shift = _mm_cvtsi32_si128(c.shift);
+  const __m256 fog_start = _mm256_set1_ps(c.fog_start), fog_scale = _mm256_set1_ps(c.fog_scale);
+  const __m256i fog_r = _mm256_set1_epi32(c.fog_r), fog_g = _mm256_set1_epi32(c.fog_g), fog_b = _mm256_set1_epi32(c.fog_b);
+  const __m256i k255 = _mm256_set1_epi32(255), k1 = _mm256_set1_epi32(1), k256 = _mm256_set1_epi32(256);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i m249 = _mm256_set1_epi32(249), m253 = _mm256_set1_epi32(253);
+  // Dither offsets of lanes 0..7 (groups start 8 apart, so every group has the same phase).
+  const auto& dl = kDitherLanes.v[c.dither][s.y & 3][s.x0 & 3];
+  const __m256i dr_v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl[0]));
+  const __m256i dg_v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl[1]));
+  const __m256i db_v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl[2]));
+  const __m256i r0 = _mm256_set1_epi32(s.r), g0 = _mm256_set1_epi32(s.g), b0 = _mm256_set1_epi32(s.b);
+  const __m256i dr = _mm256_set1_epi32(c.dr), dg = _mm256_set1_epi32(c.dg), db = _mm256_set1_epi32(c.db);
+  const int n = s.x1 - s.x0;
+  uint64_t written = 0;
+  for (int k = 0; k < n; k += 8) {
+    const int x = s.x0 + k;
+    __m256i ki = _mm256_add_epi32(_mm256_set1_epi32(k), lanei);
+    __m256i active = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), ki);
+    __m256 fk = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(k)), lane);
+    __m256 iw = _mm256_add_ps(iw0, _mm256_mul_ps(diw, fk));
+    __m256 z = _mm256_loadu_ps(s.zp + x);
+    __m256 pass = _mm256_and_ps(_mm256_cmp_ps(iw, z, _CMP_GT_OQ), _mm256_castsi256_ps(active));
+    int bits = _mm256_movemask_ps(pass);
+    if (!bits) continue;
+    __m256i mask = _mm256_castps_si256(pass);
+    __m256i cr = _mm256_srai_epi32(_mm256_add_epi32(r0, _mm256_mullo_epi32(dr, ki)), 16);
+    __m256i cg = _mm256_srai_epi32(_mm256_add_epi32(g0, _mm256_mullo_epi32(dg, ki)), 16);
+    __m256i cb = _mm256_srai_epi32(_mm256_add_epi32(b0, _mm256_mullo_epi32(db, ki)), 16);
+    __m256 w = _mm256_div_ps(one, iw);
+    if constexpr (TEX) {
+      __m256 uw = _mm256_add_ps(uw0, _mm256_mul_ps(duw, fk));
+      __m256 vw = _mm256_add_ps(vw0, _mm256_mul_ps(dvw, fk));
+      __m256 tu = c.affine ? uw : _mm256_mul_ps(uw, w);
+      __m256 tv = c.affine ? vw : _mm256_mul_ps(vw, w);
+      __m256i iu = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(tu, offset)), wm);
+      __m256i iv = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(tv, offset)), hm);
+      __m256i idx = _mm256_or_si256(_mm256_sll_epi32(iv, shift), iu);
+      __m256i t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(c.tex), idx, mask, 4);
+      cr = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 16), k255), _mm256_add_epi32(cr, k1)), 8);
+      cg = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 8), k255), _mm256_add_epi32(cg, k1)), 8);
+      cb = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(t, k255), _mm256_add_epi32(cb, k1)), 8);
+    }
+    if constexpr (FOG) {
+      __m256i fa = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(w, fog_start), fog_scale));
+      fa = _mm256_min_epi32(_mm256_max_epi32(fa, zero), k256);
+      cr = _mm256_add_epi32(cr, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_r, cr), fa), 8));
+      cg = _mm256_add_epi32(cg, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_g, cg), fa), 8));
+      cb = _mm256_add_epi32(cb, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_b, cb), fa), 8));
+    }
+    __m256i r5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cr, m249), 8), dr_v), 3);
+    __m256i g6 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cg, m253), 8), dg_v), 2);
+    __m256i b5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cb, m249), 8), db_v), 3);
+    __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
+    // 32-bit lanes to 16 bits (pack works per 128-bit half, then the halves are joined).
+    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(px, px), 0x08);
+    __m256i mask16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(mask, mask), 0x08);
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.cp + x));
+    __m128i out = _mm_blendv_epi8(old, _mm256_castsi256_si128(packed), _mm256_castsi256_si128(mask16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cp + x), out);
+    if (c.zwrite) _mm256_storeu_ps(s.zp + x, _mm256_blendv_ps(z, iw, pass));
+    written += __builtin_popcount(bits);
+  }
+  return written;
+}
+
+template <uint32_t F>
+[[gnu::always_inline]] inline void span(const DrawState& st, const Prim& p, const WideTri& wt, int y, int x0, int x1,
+                                        RasterCounters& cnt) {
   constexpr bool TEX = F & kPixTexture;
   constexpr bool LINEAR = TEX && (F & kPixLinear);
   constexpr bool ATEST = TEX && (F & kPixAlphaTest);
@@ -110,16 +235,17 @@ template <uint32_t F>
   uint16_t* cp = st.colour + static_cast<ptrdiff_t>(y) * st.pitch;
   float* zp = st.depth + static_cast<ptrdiff_t>(y) * st.depth_pitch;
   const float dxp = x0 + 0.5f - p.ox, dyp = y + 0.5f - p.oy;
-  float iw = p.iw[0] + p.iw[1] * dxp + p.iw[2] * dyp;
+  // Float attributes are evaluated as start + step · k at the k-th pixel of the span (not
+  // summed step by step), so that the 8-wide spans give the very same values.
+  const float iw0 = p.iw[0] + p.iw[1] * dxp + p.iw[2] * dyp;
   const float diw = p.iw[1];
-  float uw = 0, vw = 0, duw = 0, dvw = 0;
+  float uw0 = 0, vw0 = 0, duw = 0, dvw = 0;
   const uint32_t* tex = nullptr;
   int wm = 0, hm = 0, shift = 0;
   if constexpr (TEX) {
     duw = p.uw[1], dvw = p.vw[1];
-    // One step back: the loop steps these before use.
-    uw = p.uw[0] + p.uw[1] * dxp + p.uw[2] * dyp - duw;
-    vw = p.vw[0] + p.vw[1] * dxp + p.vw[2] * dyp - dvw;
+    uw0 = p.uw[0] + p.uw[1] * dxp + p.uw[2] * dyp;
+    vw0 = p.vw[0] + p.vw[1] * dxp + p.vw[2] * dyp;
     tex = p.texture->texels();
     wm = p.texture->texel_width() - 1, hm = p.texture->texel_height() - 1;
     shift = p.texture->texel_shift();
@@ -143,8 +269,11 @@ template <uint32_t F>
   uint64_t written = 0;
   auto run = [&](auto clamp) {
   constexpr bool CLAMP = decltype(clamp)::value;
-  for (int x = x0; x < x1; ++x, iw += diw, r += dr, g += dg, b += db) {
-    if constexpr (TEX) uw += duw, vw += dvw;
+  for (int x = x0; x < x1; ++x, r += dr, g += dg, b += db) {
+    const float fk = static_cast<float>(x - x0);
+    const float iw = iw0 + diw * fk;
+    float uw = 0, vw = 0;
+    if constexpr (TEX) uw = uw0 + duw * fk, vw = vw0 + dvw * fk;
     if constexpr (SPEC) sr += dsr, sg += dsg, sb += dsb;
     if constexpr (ZTEST) {
       if (!(iw > zp[x])) continue;
@@ -213,6 +342,15 @@ template <uint32_t F>
   };
   bool in_range = inside(r, dr) && inside(g, dg) && inside(b, db);
   if constexpr (SPEC) in_range = in_range && inside(sr + dsr, dsr) && inside(sg + dsg, dsg) && inside(sb + dsb, dsb);
+  if constexpr (kWideSpan<F>) {
+    // 8 pixels at a time where the groups stay inside both rows.
+    int groups_end = x0 + ((x1 - x0 + 7) & ~7);
+    if (in_range && st.wide && groups_end <= st.pitch && groups_end <= st.depth_pitch) {
+      WideSpan ws{cp, zp, x0, x1, y, iw0, uw0, vw0, r, g, b};
+      cnt.pixels += wide_span<TEX, FOG>(wt, ws);
+      return;
+    }
+  }
   if (in_range) run(std::false_type{});
   else run(std::true_type{});
   cnt.pixels += written;
@@ -229,6 +367,20 @@ void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCo
   if (d == 0) return;
   bool long_left = d < 0;
   int mid = first_row(y1);
+  WideTri wt{};
+  if constexpr (kWideSpan<F>) {
+    auto fixed = [](float v) { return static_cast<int>(v * 65536.0f); };
+    wt.diw = p.iw[1], wt.duw = p.uw[1], wt.dvw = p.vw[1];
+    wt.dr = fixed(p.r[1]), wt.dg = fixed(p.g[1]), wt.db = fixed(p.b[1]);
+    if constexpr ((F & kPixTexture) != 0) {
+      wt.tex = p.texture->texels();
+      wt.wm = p.texture->texel_width() - 1, wt.hm = p.texture->texel_height() - 1;
+      wt.shift = p.texture->texel_shift();
+    }
+    wt.fog_start = st.fog_start, wt.fog_scale = st.fog_scale;
+    wt.fog_r = st.fog_r, wt.fog_g = st.fog_g, wt.fog_b = st.fog_b;
+    wt.zwrite = p.flags & kPixZWrite, wt.affine = p.flags & kPixAffine, wt.dither = st.dither;
+  }
   EdgeWalk lon, sh;
   lon.start(x0, y0, x2, y2, j0);
   bool upper = j0 < mid;
@@ -242,7 +394,7 @@ void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCo
     int64_t xl = long_left ? lon.c : sh.c, xr = long_left ? sh.c : lon.c;
     if (xl < st.clip_x0) xl = st.clip_x0;
     if (xr > st.clip_x1) xr = st.clip_x1;
-    if (xl < xr) span<F>(st, p, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
+    if (xl < xr) span<F>(st, p, wt, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
     lon.step();
     sh.step();
   }

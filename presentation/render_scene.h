@@ -524,6 +524,11 @@ class Device {
   void set_threads(int n);
   int threads() const { return threads_; }
 
+  // 8-wide pixel spans where the processor has AVX2 (on by default); they draw exactly what
+  // the plain spans draw.
+  void set_wide_spans(bool on);
+  bool wide_spans() const { return wide_; }
+
   // Ends the picture: returns what was drawn since the last update.
   RenderStats update();
 
@@ -539,6 +544,7 @@ class Device {
   bool linear_ = false;
   int render_mode_ = 1;
   int threads_ = 1;
+  bool wide_ = false;
   std::unique_ptr<class Renderer> renderer_;
 };
 

@@ -108,6 +108,35 @@ TEST(RenderRaster, SortOrderAndThreadsDoNotChangeThePicture) {
   }
 }
 
+// The 8-wide spans (where the processor has them) draw exactly what the plain spans draw:
+// textured with and without perspective, untextured, fogged, over each other.
+TEST(RenderRaster, WideSpansDrawTheSamePixels) {
+  std::vector<uint16_t> plain;
+  for (bool wide : {false, true}) {
+    RenderRig rig(203, 157);  // odd sizes: groups of 8 meet the row ends
+    rig.device->set_wide_spans(wide);
+    rig.device->set_dither(true);
+    rig.scene->set_scene_fog_enable(true);
+    rig.scene->set_scene_fog_params(4, 9, 0);
+    rig.scene->set_scene_fog_color(color_rgb(0.3f, 0.4f, 0.5f));
+    TexturePtr tex = Texture::create(checker_image(64, 0xF0C080, 0x304060));
+    for (int i = 0; i < 6; ++i) {
+      FramePtr f = Frame::create(rig.scene.get());
+      f->set_position(rig.scene.get(), {-2.0f + 0.8f * i, 0.5f * (i % 3) - 0.5f, 0.7f * i});
+      f->set_quaternion(rig.scene.get(), quat_from_rotation({1, 0.5f, 0.2f}, 0.5f * i));
+      MeshPtr m = make_cube(i % 3 == 2 ? nullptr : tex, 0xFFFFFFFF, 3);
+      m->set_perspective(i % 3 != 1);
+      f->add_visual(m);
+    }
+    FramePtr l = Frame::create(rig.scene.get());
+    l->set_orientation(rig.scene.get(), {1, -1, 1}, {0, 1, 0});
+    l->add_light(Light::create(LightType::directional, 1, 1, 1));
+    rig.draw();
+    if (!wide) plain = rig.pixels;
+    else EXPECT_EQ(plain, rig.pixels);
+  }
+}
+
 // A floor that passes under and behind the camera is clipped at the front plane and still
 // fills the lower half of the picture up to its horizon.
 TEST(RenderRaster, NearPlaneClipping) {
