@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "brain/functions_state.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "platform/display.h"
@@ -30,6 +31,18 @@ namespace word = project::word;
 namespace flag = project::flag;
 
 SceneState g_state;
+
+// The corners of a model's faces for `bottom`: three for a triangle, four for a quad (the
+// fourth corner of a triangle record is only the completion of its parallelogram).
+int walk_model_vertices(const uint8_t* aspect, brain::VertexVisitor visit, void* context) {
+  int count = 0;
+  const ShapeFace* f = model_faces(reinterpret_cast<const uint32_t*>(aspect), count);
+  int visited = 0;
+  for (int i = 0; i < count; ++i)
+    for (int c = 0; c < (f[i].flags & face_flag::quad ? 4 : 3); ++c, ++visited)
+      visit(context, f[i].v[c][0], f[i].v[c][1], f[i].v[c][2]);
+  return visited;
+}
 
 float to_unit(int v) { return float(v) / 255.0f; }
 
@@ -525,6 +538,7 @@ void install() {
   project::set_follow_up(project::FollowUp::active_camera, find_active_camera);
   project::set_follow_up(project::FollowUp::scene, build_scene);
   overlay::set_camera_projector(project_through_camera);
+  brain::set_model_vertex_walk(walk_model_vertices);
 }
 
 }  // namespace scene

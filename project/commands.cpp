@@ -5,6 +5,7 @@
 
 #include "core/files.h"
 #include "core/strings.h"
+#include "presentation/aspect3d.h"
 #include "project/element.h"
 #include "project/project_file.h"
 #include "shell/commands.h"
@@ -51,6 +52,10 @@ struct Inspector {
 const Inspector kInspectors[] = {
     {".prj", inspect_project},
     {".wav", [](const std::string& path) { return sound::inspect_wav(path.c_str()); }},
+    {".3ds", scene::inspect_3ds},
+    {".x", scene::inspect_x},
+    {".a3d", scene::inspect_shape},
+    {".v3d", scene::inspect_visual},
 };
 
 std::string lower_extension(const std::string& path) {
