@@ -1,7 +1,10 @@
 // The scene bridge on small projects: the build rules (lights, cameras, 3D background, test
 // mode, shared visuals), the update (visibility, orientation, decal size), picking, and the
 // brain functions of the scene family.
+#include "brain/functions.h"
+#include "brain/functions_run.h"
 #include "platform/platform.h"
+#include "presentation/font.h"
 #include "tests/presentation/scene_fixture.h"
 
 namespace scene_test {
@@ -298,6 +301,38 @@ TEST_F(SceneBridge, VisualColoursAndRecolouring) {
   EXPECT_EQ(carrier->meshes()[0]->face_color(0), 0xFF0000FFu);
   update_scene();
   EXPECT_EQ(carrier->traversal_options(), kTraversalDraw | kTraversalPick);
+}
+
+}  // namespace
+}  // namespace scene_test
+
+namespace scene_test {
+namespace {
+
+TEST_F(SceneBridge, TableHandlersReachTheSceneBottomAndTheDebugBar) {
+  const int shape = add(project::kShape3D, crate(), {{field::rotation_x, "0"}});
+  const int light = add_light("1/10-20-30/700");
+  add_camera(0, 0, -3);
+  prepare();
+  auto call = [](const char* name, int32_t a = 0, int32_t b = 0) {
+    brain::CallRegs r{a, b, 0, 0, 0, 0};
+    return brain::function(brain::find_function(name)).handler(r);
+  };
+  EXPECT_EQ(call("light_intensity", value(light)), 700);
+  EXPECT_EQ(call("scale_x", value(shape)), 1000);
+  EXPECT_EQ(call("bottom", value(shape)), -500 * 512);  // the crate's lowest corner, 0.5 m down
+  st(shape)[word::rotation_x] = uint32_t(45 * 512);    // on its edge: sqrt(2) / 2 m down
+  EXPECT_NEAR(call("bottom", value(shape)) / 512.0, -707, 2);
+
+  overlay::select_font(overlay::kFontSmall);
+  call("debug", 255);
+  platform::write_png(ZUVEL_PICTURE_DIR "/scene_debug_bar.png", draw());
+  EXPECT_EQ(rgb_at(639, 472), 0x080808u & 0xF8FCF8u);
+  bool text = false;
+  for (int x = 0; x < 200; ++x)
+    for (int y = 470; y < 480; ++y) text = text || rgb_at(x, y) == 0xF8FCF8u;
+  EXPECT_TRUE(text);
+  brain::debug_bar_reset();
 }
 
 }  // namespace
