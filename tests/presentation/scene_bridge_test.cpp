@@ -4,6 +4,7 @@
 #include "brain/functions.h"
 #include "brain/functions_run.h"
 #include "platform/platform.h"
+#include "presentation/bridge_internal.h"
 #include "presentation/font.h"
 #include "tests/presentation/scene_fixture.h"
 
@@ -333,6 +334,78 @@ TEST_F(SceneBridge, TableHandlersReachTheSceneBottomAndTheDebugBar) {
     for (int y = 470; y < 480; ++y) text = text || rgb_at(x, y) == 0xF8FCF8u;
   EXPECT_TRUE(text);
   brain::debug_bar_reset();
+}
+
+}  // namespace
+}  // namespace scene_test
+
+namespace scene_test {
+namespace {
+
+// Tiles of 32 texels: a quad at row 64, column 96, a triangle with the alternative corners at
+// row 0, column 32, and a plain face of palette index 200.
+TEST_F(SceneBridge, ShapeTilesTextureCornersAndPlainFaces) {
+  int32_t header[16] = {};
+  header[shape_word::tile] = 32;
+  header[shape_word::vertex_scale] = 256;
+  auto face = [](int32_t flags, int32_t texture) {
+    ShapeFace f{};
+    f.flags = flags;
+    f.texture = texture;
+    const int32_t v[3][3] = {{0, 0, 0}, {1000, 0, 0}, {0, -1000, 0}};
+    std::memcpy(f.v, v, sizeof v);
+    return f;
+  };
+  const std::vector<ShapeFace> faces = {face(face_flag::quad | face_flag::transparent, 64 * 256 + 96),
+                                        face(face_flag::alt_corners, 32),
+                                        face(face_flag::plain | 200 << 16, 0)};
+  std::vector<uint8_t> texture(shape_texture_bytes(faces, 32), 7);
+  write_bytes(path("tiles.a3d"), encode_shape(header, faces, texture));
+  const int e = add(project::kShape3D, path("tiles.a3d"));
+  prepare();
+  const Frame* f = frame_of(e);
+  ASSERT_NE(f, nullptr);
+  const Mesh& m = *f->meshes()[0];
+  ASSERT_EQ(m.face_count(), 3);
+  const float H = 128;  // rows 64 + 32 = 96, the next power of two
+  auto uv = [&](int face, int corner, float u, float v) {
+    float gu, gv;
+    m.corner_texture_coordinates(face, corner, gu, gv);
+    EXPECT_NEAR(gu, u, 1e-5) << face << "/" << corner;
+    EXPECT_NEAR(gv, v, 1e-5) << face << "/" << corner;
+  };
+  const float u0 = 96 / 256.0f + 1 / 128.0f, u1 = 128 / 256.0f - 1 / 128.0f;
+  const float v0 = 64 / H + 2 / H, v1 = 96 / H - 2 / H;
+  uv(0, 0, u0, v0), uv(0, 1, u1, v0), uv(0, 2, u1, v1), uv(0, 3, u0, v1);
+  EXPECT_EQ(m.vertex(m.face_vertex(0, 2)), Vec3(1, -1, 0));  // v0, v1, v3, v2
+  const float t0 = 32 / 256.0f + 1 / 128.0f, t1 = 64 / 256.0f - 1 / 128.0f;
+  uv(1, 0, t1, 32 / H - 2 / H), uv(1, 1, t0, 32 / H - 2 / H), uv(1, 2, t1, 2 / H);
+  Texture* tex = m.face_texture(0);
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->image().width, 256);
+  EXPECT_EQ(tex->image().height, 128);
+  EXPECT_TRUE(tex->decal_transparency());
+  EXPECT_EQ(tex->shades(), 32);
+  EXPECT_EQ(m.face_texture(2), nullptr);
+  const uint8_t* pal = overlay::builtin_palette() + 3 * 200;
+  EXPECT_NEAR(int(m.face_color(2) >> 16 & 255), pal[0] * 255 / 256, 1);
+  EXPECT_EQ(m.quality(), kQualityGouraud);
+}
+
+TEST_F(SceneBridge, BackgroundsAndCamerasFillTheirRectangles) {
+  uint8_t record[64] = {'d', '3', 'g', '.'};
+  record[12] = 200;
+  write_bytes(path("plain.g3d"), record, sizeof record);
+  const int bg = add(project::kBackground, path("plain.g3d"), {{field::type_settings, "10/20/109/59/0x0"}});
+  add_camera(0, 0, 0, "200/100/399/299");
+  prepare();
+  EXPECT_EQ(fn::background_color(value(bg)), 200);
+  draw();
+  EXPECT_EQ(rgb_at(10, 20), overlay::widen(overlay::builtin_screen_table()[200]) & 0xFFFFFF);
+  EXPECT_EQ(rgb_at(109, 59), rgb_at(10, 20));
+  EXPECT_EQ(rgb_at(110, 60), 0u);
+  EXPECT_EQ(rgb_at(300, 200), overlay::widen(screen_pixel(0x203040)) & 0xFFFFFF);
+  EXPECT_EQ(rgb_at(199, 200), 0u);
 }
 
 }  // namespace
