@@ -116,12 +116,12 @@ struct EdgeWalk {
 inline int first_row(int fy) { return static_cast<int>(ceil_div(static_cast<int64_t>(fy) - 8, 16)); }
 
 // ---------------------------------------------------------------------------------------------
-// 8-wide spans (AVX2) for the common opaque cases: depth-tested, untextured or nearest
-// texels without transparency, no blending or specular, colours in range. They compute
+// 8-wide spans (AVX2) for the common cases: depth-tested, untextured or nearest texels
+// without transparency, opaque or blended, no specular, colours in range. They compute
 // exactly what the scalar loop computes, lane by lane.
 
 template <uint32_t F>
-constexpr bool kWideSpan = (F & kPixZTest) && !(F & (kPixLinear | kPixAlphaTest | kPixBlend | kPixSpecular));
+constexpr bool kWideSpan = (F & kPixZTest) && !(F & (kPixLinear | kPixAlphaTest | kPixSpecular));
 
 // What stays the same over a triangle.
 struct WideTri {
@@ -131,6 +131,7 @@ struct WideTri {
   int wm, hm, shift;
   float fog_start, fog_scale;
   int fog_r, fog_g, fog_b;
+  int alpha;  // 1..256 (blending)
   bool zwrite, affine, dither;
 };
 
@@ -143,7 +144,7 @@ struct WideSpan {
   int r, g, b;
 };
 
-template <bool TEX, bool FOG>
+template <bool TEX, bool FOG, bool BLEND>
 [[gnu::target("avx2")]] [[gnu::noinline]] uint64_t wide_span(const WideTri& t_, const WideSpan& s) {
   const WideTri& c = t_;
   const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -203,6 +204,19 @@ template <bool TEX, bool FOG>
       cg = _mm256_add_epi32(cg, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_g, cg), fa), 8));
       cb = _mm256_add_epi32(cb, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_b, cb), fa), 8));
     }
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.cp + x));
+    if constexpr (BLEND) {
+      __m256i d = _mm256_cvtepu16_epi32(old);
+      __m256i d_r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(d, 8), _mm256_set1_epi32(0xF8)), _mm256_srli_epi32(d, 13));
+      __m256i d_g = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(d, 3), _mm256_set1_epi32(0xFC)),
+                                    _mm256_and_si256(_mm256_srli_epi32(d, 9), _mm256_set1_epi32(3)));
+      __m256i d_b = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(d, 3), _mm256_set1_epi32(0xF8)),
+                                    _mm256_and_si256(_mm256_srli_epi32(d, 2), _mm256_set1_epi32(7)));
+      const __m256i a = _mm256_set1_epi32(c.alpha), na = _mm256_set1_epi32(256 - c.alpha);
+      cr = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cr, a), _mm256_mullo_epi32(d_r, na)), 8);
+      cg = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cg, a), _mm256_mullo_epi32(d_g, na)), 8);
+      cb = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, a), _mm256_mullo_epi32(d_b, na)), 8);
+    }
     __m256i r5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cr, m249), 8), dr_v), 3);
     __m256i g6 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cg, m253), 8), dg_v), 2);
     __m256i b5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cb, m249), 8), db_v), 3);
@@ -210,7 +224,6 @@ template <bool TEX, bool FOG>
     // 32-bit lanes to 16 bits (pack works per 128-bit half, then the halves are joined).
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(px, px), 0x08);
     __m256i mask16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(mask, mask), 0x08);
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.cp + x));
     __m128i out = _mm_blendv_epi8(old, _mm256_castsi256_si128(packed), _mm256_castsi256_si128(mask16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cp + x), out);
     if (c.zwrite) _mm256_storeu_ps(s.zp + x, _mm256_blendv_ps(z, iw, pass));
@@ -345,9 +358,9 @@ template <uint32_t F>
   if constexpr (kWideSpan<F>) {
     // 8 pixels at a time where the groups stay inside both rows.
     int groups_end = x0 + ((x1 - x0 + 7) & ~7);
-    if (in_range && st.wide && groups_end <= st.pitch && groups_end <= st.depth_pitch) {
+    if (in_range && st.wide && groups_end <= st.pitch && groups_end <= st.depth_pitch && !(BLEND && st.stipple)) {
       WideSpan ws{cp, zp, x0, x1, y, iw0, uw0, vw0, r, g, b};
-      cnt.pixels += wide_span<TEX, FOG>(wt, ws);
+      cnt.pixels += wide_span<TEX, FOG, BLEND>(wt, ws);
       return;
     }
   }
@@ -380,6 +393,7 @@ void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCo
     wt.fog_start = st.fog_start, wt.fog_scale = st.fog_scale;
     wt.fog_r = st.fog_r, wt.fog_g = st.fog_g, wt.fog_b = st.fog_b;
     wt.zwrite = p.flags & kPixZWrite, wt.affine = p.flags & kPixAffine, wt.dither = st.dither;
+    wt.alpha = p.alpha == 255 ? 256 : p.alpha;
   }
   EdgeWalk lon, sh;
   lon.start(x0, y0, x2, y2, j0);

@@ -109,7 +109,7 @@ TEST(RenderRaster, SortOrderAndThreadsDoNotChangeThePicture) {
 }
 
 // The 8-wide spans (where the processor has them) draw exactly what the plain spans draw:
-// textured with and without perspective, untextured, fogged, over each other.
+// textured with and without perspective, untextured, fogged, translucent, over each other.
 TEST(RenderRaster, WideSpansDrawTheSamePixels) {
   std::vector<uint16_t> plain;
   for (bool wide : {false, true}) {
@@ -124,7 +124,7 @@ TEST(RenderRaster, WideSpansDrawTheSamePixels) {
       FramePtr f = Frame::create(rig.scene.get());
       f->set_position(rig.scene.get(), {-2.0f + 0.8f * i, 0.5f * (i % 3) - 0.5f, 0.7f * i});
       f->set_quaternion(rig.scene.get(), quat_from_rotation({1, 0.5f, 0.2f}, 0.5f * i));
-      MeshPtr m = make_cube(i % 3 == 2 ? nullptr : tex, 0xFFFFFFFF, 3);
+      MeshPtr m = make_cube(i % 3 == 2 ? nullptr : tex, i == 4 ? 0x80FFFFFF : 0xFFFFFFFF, 3);
       m->set_perspective(i % 3 != 1);
       f->add_visual(m);
     }
