@@ -31,6 +31,8 @@ bool generate_panels(const std::filesystem::path& base);    // assets/panels.cpp
 bool generate_pictures(const std::filesystem::path& base);  // assets/pictures.cpp
 
 bool generate_sounds(const std::filesystem::path& base);    // assets/sounds.cpp
+bool generate_base_defaults(const std::filesystem::path& base);  // assets/base_defaults.cpp
+bool generate_demo(const std::filesystem::path& base);           // assets/demo_assets.cpp
 
 const Generator kGenerators[] = {
     {"folders", folders},
@@ -41,6 +43,8 @@ const Generator kGenerators[] = {
     {"panels", generate_panels},
     {"pictures", generate_pictures},
     {"sounds", generate_sounds},
+    {"base_defaults", generate_base_defaults},
+    {"demo", generate_demo},
 };
 const int kGeneratorCount = int(sizeof(kGenerators) / sizeof(kGenerators[0]));
 
