@@ -180,4 +180,8 @@ void show_cursor(bool visible) {
   if (g_backend) g_backend->show_cursor(visible);
 }
 
+void minimise_window() {
+  if (g_backend) g_backend->minimise();
+}
+
 }  // namespace platform

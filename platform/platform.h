@@ -68,6 +68,8 @@ int message_box(const std::string& title, const std::string& text,
                 const std::vector<std::string>& buttons);
 
 void show_cursor(bool visible);
+// Minimises the engine window (the display switches off until it is restored); nothing headless.
+void minimise_window();
 
 // Whether message boxes shown before open() go to standard error (true) or to a platform box.
 void set_headless_preference(bool headless);
@@ -86,6 +88,7 @@ struct Backend {
   virtual int message_box(const std::string& title, const std::string& text,
                           const std::vector<std::string>& buttons) = 0;
   virtual void show_cursor(bool visible) = 0;
+  virtual void minimise() = 0;
   virtual void set_mouse(int x, int y) = 0;
   virtual bool headless() const = 0;
 };

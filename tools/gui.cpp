@@ -2,7 +2,6 @@
 // the event-loop pieces every tool loop is made of.
 #include "tools/gui.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,9 +72,7 @@ bool inside(int x, int y, int x1, int y1, int x2, int y2) {
 void minimise_program_window() {
   input::wait_release();
   if (platform::display_headless()) return;  // no window to hide
-  // The platform layer keeps its window private; the window holding the keyboard (the click
-  // just came through it) is the program's.
-  if (SDL_Window* w = SDL_GetKeyboardFocus()) SDL_MinimizeWindow(w);
+  platform::minimise_window();
   platform::set_display_active(false);
   while (!platform::display_active() && !platform::waiting_is_futile()) {
     input::pump();

@@ -23,6 +23,7 @@ class HeadlessBackend final : public Backend {
     return 1;
   }
   void show_cursor(bool) override {}
+  void minimise() override {}
   void set_mouse(int, int) override {}
   bool headless() const override { return true; }
 };

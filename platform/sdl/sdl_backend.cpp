@@ -175,6 +175,10 @@ class SdlBackend final : public Backend {
 
   void show_cursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+  void minimise() override {
+    if (window_) SDL_MinimizeWindow(window_);
+  }
+
   void set_mouse(int x, int y) override {
     // Logical 640 x 480 coordinates to window pixels through the letterbox.
     int ww = 0, wh = 0;
