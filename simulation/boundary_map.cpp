@@ -298,7 +298,7 @@ bool rebuild_map_if_changed(const std::string& aspect, bool flip) {
 bool load_map_bytes(const uint8_t* data, size_t size, int object) {
   uint32_t* o = project::object(object);
   std::memset(o, 0, kMapHeaderBytes);
-  std::memcpy(o, data, std::min<size_t>(size, kMapHeaderBytes));
+  if (data && size) std::memcpy(o, data, std::min<size_t>(size, kMapHeaderBytes));
   const size_t rest = size > size_t(kMapHeaderBytes) ? size - kMapHeaderBytes : 0;
   uint8_t* block = rest <= UINT32_MAX ? project::pool_alloc(rest) : nullptr;
   if (!block) {
