@@ -1,7 +1,8 @@
 // Collision detection and ground queries: one detection pass over 4045 enabled pairs of
 // elements that all lie close together (every per-axis test passes, so each pair costs the
 // square root too; the box variant adds the footprint test), and boundary height queries on a
-// 20,000-triangle terrain map. Time per iteration is one tick of detection or one query.
+// 20,000-triangle terrain map. Time per iteration is one tick of detection (microseconds) or
+// one height query.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,7 +22,7 @@ namespace {
 
 namespace w = project::word;
 namespace flag = project::flag;
-constexpr int kElements = 91;  // 91 * 90 / 2 = 4095 enabled pairs, the table keeps 4045
+constexpr int kElements = 91;  // 91 * 90 / 2 = 4095 possible pairs; the first 4045 are enabled
 
 void setup_pairs(bool boxes) {
   arena::init();
@@ -31,6 +32,7 @@ void setup_pairs(bool boxes) {
   project::elements().last = kElements - 1;
   uint8_t* map = project::collision_map();
   std::memset(map, 0, 65536);
+  int enabled = 0;
   for (int i = 0; i < kElements; ++i) {
     uint32_t* s = arena::state_of(i);
     std::memset(s, 0, arena::kStateBytes);
@@ -42,7 +44,8 @@ void setup_pairs(bool boxes) {
     s[w::id] = 1u << (i % 32);
     const int32_t box[6] = {2000, 500, 1000, -2000, -500, -1000};
     for (int a = 0; a < 6; ++a) s[w::box_max_x + a] = uint32_t(box[a]);
-    for (int j = i + 1; j < kElements; ++j) map[i * 256 + j] = uint8_t(1 + (i + j) % 11);
+    for (int j = i + 1; j < kElements && enabled < sim::kMaxPairs; ++j, ++enabled)
+      map[i * 256 + j] = uint8_t(1 + (i + j) % 11);
   }
   sim::build_pair_table();
 }
@@ -55,11 +58,9 @@ void BM_DetectCollisions(benchmark::State& state) {
   for (const sim::Pair* p = sim::pair_table(); p->a != sim::kPairSentinel; ++p) collided += p->result != 0;
   state.counters["pairs"] = sim::pair_count();
   state.counters["collided"] = collided;
-  state.counters["us_per_tick"] = benchmark::Counter(1e-6 * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(int64_t(state.iterations()) * sim::pair_count());
 }
-BENCHMARK(BM_DetectCollisions)->Arg(0)->Arg(1)->ArgName("boxes");
+BENCHMARK(BM_DetectCollisions)->Arg(0)->Arg(1)->ArgName("boxes")->Unit(benchmark::kMicrosecond);
 
 // A 100 x 100 quad terrain 100 m across: 20,000 triangles of rolling hills.
 std::vector<sim::MapTriangle> terrain() {

@@ -76,6 +76,57 @@ bool holds(const Footprint& f, double px, double pz) {
   return s >= 0 && s <= 1 && t >= 0 && t <= 1;
 }
 
+// Vertical overlap of the boxes, then any corner of one footprint inside the other.
+bool boxes_touch(const uint32_t* a, const Footprint& fa, const uint32_t* b, const Footprint& fb) {
+  auto top = [](const uint32_t* s) { return int64_t(at(s, w::box_max_y)) * 512 + at(s, w::position_y); };
+  auto bottom = [](const uint32_t* s) { return int64_t(at(s, w::box_min_y)) * 512 + at(s, w::position_y); };
+  if (top(a) < bottom(b) || top(b) < bottom(a)) return false;
+  for (int i = 0; i < 4; ++i)
+    if (holds(fb, fa.x[i], fa.z[i])) return true;
+  for (int i = 0; i < 4; ++i)
+    if (holds(fa, fb.x[i], fb.z[i])) return true;
+  return false;
+}
+
+// Footprints of one detection pass, made when a pair first needs one (positions and headings
+// do not change while the pairs are tested).
+Footprint g_footprints[arena::kElementCount];
+uint32_t g_footprint_pass[arena::kElementCount];
+uint32_t g_pass = 0;
+const Footprint& pass_footprint(const uint32_t* s) {
+  const size_t i = size_t(reinterpret_cast<const uint8_t*>(s) - arena::block(arena::Block::element_states)) /
+                   arena::kStateBytes;
+  if (g_footprint_pass[i] != g_pass) {
+    g_footprints[i] = footprint(s);
+    g_footprint_pass[i] = g_pass;
+  }
+  return g_footprints[i];
+}
+
+// The pair test; `cached` takes the footprints of this detection pass.
+bool touches(const uint32_t* a, const uint32_t* b, bool cached) {
+  const bool box = (a[w::flags] & flag::box_collisions) && (b[w::flags] & flag::box_collisions);
+  const int64_t reach = box ? wrap_add(at(a, w::radius_max), at(b, w::radius_max))
+                            : wrap_add(at(a, w::radius), at(b, w::radius));
+  int64_t d[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    d[axis] = coarse(wrap_sub(at(a, w::position_x + axis), at(b, w::position_x + axis)));
+    if (abs64(d[axis]) >= reach) return false;
+  }
+  uint64_t sum = 0;
+  bool far = false;
+  for (int64_t v : d) {
+    const uint64_t square = uint64_t(v * v);
+    if (square > 0xFFFFFFFFull) far = true;
+    sum += square;
+  }
+  const int64_t distance = far || sum > 0xFFFFFFFFull ? 2147483647 : int64_t(table_sqrt(uint32_t(sum)));
+  if (distance > reach) return false;
+  if (!box) return true;
+  if (cached) return boxes_touch(a, pass_footprint(a), b, pass_footprint(b));
+  return boxes_touch(a, footprint(a), b, footprint(b));
+}
+
 // Velocity (vx, vz) of a state turned about Y.
 void turn_velocity(uint32_t* s, int32_t angle) {
   int32_t vx = at(s, w::velocity_x), vz = at(s, w::velocity_z);
@@ -141,49 +192,21 @@ void detect_collisions() {
     q->result = 0;
   }
   constexpr uint32_t kNeeded = flag::on | flag::collisions;
+  ++g_pass;
   for (Pair* q = p; q->a != kPairSentinel; ++q) {
     uint32_t* a = pair_state(q->a);
     uint32_t* b = pair_state(q->b);
     if ((a[w::flags] & kNeeded) != kNeeded || (b[w::flags] & kNeeded) != kNeeded) continue;
-    if (!pair_touches(a, b)) continue;
+    if (!touches(a, b, true)) continue;
     a[w::collision_bits] |= b[w::id];
     b[w::collision_bits] |= a[w::id];
     q->result = q->colour;
   }
 }
 
-bool pair_touches(const uint32_t* a, const uint32_t* b) {
-  const bool box = (a[w::flags] & flag::box_collisions) && (b[w::flags] & flag::box_collisions);
-  const int64_t reach = box ? wrap_add(at(a, w::radius_max), at(b, w::radius_max))
-                            : wrap_add(at(a, w::radius), at(b, w::radius));
-  int64_t d[3];
-  for (int axis = 0; axis < 3; ++axis) {
-    d[axis] = coarse(wrap_sub(at(a, w::position_x + axis), at(b, w::position_x + axis)));
-    if (abs64(d[axis]) >= reach) return false;
-  }
-  uint64_t sum = 0;
-  bool far = false;
-  for (int64_t v : d) {
-    const uint64_t square = uint64_t(v * v);
-    if (square > 0xFFFFFFFFull) far = true;
-    sum += square;
-  }
-  const int64_t distance = far || sum > 0xFFFFFFFFull ? 2147483647 : int64_t(table_sqrt(uint32_t(sum)));
-  if (distance > reach) return false;
-  return !box || boxes_touch(a, b);
-}
+bool pair_touches(const uint32_t* a, const uint32_t* b) { return touches(a, b, false); }
 
-bool boxes_touch(const uint32_t* a, const uint32_t* b) {
-  auto top = [](const uint32_t* s) { return int64_t(at(s, w::box_max_y)) * 512 + at(s, w::position_y); };
-  auto bottom = [](const uint32_t* s) { return int64_t(at(s, w::box_min_y)) * 512 + at(s, w::position_y); };
-  if (top(a) < bottom(b) || top(b) < bottom(a)) return false;
-  const Footprint fa = footprint(a), fb = footprint(b);
-  for (int i = 0; i < 4; ++i)
-    if (holds(fb, fa.x[i], fa.z[i])) return true;
-  for (int i = 0; i < 4; ++i)
-    if (holds(fa, fb.x[i], fb.z[i])) return true;
-  return false;
-}
+bool boxes_touch(const uint32_t* a, const uint32_t* b) { return boxes_touch(a, footprint(a), b, footprint(b)); }
 
 int32_t rebound_yr_factor() { return g_factor; }
 
