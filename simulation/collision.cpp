@@ -34,7 +34,8 @@ constexpr uint32_t kTagCamera = project::type_tag(".03d");
 constexpr uint32_t kTagCounter = project::type_tag(".h3d");
 constexpr uint32_t kTagVisual = project::type_tag(".v3d");
 
-// Pair entries hold element values this file wrote, so they name states directly.
+// Pair entries hold element values; the table lives in the project data pool, which the next
+// aspect pass reuses, so its count (kept here) bounds every walk over it.
 uint32_t* pair_state(uint32_t value) { return static_cast<uint32_t*>(arena::pointer(value)); }
 uint32_t* element(uint32_t e) { return arena::element_state(e); }
 
@@ -186,21 +187,32 @@ void rebuild_pair_table() {
 void detect_collisions() {
   Pair* p = g_pairs;
   if (!p) return;
-  for (Pair* q = p; q->a != kPairSentinel; ++q) {
-    pair_state(q->a)[w::collision_bits] = 0;
-    pair_state(q->b)[w::collision_bits] = 0;
-    q->result = 0;
+  const int n = g_pair_count;
+  // Every entry is checked to name an element state, so a table that outlived its pool
+  // contents can give wrong pairs but never a write elsewhere.
+  const uint32_t first = arena::element_value(0);
+  auto named = [first](uint32_t v) {
+    const uint32_t off = v - first;
+    return off < uint32_t(arena::kElementCount * arena::kStateBytes) && off % arena::kStateBytes == 0;
+  };
+  for (int k = 0; k < n; ++k) {
+    if (!named(p[k].a) || !named(p[k].b)) continue;
+    pair_state(p[k].a)[w::collision_bits] = 0;
+    pair_state(p[k].b)[w::collision_bits] = 0;
+    p[k].result = 0;
   }
   constexpr uint32_t kNeeded = flag::on | flag::collisions;
   ++g_pass;
-  for (Pair* q = p; q->a != kPairSentinel; ++q) {
-    uint32_t* a = pair_state(q->a);
-    uint32_t* b = pair_state(q->b);
+  for (int k = 0; k < n; ++k) {
+    Pair& q = p[k];
+    if (!named(q.a) || !named(q.b)) continue;
+    uint32_t* a = pair_state(q.a);
+    uint32_t* b = pair_state(q.b);
     if ((a[w::flags] & kNeeded) != kNeeded || (b[w::flags] & kNeeded) != kNeeded) continue;
     if (!touches(a, b, true)) continue;
     a[w::collision_bits] |= b[w::id];
     b[w::collision_bits] |= a[w::id];
-    q->result = q->colour;
+    q.result = q.colour;
   }
 }
 
@@ -233,9 +245,8 @@ int32_t collision_range(uint32_t e1, uint32_t e2, int32_t mask) {
 }
 
 int32_t collision_color(int32_t c) {
-  if (!g_pairs) return 0;
-  for (const Pair* q = g_pairs; q->a != kPairSentinel; ++q)
-    if (q->result == c) return -1;
+  for (int k = 0; k < g_pair_count; ++k)
+    if (g_pairs[k].result == c) return -1;
   return 0;
 }
 
