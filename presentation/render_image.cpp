@@ -110,6 +110,10 @@ bool decode_bmp(const uint8_t* d, size_t size, Image& out, std::string* error) {
     return fail(error, "bad BMP bit fields");
 
   int w = static_cast<int>(width), h = static_cast<int>(height);
+  // Uncompressed pixels must all be present before anything is allocated for them.
+  size_t row_bytes = ((static_cast<size_t>(w) * bits + 31) / 32) * 4;
+  if (!rle8 && (data_offset >= size || row_bytes * h > size - data_offset))
+    return fail(error, "truncated BMP pixels");
   out = Image::make(w, h, palette_image ? 8 : 32);
   if (palette_image) {
     size_t count = colours_used ? colours_used : (1u << bits);
@@ -156,7 +160,6 @@ bool decode_bmp(const uint8_t* d, size_t size, Image& out, std::string* error) {
     return true;
   }
 
-  size_t row_bytes = ((static_cast<size_t>(w) * bits + 31) / 32) * 4;
   if (row_bytes * h > avail) return fail(error, "truncated BMP pixels");
   uint32_t m16[4] = {0x7C00, 0x3E0, 0x1F, 0};
   if (bits == 16 && masks[0] | masks[1] | masks[2]) std::memcpy(m16, masks, sizeof m16);
@@ -217,13 +220,15 @@ bool decode_ppm(const uint8_t* d, size_t size, Image& out, std::string* error) {
     return fail(error, "bad PPM header");
   if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) return fail(error, "bad PPM size");
   if (maxval == 0 || maxval > 65535) return fail(error, "bad PPM maximum value");
-  out = Image::make(static_cast<int>(w), static_cast<int>(h), 32);
   size_t count = static_cast<size_t>(w) * h * 3;
   int bytes = maxval > 255 ? 2 : 1;
   if (binary) {
     ++i;  // the single blank after the maximum value
     if (i > size || (size - i) / bytes < count) return fail(error, "truncated PPM pixels");
+  } else if ((size - i + 1) / 2 < count) {
+    return fail(error, "truncated PPM pixels");  // each text value takes at least two bytes
   }
+  out = Image::make(static_cast<int>(w), static_cast<int>(h), 32);
   uint8_t* o = out.pixels.data();
   uint32_t px = 0;
   for (size_t k = 0; k < count; ++k) {
