@@ -261,6 +261,7 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
 void project_load(std::string_view path0, BrainCopies copies) {
   core::Temp path(path0);
   ElementList& list = elements();
+  g_project.view = ViewSettings{};  // until the collision file says otherwise
   if (!exists_at_all(path.view())) {
     std::memset(collision_map(), 0, kMapSide * kMapSide);
     for (int i = 0; i < kLineSlots; ++i) core::assign(element_line(i), "");

@@ -14,15 +14,17 @@ constexpr int kViewSettingsByte = 65024;  // nine words overlaying row 254, colu
 constexpr int kProjectBufferBytes = 737280;
 
 // View settings of the project (collision file words 0..8 from byte 65,024).
+// The values here are those of a project without a collision file: a scene seen up to 200 m,
+// fogged from 100 m on.
 struct ViewSettings {
-  int32_t fog_start = 0;         // in 1/512 m (the file holds metres)
-  int32_t fog_end = 0;           // in 1/512 m
+  int32_t fog_start = 100 * 512; // in 1/512 m (the file holds metres)
+  int32_t fog_end = 200 * 512;   // in 1/512 m
   int32_t background_colour = 0; // colour code of the scene bridge
-  int32_t clipping = 0;          // metres
+  int32_t clipping = 200;        // metres
   int32_t hood_top = 0;          // screen rows
   int32_t hood_bottom = 0;       // not greater than hood_top: 479 is used
   int32_t hood_type = 0;         // 0..4
-  int32_t closeness = 0;         // 1..100
+  int32_t closeness = 100;       // 1..100
 };
 
 // Project-level values kept in memory.

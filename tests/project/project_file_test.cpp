@@ -164,6 +164,9 @@ TEST_F(ProjectFiles, MissingFileGivesTheDefaultCamera) {
   EXPECT_EQ(line(0), std::string(default_camera_line(base_).view()));
   EXPECT_EQ(collision_map()[5], 0);
   EXPECT_FALSE(fs::exists(base_ + "projects/nothing.prj"));
+  // Without a collision file the scene is seen up to 200 m (a clipping of 0 would show nothing).
+  EXPECT_EQ(current_project().view.clipping, 200);
+  EXPECT_EQ(current_project().view.closeness, 100);
   // No project path at all (runmode.ini without line 1): nothing is written anywhere.
   project_load("");
   EXPECT_EQ(elements().last, 0);
