@@ -32,27 +32,28 @@ struct LightCase {
   const char* name;
   LightType type;
   Vec3 at, dir;
+  float linear;  // attenuation 1 / (linear · d); 0: none
 };
 
+// Point and spot lights close to the cube fall off over its faces (Gouraud over 8 x 8 quads
+// a face); a parallel point light lights each face evenly, from the direction of the cube.
 TEST(RenderGolden, TexturedCubeUnderEachLightType) {
   const LightCase cases[] = {
-      {"light_ambient", LightType::ambient, {0, 0, 0}, {0, 0, 1}},
-      {"light_point", LightType::point, {-2.5f, 2.5f, -3}, {0, 0, 1}},
-      {"light_spot", LightType::spot, {-1, 1, -4}, {0.25f, -0.25f, 1}},
-      {"light_directional", LightType::directional, {0, 0, 0}, {1, -1, 1}},
-      {"light_parallel_point", LightType::parallel_point, {-3, 3, -3}, {0, 0, 1}},
+      {"light_ambient", LightType::ambient, {0, 0, 0}, {0, 0, 1}, 0},
+      {"light_point", LightType::point, {-1.6f, 1.6f, -2.4f}, {0, 0, 1}, 0.6f},
+      {"light_spot", LightType::spot, {-1, 1, -4}, {0.25f, -0.25f, 1}, 0.3f},
+      {"light_directional", LightType::directional, {0, 0, 0}, {1, -1, 1}, 0},
+      {"light_parallel_point", LightType::parallel_point, {-1.6f, 1.6f, -2.4f}, {0, 0, 1}, 0.35f},
   };
   for (const LightCase& c : cases) {
     SCOPED_TRACE(c.name);
     RenderRig rig;
     add_cube(rig, checker(), {0, 0, 0}, 8);
-    FramePtr lf = add_light(rig, c.type, c.at, c.dir);
+    FramePtr lf = add_light(rig, c.type, c.at, c.dir, 0.9f, 0.85f, 0.8f);
     Light& l = *lf->lights()[0];
     l.set_range(30);
     if (c.type == LightType::spot) l.set_umbra(0.25f), l.set_penumbra(0.45f);
-    if (c.type == LightType::point || c.type == LightType::spot) {
-      l.set_constant_attenuation(0.3f), l.set_linear_attenuation(0.15f), l.set_quadratic_attenuation(0);
-    }
+    if (c.linear > 0) l.set_constant_attenuation(0), l.set_linear_attenuation(c.linear), l.set_quadratic_attenuation(0);
     if (c.type != LightType::ambient) add_light(rig, LightType::ambient, {}, {0, 0, 1}, 0.15f, 0.15f, 0.15f);
     rig.draw();
     expect_golden(rig, c.name);
