@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 #include "presentation/render_internal.h"
 
@@ -465,9 +466,11 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
   Planes pl{front_, back_, scale_, cx_, cy_, guard_x0_, guard_x1_, guard_y0_, guard_y1_};
   int all_out = 0x3F, any_out = 0;
   for (int i = 0; i < n; ++i) {
-    int code = 0;
-    for (int k = 0; k < 6; ++k)
-      if (pl.dist(k, v[i].p) < 0) code |= 1 << k;
+    Vec3 p = v[i].p;
+    float sx = scale_ * p.x, sy = scale_ * p.y;
+    int code = (p.z < front_) | (p.z > back_) << 1 | (sx + (cx_ - guard_x0_) * p.z < 0) << 2 |
+               ((guard_x1_ - cx_) * p.z - sx < 0) << 3 | ((cy_ - guard_y0_) * p.z - sy < 0) << 4 |
+               (sy + (guard_y1_ - cy_) * p.z < 0) << 5;
     all_out &= code, any_out |= code;
   }
   if (all_out) return;
@@ -549,13 +552,16 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
     int order[3] = {0, 1, 2};
     int fx[3], fy[3];
     for (int k = 0; k < 3; ++k) {
-      fx[k] = static_cast<int>(std::lrint(sv[k].x * 16.0f));
-      fy[k] = static_cast<int>(std::lrint(sv[k].y * 16.0f));
+      fx[k] = _mm_cvtss_si32(_mm_set_ss(sv[k].x * 16.0f));  // nearest, as lrint
+      fy[k] = _mm_cvtss_si32(_mm_set_ss(sv[k].y * 16.0f));
     }
     int64_t area = static_cast<int64_t>(fx[1] - fx[0]) * (fy[2] - fy[0]) -
                    static_cast<int64_t>(fx[2] - fx[0]) * (fy[1] - fy[0]);
     if (area != 0) {
-      std::sort(order, order + 3, [&](int a, int b) { return fy[a] < fy[b] || (fy[a] == fy[b] && fx[a] < fx[b]); });
+      auto before = [&](int a, int b) { return fy[a] < fy[b] || (fy[a] == fy[b] && fx[a] < fx[b]); };
+      if (before(order[1], order[0])) std::swap(order[0], order[1]);
+      if (before(order[2], order[1])) std::swap(order[1], order[2]);
+      if (before(order[1], order[0])) std::swap(order[0], order[1]);
       for (int k = 0; k < 3; ++k) pr.fx[k] = fx[order[k]], pr.fy[k] = fy[order[k]];
       pr.row0 = std::max(prim_first_row(pr.fy[0]), state_.clip_y0);
       pr.row1 = std::min(prim_first_row(pr.fy[2]), state_.clip_y1);
