@@ -208,6 +208,11 @@ std::vector<uint8_t> encode_map(const std::vector<MapTriangle>& triangles, uint3
       extent = std::max(extent, v < 0 ? -v : v);
   const int32_t width = int32_t(std::min<int64_t>(2 * extent, INT32_MAX));
 
+  // A map is loaded into the project data pool, so a bigger one could never be used: the
+  // build stops as soon as the lists pass what the pool holds.
+  const uint64_t limit = arena::block_size(arena::Block::project_pool);
+  uint64_t bytes = uint64_t(triangles.size()) * kMapTriangleBytes + kCellBlockEntryBytes;
+  if (bytes > limit) return {};
   std::vector<std::vector<int32_t>> lists(kMapCells);
   if (width > 0) {
     int64_t lo[kMapSide], hi[kMapSide];  // the same bounds serve rows and columns
@@ -226,8 +231,11 @@ std::vector<uint8_t> encode_map(const std::vector<MapTriangle>& triangles, uint3
         if (hi[row] < min_z || lo[row] > max_z) continue;
         for (int col = 0; col < kMapSide; ++col) {
           if (hi[col] < min_x || lo[col] > max_x) continue;
-          if (cell_overlaps(t, lo[col], hi[col], lo[row], hi[row]))
-            lists[size_t(row * kMapSide + col)].push_back(int32_t(i * kMapTriangleBytes));
+          if (!cell_overlaps(t, lo[col], hi[col], lo[row], hi[row])) continue;
+          std::vector<int32_t>& list = lists[size_t(row * kMapSide + col)];
+          bytes += list.empty() ? 8 : 4;
+          if (bytes > limit) return {};
+          list.push_back(int32_t(i * kMapTriangleBytes));
         }
       }
     }
@@ -289,6 +297,9 @@ bool rebuild_map_if_changed(const std::string& aspect, bool flip) {
   shell::notice_remove();
   shell::notice(building_notice(map).c_str());
   const std::vector<uint8_t> bytes = encode_map(model_triangles(source, flip), current);
+  if (bytes.empty())
+    std::fprintf(stderr, "The boundary model %s gives a map larger than the project data pool; it is not built.\n",
+                 source.c_str());
   const bool ok = !bytes.empty() && core::write_whole(map, bytes.data(), bytes.size());
   shell::notice_remove();
   shell::notice("Loading data, please wait...");

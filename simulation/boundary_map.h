@@ -104,7 +104,8 @@ void cell_bounds(int32_t width, int row, int col, int64_t& x0, int64_t& x1, int6
 bool cell_overlaps(const MapTriangle& t, int64_t cx0, int64_t cx1, int64_t cz0, int64_t cz1);
 
 // The file of a map: width D = twice the largest |x| or |z| of the triangles, each cell's list
-// of overlapping triangles in triangle order.
+// of overlapping triangles in triangle order. Empty when the map would not fit the project data
+// pool (it could never be loaded).
 std::vector<uint8_t> encode_map(const std::vector<MapTriangle>& triangles, uint32_t checksum);
 // Triangles of a 3DS model in coarse units (metres x 1000, rounded), second and third corner
 // swapped when flip is set.

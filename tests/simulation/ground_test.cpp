@@ -217,6 +217,11 @@ TEST_F(Ground, MapIsRebuiltWhenAByteOfTheSourceChanges) {
   EXPECT_TRUE(sim::rebuild_map_if_changed(map, false));
   EXPECT_EQ(sim::stored_checksum(map), sim::source_checksum(path("hill.3ds")));
 
+  // Big triangles over every cell would make a map the data pool cannot hold: not built.
+  std::vector<MapTriangle> huge(100, MapTriangle{-9000, 0, -9000, -9000, 0, 9000, 9000, 0, -9000});
+  EXPECT_TRUE(sim::encode_map(huge, 0).empty());
+  EXPECT_FALSE(sim::encode_map(std::vector<MapTriangle>(40, huge[0]), 0).empty());
+
   // A source shorter than four bytes counts as missing: the map is kept.
   write_file(path("hill.3ds"), "abc", 3);
   EXPECT_EQ(sim::source_checksum(path("hill.3ds")), 0u);
