@@ -506,8 +506,10 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
     s.u = c.u, s.v = c.v;
     s.r = c.r, s.g = c.g, s.b = c.b, s.sr = c.sr, s.sg = c.sg, s.sb = c.sb;
   };
+  auto finite = [](const ScreenVertex& a) { return std::fabs(a.x) < 1e6f && std::fabs(a.y) < 1e6f; };
   if (kind == PrimKind::point) {
     project(poly[0], sv[0]);
+    if (!finite(sv[0])) return;
     Prim pr{};
     pr.kind = PrimKind::point;
     pr.alpha = 255;
@@ -525,6 +527,7 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
     if (n < 2) return;
     project(poly[0], sv[0]);
     project(poly[n - 1], sv[1]);
+    if (!finite(sv[0]) || !finite(sv[1])) return;
     Prim pr{};
     pr.kind = PrimKind::line;
     pr.alpha = 255;
@@ -551,9 +554,15 @@ void Renderer::emit_polygon(GeomOut& out, const ClipVertex* v, int n, uint32_t f
     pr.texture = tex;
     int order[3] = {0, 1, 2};
     int fx[3], fy[3];
+    // Inside the guard band every coordinate is far below the limit; NaN fails the test.
+    bool ok = finite(sv[0]) && finite(sv[1]) && finite(sv[2]);
     for (int k = 0; k < 3; ++k) {
-      fx[k] = _mm_cvtss_si32(_mm_set_ss(sv[k].x * 16.0f));  // nearest, as lrint
-      fy[k] = _mm_cvtss_si32(_mm_set_ss(sv[k].y * 16.0f));
+      fx[k] = ok ? _mm_cvtss_si32(_mm_set_ss(sv[k].x * 16.0f)) : 0;  // nearest, as lrint
+      fy[k] = ok ? _mm_cvtss_si32(_mm_set_ss(sv[k].y * 16.0f)) : 0;
+    }
+    if (!ok) {
+      sv[1] = sv[2];
+      continue;
     }
     int64_t area = static_cast<int64_t>(fx[1] - fx[0]) * (fy[2] - fy[0]) -
                    static_cast<int64_t>(fx[2] - fx[0]) * (fy[1] - fy[0]);

@@ -159,6 +159,17 @@ TEST(RenderRaster, NearPlaneClipping) {
     EXPECT_EQ(rig.at(x, rig.height - 1), 0xF800) << x;
     EXPECT_EQ(rig.at(x, 0), 0) << x;
   }
+  // Vertices that are not numbers draw nothing and break nothing, in every fill mode.
+  for (int q : {int{kQualityUnlitFlat}, int{kQualityWireframe}, int{kFillPoints}}) {
+    MeshPtr bad = make_quad(1, 1, 0xFF00FF00);
+    bad->set_vertex(0, {std::nanf(""), 0, 0});
+    bad->set_vertex(1, {1e30f, -1e30f, 0.5f});
+    bad->set_quality(q);
+    FramePtr bf = Frame::create(rig.scene.get());
+    bf->add_visual(bad);
+    rig.draw();
+    rig.scene->delete_child(bf.get());
+  }
   // A face entirely behind the camera draws nothing.
   floor->set_position(rig.scene.get(), {0, 0, -100});
   rig.draw();
