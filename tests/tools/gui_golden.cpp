@@ -1,72 +1,11 @@
 #include "tests/tools/gui_golden.h"
 
-#include <png.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
+#include "tests/support/golden.h"
 
 namespace gui_test {
-namespace {
-
-bool read_png(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  w = int(png_get_image_width(png, info));
-  h = int(png_get_image_height(png, info));
-  png_set_strip_alpha(png);
-  png_set_strip_16(png);
-  png_set_palette_to_rgb(png);
-  png_read_update_info(png, info);
-  bool ok = png_get_rowbytes(png, info) == size_t(w) * 3;
-  if (ok) {
-    rgb.resize(size_t(w) * h * 3);
-    std::vector<png_bytep> rows(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) rows[size_t(y)] = rgb.data() + size_t(y) * w * 3;
-    png_read_image(png, rows.data());
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return ok;
-}
-
-}  // namespace
 
 std::string compare_golden(const std::string& name, const platform::Surface& s) {
-  std::filesystem::create_directories("gui_actual");
-  const std::string actual = "gui_actual/" + name + ".png";
-  const std::string golden = std::string(ZUVEL_SOURCE_DIR) + "tests/tools/golden/gui_" + name + ".png";
-  if (!platform::write_png(actual.c_str(), s)) return "cannot write " + actual;
-  if (const char* u = std::getenv("ZUVEL_UPDATE_GOLDEN"); u && *u == '1') {
-    std::filesystem::copy_file(actual, golden, std::filesystem::copy_options::overwrite_existing);
-    return "";
-  }
-  int gw, gh, aw, ah;
-  std::vector<uint8_t> g, a;
-  if (!read_png(golden, gw, gh, g)) return "no golden picture " + golden;
-  if (!read_png(actual, aw, ah, a)) return "cannot read back " + actual;
-  if (gw != aw || gh != ah) return "size differs from " + golden;
-  // Channels within 24, and at most 0.2 % of the pixels beyond that.
-  size_t off = 0;
-  for (size_t i = 0; i < g.size(); i += 3)
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int(g[i + c]) - int(a[i + c])) > 24) {
-        ++off;
-        break;
-      }
-  if (off * 500 > size_t(aw) * ah)
-    return std::to_string(off) + " pixels differ from " + golden + " (see " + actual + ")";
-  return "";
+  return test_support::compare_golden(name, s, "tests/tools/golden/gui_", "gui_actual");
 }
 
 }  // namespace gui_test
