@@ -145,7 +145,7 @@ struct WideSpan {
 };
 
 template <bool TEX, bool FOG, bool BLEND>
-[[gnu::target("avx2")]] [[gnu::noinline]] uint64_t wide_span(const WideTri& t_, const WideSpan& s) {
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline uint64_t wide_span(const WideTri& t_, const WideSpan& s) {
   const WideTri& c = t_;
   const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i lanei = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -233,7 +233,7 @@ template <bool TEX, bool FOG, bool BLEND>
 }
 
 template <uint32_t F>
-[[gnu::always_inline]] inline void span(const DrawState& st, const Prim& p, const WideTri& wt, int y, int x0, int x1,
+[[gnu::always_inline]] inline void span(const DrawState& st, const Prim& p, int y, int x0, int x1,
                                         RasterCounters& cnt) {
   constexpr bool TEX = F & kPixTexture;
   constexpr bool LINEAR = TEX && (F & kPixLinear);
@@ -355,15 +355,6 @@ template <uint32_t F>
   };
   bool in_range = inside(r, dr) && inside(g, dg) && inside(b, db);
   if constexpr (SPEC) in_range = in_range && inside(sr + dsr, dsr) && inside(sg + dsg, dsg) && inside(sb + dsb, dsb);
-  if constexpr (kWideSpan<F>) {
-    // 8 pixels at a time where the groups stay inside both rows.
-    int groups_end = x0 + ((x1 - x0 + 7) & ~7);
-    if (in_range && st.wide && groups_end <= st.pitch && groups_end <= st.depth_pitch && !(BLEND && st.stipple)) {
-      WideSpan ws{cp, zp, x0, x1, y, iw0, uw0, vw0, r, g, b};
-      cnt.pixels += wide_span<TEX, FOG, BLEND>(wt, ws);
-      return;
-    }
-  }
   if (in_range) run(std::false_type{});
   else run(std::true_type{});
   cnt.pixels += written;
@@ -371,7 +362,8 @@ template <uint32_t F>
 
 // One triangle, rows band0 <= j < band1, spans specialised for feature set F.
 template <uint32_t F>
-void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& cnt) {
+[[gnu::always_inline]] inline void triangle_rows(const DrawState& st, const Prim& p, int band0, int band1,
+                                                 RasterCounters& cnt) {
   int j0 = std::max({first_row(p.fy[0]), band0, st.clip_y0});
   int j1 = std::min({first_row(p.fy[2]), band1, st.clip_y1});
   if (j0 >= j1) return;
@@ -380,21 +372,6 @@ void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCo
   if (d == 0) return;
   bool long_left = d < 0;
   int mid = first_row(y1);
-  WideTri wt{};
-  if constexpr (kWideSpan<F>) {
-    auto fixed = [](float v) { return static_cast<int>(v * 65536.0f); };
-    wt.diw = p.iw[1], wt.duw = p.uw[1], wt.dvw = p.vw[1];
-    wt.dr = fixed(p.r[1]), wt.dg = fixed(p.g[1]), wt.db = fixed(p.b[1]);
-    if constexpr ((F & kPixTexture) != 0) {
-      wt.tex = p.texture->texels();
-      wt.wm = p.texture->texel_width() - 1, wt.hm = p.texture->texel_height() - 1;
-      wt.shift = p.texture->texel_shift();
-    }
-    wt.fog_start = st.fog_start, wt.fog_scale = st.fog_scale;
-    wt.fog_r = st.fog_r, wt.fog_g = st.fog_g, wt.fog_b = st.fog_b;
-    wt.zwrite = p.flags & kPixZWrite, wt.affine = p.flags & kPixAffine, wt.dither = st.dither;
-    wt.alpha = p.alpha == 255 ? 256 : p.alpha;
-  }
   EdgeWalk lon, sh;
   lon.start(x0, y0, x2, y2, j0);
   bool upper = j0 < mid;
@@ -408,10 +385,98 @@ void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCo
     int64_t xl = long_left ? lon.c : sh.c, xr = long_left ? sh.c : lon.c;
     if (xl < st.clip_x0) xl = st.clip_x0;
     if (xr > st.clip_x1) xr = st.clip_x1;
-    if (xl < xr) span<F>(st, p, wt, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
+    if (xl < xr) span<F>(st, p, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
     lon.step();
     sh.step();
   }
+}
+
+template <uint32_t F>
+[[gnu::noinline]] void plain_span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCounters& cnt) {
+  span<F>(st, p, y, x0, x1, cnt);
+}
+
+// The whole triangle compiled for AVX2, so that the wide spans' constants are set once per
+// triangle; rows whose groups of 8 would leave the buffers, or whose colours need clamping,
+// take the plain span.
+template <uint32_t F>
+[[gnu::target("avx2")]] [[gnu::noinline]] void wide_triangle(const DrawState& st, const Prim& p, int band0,
+                                                             int band1, RasterCounters& cnt) {
+  constexpr bool TEX = F & kPixTexture, FOG = F & kPixFog, BLEND = F & kPixBlend;
+  int j0 = std::max({first_row(p.fy[0]), band0, st.clip_y0});
+  int j1 = std::min({first_row(p.fy[2]), band1, st.clip_y1});
+  if (j0 >= j1) return;
+  const int x0 = p.fx[0], y0 = p.fy[0], x1 = p.fx[1], y1 = p.fy[1], x2 = p.fx[2], y2 = p.fy[2];
+  int64_t d = static_cast<int64_t>(x2 - x0) * (y1 - y0) - static_cast<int64_t>(x1 - x0) * (y2 - y0);
+  if (d == 0) return;
+  bool long_left = d < 0;
+  int mid = first_row(y1);
+  auto fixed = [](float v) { return static_cast<int>(v * 65536.0f); };
+  WideTri wt{};
+  wt.diw = p.iw[1], wt.duw = p.uw[1], wt.dvw = p.vw[1];
+  wt.dr = fixed(p.r[1]), wt.dg = fixed(p.g[1]), wt.db = fixed(p.b[1]);
+  if constexpr (TEX) {
+    wt.tex = p.texture->texels();
+    wt.wm = p.texture->texel_width() - 1, wt.hm = p.texture->texel_height() - 1;
+    wt.shift = p.texture->texel_shift();
+  }
+  wt.fog_start = st.fog_start, wt.fog_scale = st.fog_scale;
+  wt.fog_r = st.fog_r, wt.fog_g = st.fog_g, wt.fog_b = st.fog_b;
+  wt.zwrite = p.flags & kPixZWrite, wt.affine = p.flags & kPixAffine, wt.dither = st.dither;
+  wt.alpha = p.alpha == 255 ? 256 : p.alpha;
+  EdgeWalk lon, sh;
+  lon.start(x0, y0, x2, y2, j0);
+  bool upper = j0 < mid;
+  if (upper) sh.start(x0, y0, x1, y1, j0);
+  else sh.start(x1, y1, x2, y2, j0);
+  for (int j = j0; j < j1; ++j) {
+    if (upper && j == mid) {
+      sh.start(x1, y1, x2, y2, j);
+      upper = false;
+    }
+    int64_t xl = long_left ? lon.c : sh.c, xr = long_left ? sh.c : lon.c;
+    if (xl < st.clip_x0) xl = st.clip_x0;
+    if (xr > st.clip_x1) xr = st.clip_x1;
+    lon.step();
+    sh.step();
+    if (xl >= xr) continue;
+    const int a = static_cast<int>(xl), b = static_cast<int>(xr);
+    // Start values exactly as the plain span computes them.
+    const float dxp = a + 0.5f - p.ox, dyp = j + 0.5f - p.oy;
+    WideSpan ws;
+    ws.cp = st.colour + static_cast<ptrdiff_t>(j) * st.pitch;
+    ws.zp = st.depth + static_cast<ptrdiff_t>(j) * st.depth_pitch;
+    ws.x0 = a, ws.x1 = b, ws.y = j;
+    ws.iw0 = p.iw[0] + p.iw[1] * dxp + p.iw[2] * dyp;
+    if constexpr (TEX) {
+      ws.uw0 = p.uw[0] + p.uw[1] * dxp + p.uw[2] * dyp;
+      ws.vw0 = p.vw[0] + p.vw[1] * dxp + p.vw[2] * dyp;
+    } else {
+      ws.uw0 = ws.vw0 = 0;
+    }
+    ws.r = fixed(p.r[0] + p.r[1] * dxp + p.r[2] * dyp);
+    ws.g = fixed(p.g[0] + p.g[1] * dxp + p.g[2] * dyp);
+    ws.b = fixed(p.b[0] + p.b[1] * dxp + p.b[2] * dyp);
+    const int n1 = b - a - 1;
+    auto inside = [n1](int v, int dv) {
+      int64_t e = v + static_cast<int64_t>(dv) * n1;
+      return v >= 0 && v < (256 << 16) && e >= 0 && e < (256 << 16);
+    };
+    int groups_end = a + ((b - a + 7) & ~7);
+    if (groups_end <= st.pitch && groups_end <= st.depth_pitch && inside(ws.r, wt.dr) && inside(ws.g, wt.dg) &&
+        inside(ws.b, wt.db))
+      cnt.pixels += wide_span<TEX, FOG, BLEND>(wt, ws);
+    else
+      plain_span<F>(st, p, j, a, b, cnt);
+  }
+}
+
+template <uint32_t F>
+void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& cnt) {
+  if constexpr (kWideSpan<F>) {
+    if (st.wide && !((F & kPixBlend) && st.stipple)) return wide_triangle<F>(st, p, band0, band1, cnt);
+  }
+  triangle_rows<F>(st, p, band0, band1, cnt);
 }
 
 using TriangleFn = void (*)(const DrawState&, const Prim&, int, int, RasterCounters&);
