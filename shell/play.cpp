@@ -35,12 +35,13 @@ void tick_steps() {
 }
 
 
-// A headless run whose input is used up (or that has none) and that has no tick limit would
-// never end: it ends as Esc would.
+// A headless run whose input is used up (or that has none), or a scripted run whose script is
+// used up, would never end without a tick limit: it ends as Esc would.
 bool finished() {
   const Session& s = session();
   if (s.exit_code != -1 || last_scan_code() == 1) return true;
-  return s.headless && s.ticks < 0 && platform::waiting_is_futile();
+  const bool unattended = s.headless || !s.input_script.empty();
+  return unattended && s.ticks < 0 && platform::waiting_is_futile();
 }
 
 void load_saved_globals() {

@@ -151,14 +151,19 @@ TEST_F(Startup, RunModeSubCommandUsesTheGivenBaseFolder) {
 
 namespace {
 
-TEST_F(Startup, OpensARealWindowUnderXvfb) {
+TEST_F(Startup, EveryRunModeOpensARealWindowUnderXvfbAndExits) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
-  write("runmode.ini", "\r\n14\r\n");
-  const Result r = testing_support::run_shell(
-      "cd '" + dir_.string() + "' && env -u SDL_VIDEODRIVER timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' '" ZUVEL_PROGRAM
-      "' --window=1 --verbose");
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("base folder"), std::string::npos) << r.output;
+  // Enter answers a message box the job may show; a play run ends when the script is used up.
+  write("input.txt", "40 key 28 down\n41 key 28 up\n");
+  for (int mode = 0; mode <= 14; ++mode) {
+    write("runmode.ini", "\r\n" + std::to_string(mode) + "\r\n");
+    const Result r = testing_support::run_shell(
+        "cd '" + dir_.string() +
+        "' && env -u SDL_VIDEODRIVER timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' '" ZUVEL_PROGRAM
+        "' --window=1 --verbose --input-script input.txt");
+    EXPECT_EQ(r.status, 0) << "mode " << mode << ": " << r.output;
+    EXPECT_NE(r.output.find("base folder"), std::string::npos) << r.output;
+  }
   EXPECT_TRUE(fs::exists(dir_ / "quality.dat"));
 }
 
