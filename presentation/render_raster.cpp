@@ -116,12 +116,13 @@ struct EdgeWalk {
 inline int first_row(int fy) { return static_cast<int>(ceil_div(static_cast<int64_t>(fy) - 8, 16)); }
 
 // ---------------------------------------------------------------------------------------------
-// 8-wide spans (AVX2) for the common cases: depth-tested, untextured or nearest texels
-// without transparency, opaque or blended, no specular, colours in range. They compute
+// 8-wide spans (AVX2) for the common cases: untextured or nearest texels (with or without
+// transparent texels), opaque or blended, with or without depth test, no specular, colours
+// in range. They compute
 // exactly what the scalar loop computes, lane by lane.
 
 template <uint32_t F>
-constexpr bool kWideSpan = (F & kPixZTest) && !(F & (kPixLinear | kPixAlphaTest | kPixSpecular));
+constexpr bool kWideSpan = !(F & (kPixLinear | kPixSpecular));
 
 // What stays the same over a triangle.
 struct WideTri {
@@ -144,7 +145,7 @@ struct WideSpan {
   int r, g, b;
 };
 
-template <bool TEX, bool FOG, bool BLEND>
+template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST>
 [[gnu::target("avx2")]] [[gnu::always_inline]] inline uint64_t wide_span(const WideTri& t_, const WideSpan& s) {
   const WideTri& c = t_;
   const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -175,8 +176,11 @@ template <bool TEX, bool FOG, bool BLEND>
     __m256i active = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), ki);
     __m256 fk = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(k)), lane);
     __m256 iw = _mm256_add_ps(iw0, _mm256_mul_ps(diw, fk));
-    __m256 z = _mm256_loadu_ps(s.zp + x);
-    __m256 pass = _mm256_and_ps(_mm256_cmp_ps(iw, z, _CMP_GT_OQ), _mm256_castsi256_ps(active));
+    __m256 z = _mm256_setzero_ps(), pass = _mm256_castsi256_ps(active);
+    if constexpr (ZTEST) {
+      z = _mm256_loadu_ps(s.zp + x);
+      pass = _mm256_and_ps(_mm256_cmp_ps(iw, z, _CMP_GT_OQ), pass);
+    }
     int bits = _mm256_movemask_ps(pass);
     if (!bits) continue;
     __m256i mask = _mm256_castps_si256(pass);
@@ -193,6 +197,13 @@ template <bool TEX, bool FOG, bool BLEND>
       __m256i iv = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(tv, offset)), hm);
       __m256i idx = _mm256_or_si256(_mm256_sll_epi32(iv, shift), iu);
       __m256i t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(c.tex), idx, mask, 4);
+      if constexpr (ATEST) {
+        // Transparent texels (alpha 0) leave the pixel alone.
+        mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(t, 24), zero), mask);
+        pass = _mm256_castsi256_ps(mask);
+        bits = _mm256_movemask_ps(pass);
+        if (!bits) continue;
+      }
       cr = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 16), k255), _mm256_add_epi32(cr, k1)), 8);
       cg = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 8), k255), _mm256_add_epi32(cg, k1)), 8);
       cb = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(t, k255), _mm256_add_epi32(cb, k1)), 8);
@@ -226,7 +237,8 @@ template <bool TEX, bool FOG, bool BLEND>
     __m256i mask16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(mask, mask), 0x08);
     __m128i out = _mm_blendv_epi8(old, _mm256_castsi256_si128(packed), _mm256_castsi256_si128(mask16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cp + x), out);
-    if (c.zwrite) _mm256_storeu_ps(s.zp + x, _mm256_blendv_ps(z, iw, pass));
+    if (ZTEST && c.zwrite) _mm256_storeu_ps(s.zp + x, _mm256_blendv_ps(z, iw, pass));
+    if (!ZTEST && c.zwrite) _mm256_maskstore_ps(s.zp + x, mask, iw);
     written += __builtin_popcount(bits);
   }
   return written;
@@ -402,7 +414,8 @@ template <uint32_t F>
 template <uint32_t F>
 [[gnu::target("avx2")]] [[gnu::noinline]] void wide_triangle(const DrawState& st, const Prim& p, int band0,
                                                              int band1, RasterCounters& cnt) {
-  constexpr bool TEX = F & kPixTexture, FOG = F & kPixFog, BLEND = F & kPixBlend;
+  constexpr bool TEX = F & kPixTexture, FOG = F & kPixFog, BLEND = F & kPixBlend, ZTEST = F & kPixZTest;
+  constexpr bool ATEST = TEX && (F & kPixAlphaTest);
   int j0 = std::max({first_row(p.fy[0]), band0, st.clip_y0});
   int j1 = std::min({first_row(p.fy[2]), band1, st.clip_y1});
   if (j0 >= j1) return;
@@ -465,7 +478,7 @@ template <uint32_t F>
     int groups_end = a + ((b - a + 7) & ~7);
     if (groups_end <= st.pitch && groups_end <= st.depth_pitch && inside(ws.r, wt.dr) && inside(ws.g, wt.dg) &&
         inside(ws.b, wt.db))
-      cnt.pixels += wide_span<TEX, FOG, BLEND>(wt, ws);
+      cnt.pixels += wide_span<TEX, FOG, BLEND, ZTEST, ATEST>(wt, ws);
     else
       plain_span<F>(st, p, j, a, b, cnt);
   }

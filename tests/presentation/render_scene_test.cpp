@@ -128,6 +128,18 @@ TEST(RenderRaster, WideSpansDrawTheSamePixels) {
       m->set_perspective(i % 3 != 1);
       f->add_visual(m);
     }
+    // A decal with transparent texels, and a face drawn without the depth buffer.
+    Image ring = checker_image(16, 0xFF0000, 0x00FF00);
+    for (int i = 0; i < 16 * 16; i += 3) ring.pixels[i] = 0;
+    TexturePtr decal = Texture::create(ring);
+    decal->set_decal_transparency(true);
+    FramePtr d = Frame::create(rig.scene.get());
+    d->set_position(rig.scene.get(), {0.5f, 0.3f, -1});
+    d->add_visual(decal);
+    FramePtr over = Frame::create(rig.scene.get());
+    over->set_position(rig.scene.get(), {-1, -1, 3});
+    over->set_zbuffer_mode(kZbufferDisable);
+    over->add_visual(make_quad(1.5f, 1.5f, 0xFFFFFFFF, tex));
     FramePtr l = Frame::create(rig.scene.get());
     l->set_orientation(rig.scene.get(), {1, -1, 1}, {0, 1, 0});
     l->add_light(Light::create(LightType::directional, 1, 1, 1));
