@@ -116,13 +116,13 @@ struct EdgeWalk {
 inline int first_row(int fy) { return static_cast<int>(ceil_div(static_cast<int64_t>(fy) - 8, 16)); }
 
 // ---------------------------------------------------------------------------------------------
-// 8-wide spans (AVX2) for the common cases: untextured or nearest texels (with or without
-// transparent texels), opaque or blended, with or without depth test, no specular, colours
-// in range. They compute
+// 8-wide spans (AVX2) for every case but specular highlights: untextured, nearest or
+// filtered texels (with or without transparent texels), opaque or blended, with or without
+// depth test, colours in range. They compute
 // exactly what the scalar loop computes, lane by lane.
 
 template <uint32_t F>
-constexpr bool kWideSpan = !(F & (kPixLinear | kPixSpecular));
+constexpr bool kWideSpan = !(F & kPixSpecular);
 
 // What stays the same over a triangle.
 struct WideTri {
@@ -145,7 +145,39 @@ struct WideSpan {
   int r, g, b;
 };
 
-template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST>
+// Two 8-bit channels (0x00XX00YY) of a and b mixed by t / 256.
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256i lerp2(__m256i a, __m256i b, __m256i t) {
+  __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(a, _mm256_sub_epi32(_mm256_set1_epi32(256), t)), _mm256_mullo_epi32(b, t));
+  return _mm256_and_si256(_mm256_srli_epi32(sum, 8), _mm256_set1_epi32(0xFF00FF));
+}
+
+// Bilinear texels of 8 lanes, as bilinear() computes them.
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256i wide_bilinear(const uint32_t* tex, __m256i wm, __m256i hm,
+                                                                          __m128i shift, __m256 u, __m256 v, __m256i mask) {
+  const __m256 half = _mm256_set1_ps(0.5f), k256 = _mm256_set1_ps(256.0f);
+  const __m256i one = _mm256_set1_epi32(1), m = _mm256_set1_epi32(0xFF00FF);
+  __m256 fu = _mm256_sub_ps(u, half), fv = _mm256_sub_ps(v, half);
+  __m256 flu = _mm256_floor_ps(fu), flv = _mm256_floor_ps(fv);
+  __m256i iu = _mm256_cvttps_epi32(flu), iv = _mm256_cvttps_epi32(flv);
+  __m256i au = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(fu, flu), k256));
+  __m256i av = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(fv, flv), k256));
+  __m256i u0 = _mm256_and_si256(iu, wm), u1 = _mm256_and_si256(_mm256_add_epi32(iu, one), wm);
+  __m256i v0 = _mm256_sll_epi32(_mm256_and_si256(iv, hm), shift);
+  __m256i v1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), hm), shift);
+  const int* base = reinterpret_cast<const int*>(tex);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i t00 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v0, u0), mask, 4);
+  __m256i t10 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v0, u1), mask, 4);
+  __m256i t01 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v1, u0), mask, 4);
+  __m256i t11 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v1, u1), mask, 4);
+  __m256i lo = lerp2(lerp2(_mm256_and_si256(t00, m), _mm256_and_si256(t10, m), au),
+                     lerp2(_mm256_and_si256(t01, m), _mm256_and_si256(t11, m), au), av);
+  __m256i hi = lerp2(lerp2(_mm256_and_si256(_mm256_srli_epi32(t00, 8), m), _mm256_and_si256(_mm256_srli_epi32(t10, 8), m), au),
+                     lerp2(_mm256_and_si256(_mm256_srli_epi32(t01, 8), m), _mm256_and_si256(_mm256_srli_epi32(t11, 8), m), au), av);
+  return _mm256_or_si256(_mm256_slli_epi32(hi, 8), lo);
+}
+
+template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR>
 [[gnu::target("avx2")]] [[gnu::always_inline]] inline uint64_t wide_span(const WideTri& t_, const WideSpan& s) {
   const WideTri& c = t_;
   const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -193,13 +225,20 @@ template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST>
       __m256 vw = _mm256_add_ps(vw0, _mm256_mul_ps(dvw, fk));
       __m256 tu = c.affine ? uw : _mm256_mul_ps(uw, w);
       __m256 tv = c.affine ? vw : _mm256_mul_ps(vw, w);
-      __m256i iu = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(tu, offset)), wm);
-      __m256i iv = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(tv, offset)), hm);
-      __m256i idx = _mm256_or_si256(_mm256_sll_epi32(iv, shift), iu);
-      __m256i t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(c.tex), idx, mask, 4);
+      __m256i t;
+      if constexpr (LINEAR) {
+        t = wide_bilinear(c.tex, wm, hm, shift, tu, tv, mask);
+      } else {
+        __m256i iu = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(tu, offset)), wm);
+        __m256i iv = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(tv, offset)), hm);
+        __m256i idx = _mm256_or_si256(_mm256_sll_epi32(iv, shift), iu);
+        t = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(c.tex), idx, mask, 4);
+      }
       if constexpr (ATEST) {
-        // Transparent texels (alpha 0) leave the pixel alone.
-        mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(t, 24), zero), mask);
+        // Transparent texels (alpha 0; below one half when filtered) leave the pixel alone.
+        __m256i a = _mm256_srli_epi32(t, 24);
+        __m256i clear = LINEAR ? _mm256_cmpgt_epi32(_mm256_set1_epi32(128), a) : _mm256_cmpeq_epi32(a, zero);
+        mask = _mm256_andnot_si256(clear, mask);
         pass = _mm256_castsi256_ps(mask);
         bits = _mm256_movemask_ps(pass);
         if (!bits) continue;
@@ -415,7 +454,7 @@ template <uint32_t F>
 [[gnu::target("avx2")]] [[gnu::noinline]] void wide_triangle(const DrawState& st, const Prim& p, int band0,
                                                              int band1, RasterCounters& cnt) {
   constexpr bool TEX = F & kPixTexture, FOG = F & kPixFog, BLEND = F & kPixBlend, ZTEST = F & kPixZTest;
-  constexpr bool ATEST = TEX && (F & kPixAlphaTest);
+  constexpr bool ATEST = TEX && (F & kPixAlphaTest), LINEAR = TEX && (F & kPixLinear);
   int j0 = std::max({first_row(p.fy[0]), band0, st.clip_y0});
   int j1 = std::min({first_row(p.fy[2]), band1, st.clip_y1});
   if (j0 >= j1) return;
@@ -478,7 +517,7 @@ template <uint32_t F>
     int groups_end = a + ((b - a + 7) & ~7);
     if (groups_end <= st.pitch && groups_end <= st.depth_pitch && inside(ws.r, wt.dr) && inside(ws.g, wt.dg) &&
         inside(ws.b, wt.db))
-      cnt.pixels += wide_span<TEX, FOG, BLEND, ZTEST, ATEST>(wt, ws);
+      cnt.pixels += wide_span<TEX, FOG, BLEND, ZTEST, ATEST, LINEAR>(wt, ws);
     else
       plain_span<F>(st, p, j, a, b, cnt);
   }

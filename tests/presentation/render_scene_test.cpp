@@ -111,10 +111,12 @@ TEST(RenderRaster, SortOrderAndThreadsDoNotChangeThePicture) {
 // The 8-wide spans (where the processor has them) draw exactly what the plain spans draw:
 // textured with and without perspective, untextured, fogged, translucent, over each other.
 TEST(RenderRaster, WideSpansDrawTheSamePixels) {
+  for (int quality : {0, 1}) {
   std::vector<uint16_t> plain;
   for (bool wide : {false, true}) {
     RenderRig rig(203, 157);  // odd sizes: groups of 8 meet the row ends
     rig.device->set_wide_spans(wide);
+    rig.device->set_texture_quality(quality);
     rig.device->set_dither(true);
     rig.scene->set_scene_fog_enable(true);
     rig.scene->set_scene_fog_params(4, 9, 0);
@@ -145,7 +147,8 @@ TEST(RenderRaster, WideSpansDrawTheSamePixels) {
     l->add_light(Light::create(LightType::directional, 1, 1, 1));
     rig.draw();
     if (!wide) plain = rig.pixels;
-    else EXPECT_EQ(plain, rig.pixels);
+    else EXPECT_EQ(plain, rig.pixels) << "texture quality " << quality;
+  }
   }
 }
 
