@@ -269,5 +269,80 @@ TEST(RenderGolden, PerspectiveFloorLinearAndDithered) {
   }
 }
 
+// The three scene roots the engine renders into each camera's viewport, in order: a backdrop
+// of an inward-facing ".x" hood with a cylinder-wrapped sky texture and no depth buffer, the
+// main scene (a lit shape; its lights also light the other scenes), and a back-to-front sorted
+// scene with a recoloured, half-translucent copy of a visual.
+TEST(RenderGolden, ThreeSceneRootsOfOneCamera) {
+  RenderRig rig(256, 192);
+  // Hood: an open cylinder of radius 1 seen from inside (faces wound for the inside).
+  std::string x = "xof 0302txt 0032\nMesh hood {\n";
+  const int n = 24;
+  x += std::to_string(2 * n) + ";\n";
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < n; ++i) {
+      float a = 6.2831853f * i / n;
+      x += std::to_string(std::sin(a)) + ";" + (k ? "-0.4" : "0.8") + ";" + std::to_string(std::cos(a)) + ";" +
+           (k == 1 && i == n - 1 ? ";\n" : ",\n");
+    }
+  x += std::to_string(n) + ";\n";
+  for (int i = 0; i < n; ++i) {
+    int a = i, b = (i + 1) % n;
+    x += "4;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(n + b) + "," + std::to_string(n + a) +
+         (i == n - 1 ? ";;\n" : ";,\n");
+  }
+  x += "}\n";
+  MeshPtr hood = Mesh::create();
+  std::string err;
+  ASSERT_TRUE(hood->load_x(x.data(), x.size(), &err)) << err;
+  const float m = 20;
+  hood->scale(m, m, m);
+  hood->set_color_rgb(1, 1, 1);
+  hood->set_quality(kQualityUnlitFlat);
+  Wrap w;
+  w.type = WrapType::cylinder;
+  w.direction = {0, 1, 0}, w.up = {0, 0, -1};
+  // The texture's rows between heights A (bottom) and B (top) of the hood.
+  float A = -0.2f * m, B = 0.6f * m;
+  w.u_scale = -2, w.u_origin = 0;
+  w.v_scale = -1 / (B - A), w.v_origin = -B / (B - A);
+  w.apply(*hood);
+  Image sky = Image::make(64, 32, 8);
+  sky.palette[1] = 0x2040A0, sky.palette[2] = 0x80C0FF, sky.palette[3] = 0x406020;
+  for (int yy = 0; yy < 32; ++yy)
+    for (int xx = 0; xx < 64; ++xx) sky.pixels[yy * 64 + xx] = yy > 24 ? 3 : ((xx / 8 + yy / 8) % 2 ? 1 : 2);
+  hood->set_texture(Texture::create(sky));
+
+  FramePtr backdrop = Frame::create(), sorted = Frame::create();
+  backdrop->set_sort_mode(kSortFrontToBack);
+  rig.scene->set_sort_mode(kSortFrontToBack);
+  sorted->set_sort_mode(kSortBackToFront);
+  FramePtr hf = Frame::create(backdrop.get());
+  hf->set_orientation(backdrop.get(), {0, 0, 1}, {0, 1, 0});
+  hf->set_zbuffer_mode(kZbufferDisable);
+  hf->add_visual(hood);
+  hf->set_position(rig.scene.get(), rig.camera->position(rig.scene.get()));  // follows the camera
+
+  add_cube(rig, checker(), {-0.8f, 0, 1});
+  add_light(rig, LightType::directional, {}, {1, -1, 1});
+  add_light(rig, LightType::ambient, {}, {0, 0, 1}, 0.3f, 0.3f, 0.3f);
+  // Recolouring: the visuals of a frame merged into one mesh, shown in the sorted scene.
+  FramePtr original = Frame::create(rig.scene.get());
+  original->add_visual(make_sphere(0.9f, 16, 8, 0xFFFFFFFF));
+  MeshPtr merged = Mesh::create();
+  merged->add_frame(*original);
+  original->set_traversal_options(0);
+  merged->set_color(0x80FF4000);
+  FramePtr rec = Frame::create(sorted.get());
+  rec->set_position(rig.scene.get(), {0.9f, 0, 0});
+  rec->add_visual(merged);
+
+  rig.viewport->clear(Viewport::kClearDepth);
+  rig.viewport->render(*backdrop);
+  rig.viewport->render(*rig.scene);
+  rig.viewport->render(*sorted);
+  expect_golden(rig, "three_scenes");
+}
+
 }  // namespace
 }  // namespace scene_test
