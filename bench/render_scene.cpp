@@ -6,16 +6,28 @@
 // (--scalar: pixel spans one pixel at a time instead of 8 wide)
 //
 // Prints: triangles=N fps=F Mtri/s=T Mpix/s=P threads=K
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "presentation/render_scene.h"
 
 using namespace scene;
+
+// Heap allocations are counted to show that drawing a frame allocates nothing.
+static std::atomic<uint64_t> g_allocations{0};
+void* operator new(size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -122,6 +134,8 @@ int main(int argc, char** argv) {
     return device.update();
   };
   frame();  // warm-up: buffers reach their size
+  frame();
+  uint64_t allocations_before = g_allocations.load();
   RenderStats total;
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) {
@@ -130,6 +144,8 @@ int main(int argc, char** argv) {
     total.triangles += s.triangles;
   }
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  uint64_t allocations = g_allocations.load() - allocations_before;
+  if (allocations) std::fprintf(stderr, "render-scene: %llu heap allocations while drawing\n", static_cast<unsigned long long>(allocations));
   double fps = frames / secs;
   if (const char* png = std::getenv("RENDER_SCENE_PNG")) platform::write_png(png, surface);
   std::printf("triangles=%d fps=%.1f Mtri/s=%.2f Mpix/s=%.1f threads=%d\n", count, fps,

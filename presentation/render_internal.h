@@ -5,7 +5,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -95,8 +94,13 @@ class Renderer {
   void set_threads(int n);
   void render(const Viewport& vp, Frame& scene);
   RenderStats take_stats();
-  // Runs fn(worker) on every thread (worker 0 is the caller) and waits for all.
-  void run_job(const std::function<void(int)>& fn);
+  // Runs fn(worker) on every thread (worker 0 is the caller) and waits for all. The job is
+  // passed as a plain function and context pointer: nothing is allocated per job.
+  template <class Fn>
+  void run_job(const Fn& fn) {
+    run_job_raw([](const void* c, int w) { (*static_cast<const Fn*>(c))(w); }, &fn);
+  }
+  void run_job_raw(void (*fn)(const void*, int), const void* ctx);
   int threads() const { return threads_; }
 
  private:
@@ -163,7 +167,8 @@ class Renderer {
   bool quit_ = false;
   std::atomic<int> next_band_{0};
   std::atomic<uint64_t> job_pixels_{0};
-  const std::function<void(int)>* job_ = nullptr;
+  void (*job_fn_)(const void*, int) = nullptr;
+  const void* job_ctx_ = nullptr;
   void worker_main(int index);
   void run_bands();
 };

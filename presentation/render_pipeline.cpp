@@ -58,16 +58,17 @@ void Renderer::set_threads(int n) {
   for (int i = 1; i < n; ++i) workers_.emplace_back([this, i] { worker_main(i); });
 }
 
-void Renderer::run_job(const std::function<void(int)>& fn) {
-  if (workers_.empty()) return fn(0);
+void Renderer::run_job_raw(void (*fn)(const void*, int), const void* ctx) {
+  if (workers_.empty()) return fn(ctx, 0);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &fn;
+    job_fn_ = fn;
+    job_ctx_ = ctx;
     job_pending_ = static_cast<int>(workers_.size());
     ++job_generation_;
   }
   wake_.notify_all();
-  fn(0);
+  fn(ctx, 0);
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return job_pending_ == 0; });
 }
@@ -81,7 +82,7 @@ void Renderer::worker_main(int index) {
       if (quit_) return;
       seen = job_generation_;
     }
-    (*job_)(index);
+    job_fn_(job_ctx_, index);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (--job_pending_ == 0) done_.notify_all();
