@@ -502,7 +502,9 @@ struct RenderStats {
 };
 
 // The drawing device: a target surface with its depth buffer, device-wide options and the
-// worker threads that rasterize bands of the picture.
+// worker threads that share each render call (large meshes' vertices and faces, then bands
+// of 16 rows of the picture; one thread, the caller's, by default). Every render call is
+// finished when it returns, so the 2D overlay may draw into the same surface between calls.
 class Device {
  public:
   explicit Device(const platform::Surface& target);
