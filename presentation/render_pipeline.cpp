@@ -243,7 +243,7 @@ void Renderer::render(const Viewport& vp, Frame& scene) {
 
 void Renderer::light_vertex(Vec3 p, Vec3 n, Vec3 base, float alpha, const Material* m,
                             Vec3 centre, ClipVertex& out) const {
-  Vec3 diffuse, spec;
+  Vec3 diffuse, shine;
   float power = m ? m->power() : 0;
   Vec3 view_dir = view_specular_ ? normalize(-p) : Vec3{0, 0, -1};
   for (const LightRec& l : lights_) {
@@ -273,7 +273,7 @@ void Renderer::light_vertex(Vec3 p, Vec3 n, Vec3 base, float alpha, const Materi
     diffuse += l.colour * (ndl * k);
     if (power > 0) {
       float nh = dot(n, normalize(L + view_dir));
-      if (nh > 0) spec += l.colour * (std::pow(nh, power) * k);
+      if (nh > 0) shine += l.colour * (std::pow(nh, power) * k);
     }
   }
   Vec3 em = m ? m->emissive() : Vec3{};
@@ -282,7 +282,7 @@ void Renderer::light_vertex(Vec3 p, Vec3 n, Vec3 base, float alpha, const Materi
   out.g = std::min(c.y, 1.0f) * 255.0f;
   out.b = std::min(c.z, 1.0f) * 255.0f;
   if (power > 0) {
-    Vec3 sc = mul(spec, m->specular());
+    Vec3 sc = mul(shine, m->specular());
     out.sr = std::min(sc.x, 1.0f) * 255.0f;
     out.sg = std::min(sc.y, 1.0f) * 255.0f;
     out.sb = std::min(sc.z, 1.0f) * 255.0f;

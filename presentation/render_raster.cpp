@@ -291,7 +291,7 @@ template <uint32_t F>
   constexpr bool ATEST = TEX && (F & kPixAlphaTest);
   constexpr bool FOG = F & kPixFog;
   constexpr bool BLEND = F & kPixBlend;
-  constexpr bool SPEC = F & kPixSpecular;
+  constexpr bool kShine = F & kPixSpecular;
   constexpr bool ZTEST = F & kPixZTest;
   const bool zwrite = p.flags & kPixZWrite;
   const bool affine = p.flags & kPixAffine;
@@ -319,7 +319,7 @@ template <uint32_t F>
   int g = fixed(p.g[0] + p.g[1] * dxp + p.g[2] * dyp), dg = fixed(p.g[1]);
   int b = fixed(p.b[0] + p.b[1] * dxp + p.b[2] * dyp), db = fixed(p.b[1]);
   int sr = 0, sg = 0, sb = 0, dsr = 0, dsg = 0, dsb = 0;
-  if constexpr (SPEC) {
+  if constexpr (kShine) {
     dsr = fixed(p.sr[1]), dsg = fixed(p.sg[1]), dsb = fixed(p.sb[1]);
     sr = fixed(p.sr[0] + p.sr[1] * dxp + p.sr[2] * dyp) - dsr;
     sg = fixed(p.sg[0] + p.sg[1] * dxp + p.sg[2] * dyp) - dsg;
@@ -338,7 +338,7 @@ template <uint32_t F>
     const float iw = iw0 + diw * fk;
     float uw = 0, vw = 0;
     if constexpr (TEX) uw = uw0 + duw * fk, vw = vw0 + dvw * fk;
-    if constexpr (SPEC) sr += dsr, sg += dsg, sb += dsb;
+    if constexpr (kShine) sr += dsr, sg += dsg, sb += dsb;
     if constexpr (ZTEST) {
       if (!(iw > zp[x])) continue;
     }
@@ -369,7 +369,7 @@ template <uint32_t F>
       cg = ((t >> 8 & 255) * (cg + 1)) >> 8;
       cb = ((t & 255) * (cb + 1)) >> 8;
     }
-    if constexpr (SPEC) {
+    if constexpr (kShine) {
       int ar = sr >> 16, ag = sg >> 16, ab = sb >> 16;
       if constexpr (CLAMP) ar = clamp255(ar), ag = clamp255(ag), ab = clamp255(ab);
       cr = std::min(cr + ar, 255);
@@ -405,7 +405,7 @@ template <uint32_t F>
     return v >= 0 && v < (256 << 16) && e >= 0 && e < (256 << 16);
   };
   bool in_range = inside(r, dr) && inside(g, dg) && inside(b, db);
-  if constexpr (SPEC) in_range = in_range && inside(sr + dsr, dsr) && inside(sg + dsg, dsg) && inside(sb + dsb, dsb);
+  if constexpr (kShine) in_range = in_range && inside(sr + dsr, dsr) && inside(sg + dsg, dsg) && inside(sb + dsb, dsb);
   if (in_range) run(std::false_type{});
   else run(std::true_type{});
   cnt.pixels += written;

@@ -233,7 +233,7 @@ TEST(RenderGolden, SpecularMaterial) {
   l->lights()[0]->set_range(30);
   add_light(rig, LightType::ambient, {}, {0, 0, 1}, 0.15f, 0.15f, 0.15f);
   rig.draw();
-  expect_golden(rig, "specular");
+  expect_golden(rig, "highlight_specular");
 }
 
 // A checkered floor receding to the horizon: perspective-correct texturing, linear texel
