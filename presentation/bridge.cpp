@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "brain/functions_state.h"
 #include "core/arena.h"
@@ -417,7 +418,12 @@ void build_scene() {
 
   // 1. Device settings.
   s.textures.clear();
-  if (!s.device) s.device = std::make_unique<Device>(platform::back_buffer());
+  if (!s.device) {
+    s.device = std::make_unique<Device>(platform::back_buffer());
+    // Bands of the picture are drawn on worker threads; the picture is the same for any count.
+    const unsigned cores = std::thread::hardware_concurrency();
+    s.device->set_threads(int(std::clamp(cores, 1u, 4u)));
+  }
   else s.device->set_target(platform::back_buffer());
   s.device->set_dither((q & quality::dither) != 0);
   s.device->set_texture_quality(q & quality::filtering ? 1 : 0);
