@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Plays the built-in demo from the generated base folder; headless when there is no display.
+# Plays the demo race from the generated base folder: in a full-screen window when a display is
+# present, else headless for 600 ticks of its scripted lap with a screenshot in build/.
+# Extra arguments go to `zuvel demo` (for example --window=2, or gallery).
 set -euo pipefail
 cd "$(dirname "$0")"
-exec build/zuvel run-mode 1 --base build/base "$@"
+exec build/zuvel demo --base build/base "$@"

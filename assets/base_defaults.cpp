@@ -68,7 +68,7 @@ struct Line {
     f[38] = "0/1";
     f[39] = "4096/2/50/0/0";
     f[41] = "";
-    f[42] = f[43] = f[44] = "1000";
+    f[42] = f[43] = f[44] = "1";  // scale 1: as modelled
   }
   Line& set(int field, const std::string& v) { return f[field] = v, *this; }
   std::string text() const {

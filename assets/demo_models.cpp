@@ -150,8 +150,9 @@ class GroundTexture {
         const int x = row, z = col;  // cell-local texel coordinates, east and north
         const double n = noise(x, z, seed * 7 + 1), n2 = noise(x / 4, z / 4, 3);
         if (kind == kRoad) {
-          const int v = int(86 + 26 * n + 8 * n2);
-          put(offset, row, col, v, v, v + 6);
+          // Dark asphalt with a few pale grains and darker patches (greys of the palette).
+          const int v = n > 0.94 ? 144 : (n2 < -0.55 && n < -0.3) ? 60 : 80;
+          put(offset, row, col, v, v, v);
           continue;
         }
         // Grass with a mowing stripe pattern, and kerbs along the edges next to the road.
@@ -458,25 +459,24 @@ struct PathPoint {
   bool bend;  // on one of the corner arcs
 };
 
-// Samples the closed racing line about every `step` metres, from the start place round the lap
-// and back to it (the last sample is the start place again).
-std::vector<PathPoint> racing_line(double start_x, double start_z, double step) {
+// Samples one lap of the racing line about every `step` metres, from the point (x0, z0) on the
+// south straight round the circuit back to it (the last sample is not repeated).
+std::vector<PathPoint> racing_lap(double x0, double z0, double step) {
   std::vector<PathPoint> out;
-  auto straight = [&](double x0, double z0, double x1, double z1) {
-    const int count = std::max(1, int(std::ceil(std::hypot(x1 - x0, z1 - z0) / step)));
-    for (int i = 0; i < count; ++i)
-      out.push_back({x0 + (x1 - x0) * i / count, z0 + (z1 - z0) * i / count, false});
+  auto straight = [&](double ax, double az, double bx, double bz) {
+    const int count = std::max(1, int(std::ceil(std::hypot(bx - ax, bz - az) / step)));
+    for (int i = 0; i < count; ++i) out.push_back({ax + (bx - ax) * i / count, az + (bz - az) * i / count, false});
   };
   const int n = int(sizeof kLine / sizeof kLine[0]);
-  double px = start_x, pz = start_z;
+  double px = x0, pz = z0;
   for (int k = 0; k < n; ++k) {
     const Corner& c = kLine[k];
     const Corner& next = kLine[(k + 1) % n];
     const double ul = std::hypot(c.x - px, c.z - pz), vl = std::hypot(next.x - c.x, next.z - c.z);
     const double dx0 = (c.x - px) / ul, dz0 = (c.z - pz) / ul;
     const double dx1 = (next.x - c.x) / vl, dz1 = (next.z - c.z) / vl;
-    // A corner of about a right angle: the arc starts r before the corner and ends r after it,
-    // round the centre r to the inside of both legs.
+    // A right-angle corner: the arc starts r before the corner and ends r after it, round the
+    // centre r to the inside of both legs.
     const double r = c.radius;
     const double sx = c.x - dx0 * r, sz = c.z - dz0 * r, ex = c.x + dx1 * r, ez = c.z + dz1 * r;
     straight(px, pz, sx, sz);
@@ -492,61 +492,62 @@ std::vector<PathPoint> racing_line(double start_x, double start_z, double step) 
     }
     px = ex, pz = ez;
   }
-  straight(px, pz, start_x, start_z);
-  out.push_back({start_x, start_z, false});
+  straight(px, pz, x0, z0);
   return out;
 }
 
 // The rival's track: one record per tick, the first absolute (start place and heading), the
-// others differences. The rival runs the line at `fast` m/s on the straights and `slow` m/s
-// in the bends, braking and accelerating at most 9 m/s per second between them.
-std::vector<uint8_t> rival_track(double start_x, double start_z) {
-  const std::vector<PathPoint> line = racing_line(start_x, start_z, 0.05);
-  const size_t n = line.size();  // line[n - 1] is line[0] again
-  auto heading_at = [&](size_t i) {
-    const PathPoint& a = line[i % (n - 1)];
-    const PathPoint& b = line[(i % (n - 1)) + 1];
+// others differences. From a standing start behind the start line the rival merges onto the
+// racing line and flies `laps` laps and a half at `fast` m/s on the straights and `slow` m/s in
+// the bends, braking and accelerating at most 9 m/s per second, and comes to a stop.
+std::vector<uint8_t> rival_track(double start_x, double start_z, int laps) {
+  constexpr double kStep = 0.05;
+  constexpr double kJoinX = -8.0, kJoinZ = -32.5;  // where the start lane meets the line
+  std::vector<PathPoint> path;
+  const int lead = int(std::ceil(std::hypot(kJoinX - start_x, kJoinZ - start_z) / kStep));
+  for (int i = 0; i < lead; ++i)
+    path.push_back({start_x + (kJoinX - start_x) * i / lead, start_z + (kJoinZ - start_z) * i / lead, false});
+  const std::vector<PathPoint> lap = racing_lap(kJoinX, kJoinZ, kStep);
+  for (int k = 0; k < laps; ++k) path.insert(path.end(), lap.begin(), lap.end());
+  path.insert(path.end(), lap.begin(), lap.begin() + std::ptrdiff_t(lap.size() / 2));
+  const size_t n = path.size();
+  // Headings along the path, unwrapped so that they change smoothly.
+  auto direction = [&](size_t i) {
+    const PathPoint& a = path[std::min(i, n - 2)];
+    const PathPoint& b = path[std::min(i, n - 2) + 1];
     return std::atan2(-(b.x - a.x), b.z - a.z);  // 0 toward +z, -90 degrees toward +x
   };
-  // Headings, unwrapped so that they change smoothly.
   std::vector<double> heading(n);
-  heading[0] = heading_at(0);
+  heading[0] = direction(0);
   for (size_t i = 1; i < n; ++i) {
-    double d = heading_at(i) - heading_at(i - 1);
+    double d = direction(i) - direction(i - 1);
     while (d > kPi) d -= 2 * kPi;
     while (d < -kPi) d += 2 * kPi;
     heading[i] = heading[i - 1] + d;
   }
-  // Speed: the bend or straight speed, limited by the braking and acceleration distances.
+  // Speed: the bend or straight speed, limited by the distances to accelerate and to brake,
+  // from a standstill at the start to a standstill at the end.
   constexpr double kFast = 24.0, kSlow = 13.5, kAccel = 9.0;
   std::vector<double> speed(n);
-  for (size_t i = 0; i < n; ++i) speed[i] = line[i].bend ? kSlow : kFast;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (size_t k = 1; k < 2 * n; ++k) {  // forward, twice round the loop
-      const size_t i = k % (n - 1), prev = (k - 1) % (n - 1);
-      const double ds = std::hypot(line[i].x - line[prev].x, line[i].z - line[prev].z);
-      speed[i] = std::min(speed[i], std::sqrt(speed[prev] * speed[prev] + 2 * kAccel * ds));
-    }
-    for (size_t k = 2 * n; k-- > 1;) {  // backward
-      const size_t i = (k - 1) % (n - 1), next = k % (n - 1);
-      const double ds = std::hypot(line[next].x - line[i].x, line[next].z - line[i].z);
-      speed[i] = std::min(speed[i], std::sqrt(speed[next] * speed[next] + 2 * kAccel * ds));
-    }
-  }
-  speed[n - 1] = speed[0];
-  // Tick by tick along the samples, one sample being 0.05 m.
+  for (size_t i = 0; i < n; ++i) speed[i] = path[i].bend ? kSlow : kFast;
+  speed.front() = speed.back() = 0;
+  for (size_t i = 1; i < n; ++i)
+    speed[i] = std::min(speed[i], std::sqrt(speed[i - 1] * speed[i - 1] + 2 * kAccel * kStep));
+  for (size_t i = n - 1; i-- > 0;)
+    speed[i] = std::min(speed[i], std::sqrt(speed[i + 1] * speed[i + 1] + 2 * kAccel * kStep));
+  // Tick by tick along the samples (at least a little way each tick, so that it gets going).
   std::vector<int32_t> words;
   int32_t prev[6] = {};
   double at = 0;
   for (bool first = true;; first = false) {
     const size_t i = std::min(size_t(at), n - 1);
-    const PathPoint& p = line[i];
+    const PathPoint& p = path[i];
     const int32_t now[6] = {int32_t(std::lround(p.x * 512000)), 0, int32_t(std::lround(p.z * 512000)), 0,
                             int32_t(std::lround(heading[i] * 184320 / (2 * kPi))), 0};
     for (int k = 0; k < 6; ++k) words.push_back(first ? now[k] : now[k] - prev[k]);
     std::memcpy(prev, now, sizeof prev);
     if (i == n - 1) break;
-    at = std::min(double(n - 1), at + speed[i] / 30.0 / 0.05);
+    at = std::min(double(n - 1), at + std::max(speed[i], 0.3) / 30.0 / kStep);
   }
   std::vector<uint8_t> bytes(words.size() * 4);
   std::memcpy(bytes.data(), words.data(), bytes.size());
@@ -555,9 +556,9 @@ std::vector<uint8_t> rival_track(double start_x, double start_z) {
 
 }  // namespace
 
-// Start places of the two racers on the south straight (metres), behind the start line at
-// x = -20: the player on the inside lane, the rival on the outside.
-constexpr double kRivalStartX = -27.0, kRivalStartZ = -36.0;
+// Start place of the rival on the south straight (metres), behind the start line at x = -20
+// and a little behind the player (at x = -28 on the inside lane); the race has three laps.
+constexpr double kRivalStartX = -33.0, kRivalStartZ = -36.0;
 
 bool write_models(const std::filesystem::path& base) {
   const std::filesystem::path shapes = base / "3dshapes/demo";
@@ -582,7 +583,7 @@ bool write_models(const std::filesystem::path& base) {
     ok = ok && write(base / "visuals/demo" / name, scene::encode_3ds(moons(k), "moons"));
   }
   ok = ok && write(base / "visuals/demo/crystal.v3d", crystal_visual());
-  ok = ok && write(base / "tracks/demo/rival.i3d", rival_track(kRivalStartX, kRivalStartZ));
+  ok = ok && write(base / "tracks/demo/rival.i3d", rival_track(kRivalStartX, kRivalStartZ, 3));
   return ok;
 }
 

@@ -20,11 +20,13 @@ namespace shell {
 
 int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
 int cmd_play(CommandContext& ctx);      // shell/engine.cpp
+int cmd_demo(CommandContext& ctx);      // shell/demo_command.cpp
 
 // Sub-command table. Two-word names ("brain check") match the first two arguments.
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"play", "play PROJECT.prj [--fast] [--ticks N] [--dump-states F] [--state-hashes F]   play a project", cmd_play},
+      {"demo", "demo [gallery]   play the demo race (headless: 600 ticks of its scripted lap and a screenshot)", cmd_demo},
       {"run-mode", "run-mode N [PROJECT] [--element K]   run job N as the front end would", cmd_run_mode},
       {"inspect", "inspect FILE   describe a project (.prj) and its elements", project::cmd_inspect},
       {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", project::cmd_project_resave},
