@@ -79,8 +79,8 @@ struct Line {
 };
 
 // The starter project: a camera looking at a crate that runs the default brain, standing on
-// the gallery's floor under a sun and an ambient light. Field 35 holds the default brain's parameters and field 40 its header
-// signature, as the element panel would have set them.
+// the gallery's floor under a sun and an ambient light. Field 35 holds the default brain's
+// parameters and field 40 its header signature, as the element panel would have set them.
 std::string starter_project(uint32_t brain_signature) {
   std::vector<Line> lines;
   lines.push_back(Line("Camera", 0)
