@@ -1,8 +1,8 @@
 // The demo race and the gallery as the build delivers them: their element lines agree with
 // their brains, every brain compiles, and played headless `zuvel demo` drives the scripted lap
 // (the racer goes round the circuit, the lap counter advances, the picture is a real one), a
-// one-lap race ends on the finish screen with Enter going on to the gallery, and the gallery
-// animates its visual and ends on a key.
+// one-lap race ends on the finish screen with Enter going on to the gallery, the joystick
+// drives too, and the gallery animates its visual and ends on a key.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,6 +260,17 @@ TEST_F(DemoPlay, OneLapRaceEndsOnTheFinishScreenAndEnterGoesToTheGallery) {
   EXPECT_FALSE(word(dump, index_of(lines, "GO banner"), kFlags) & 1);
   EXPECT_TRUE((word(dump, index_of(lines, "Win banner"), kFlags) & 1) ||
               (word(dump, index_of(lines, "Second place banner"), kFlags) & 1));
+}
+
+TEST_F(DemoPlay, JoystickDrivesTheRacer) {
+  // Joystick 1: its first button speeds up, the stick pushed left turns left (north here).
+  std::ofstream(dir_ / "joy.txt") << "62 joy 1 connect\n63 joy 1 button 0 down\n140 joy 1 axis x -32767\n";
+  const Result r = zuvel("demo --fast --ticks 110 --input-script joy.txt --dump-states dump.bin");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const int racer = index_of(element_lines(base() / "projects/demo/demo.prj"), "Racer");
+  const std::string dump = slurp(dir_ / "dump.bin");
+  EXPECT_GT(word(dump, racer, kPosition) / kMetre, 0.0);           // from x = -28 m
+  EXPECT_GT(word(dump, racer, kPosition + 2) / kMetre, -28.0);     // from z = -29 m
 }
 
 TEST_F(DemoPlay, GalleryAnimatesItsVisualAndEndsOnAKey) {
