@@ -330,7 +330,7 @@ bool write_pictures(const std::filesystem::path& base) {
       {"finish.pcx", text_sprite(kSansBold, 72, "FINISH", gold, amber, {40, 16, 0}, 4)},
       {"first.pcx", text_sprite(kSansBold, 40, "You win!", white, gold, {20, 20, 40}, 3)},
       {"second.pcx", text_sprite(kSansBold, 40, "Second place", white, silver, {20, 20, 40}, 3)},
-      {"hint.pcx", text_sprite(kSans, 20, "Enter: the gallery      Esc or wait: the end", white, silver, {10, 10, 20}, 2)},
+      {"hint.pcx", text_sprite(kSans, 20, "Enter: the gallery      any other key: the end", white, silver, {10, 10, 20}, 2)},
       {"gallery_hint.pcx", text_sprite(kSans, 20, "The gallery: a visual and a flat shape. Any key ends it.", white, silver, {10, 10, 20}, 2)},
       {"minimap.pcx", minimap()},
       {"dot_red.pcx", marker({230, 30, 30})},
