@@ -22,7 +22,7 @@ namespace {
 std::string camera_line(const std::string& name, const std::string& x = "0") {
   std::string line = name + "|./cameras/default_.03d|./sounds/null_.wav|-|" + x;
   for (int f = 6; f <= 32; ++f) line += "|0";
-  line += "|1|0||0|0/0/639/479/1/0&0/60|1|4096/2/50/0/0|0||1000|1000|1000|0|0|0|0|0|0";
+  line += "|1|0||0|0/0/639/479/0/20&40/7|1|4096/2/50/0/0|0||1|1|1|0|0|0|0|0|0";
   return line;
 }
 
