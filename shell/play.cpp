@@ -1,7 +1,5 @@
 #include "shell/play.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +7,6 @@
 #include "brain/functions_run.h"
 #include "core/arena.h"
 #include "core/files.h"
-#include "core/math.h"
 #include "input/input.h"
 #include "platform/platform.h"
 #include "project/element.h"
@@ -34,7 +31,6 @@ void tick_steps() {
   play_steps::run_brains();
 }
 
-
 // A headless run whose input is used up (or that has none), or a scripted run whose script is
 // used up, would never end without a tick limit: it ends as Esc would.
 bool finished() {
@@ -54,6 +50,7 @@ void load_saved_globals() {
 }  // namespace
 
 PlayState& play_state() { return g_play; }
+
 void notice(const char* text) {
   if (session().verbose) std::fprintf(stderr, "%s\n", text);
   play_steps::show_notice(text);
