@@ -79,8 +79,8 @@ class Play : public ::testing::Test {
 TEST_F(Play, BrainsCountMoveAndExit) {
   project({
       "var n\nn = n + 1\nglobal_set(5, n)\nif n = 40\nexit(-2)\nendif\n",
-      "var steps\nsteps = steps + 1\nposition_x_add(element, 512)\n",
-      "",
+      "var steps\nsteps = steps + 1\nposition_x_add(element, 512)\nif steps = 10\noff(element#1)\nendif\n",
+      "var k\nk = k + 1\n",
   });
   const Result r = play("--fast --ticks 1000 --dump-states dump.bin");
   ASSERT_EQ(r.status, 0) << r.output;
@@ -92,6 +92,9 @@ TEST_F(Play, BrainsCountMoveAndExit) {
   EXPECT_EQ(global(dump, 5), 40);
   EXPECT_EQ(variable(dump, 1, 0), 40);
   EXPECT_EQ(state_word(dump, 1, 3), 1 * 512000 + 40 * 512);
+  // Element 1 switched element 2 off in its tenth pass, before element 2's turn in that pass.
+  EXPECT_EQ(variable(dump, 2, 0), 9);
+  EXPECT_EQ(state_word(dump, 2, 22) & 1, 0);
   // States after the last element started as copies of it (its run counter went on since).
   EXPECT_EQ(state_word(dump, 3, 3), 2 * 512000);
   EXPECT_EQ(state_word(dump, 255, 3), 2 * 512000);
