@@ -1,20 +1,11 @@
 // The collision, visibility and volume rows of the built-in function table.
 #include "brain/functions.h"
+#include "simulation/handler_rows.h"
 #include "simulation/collision.h"
 #include "simulation/volume.h"
 
 namespace brain {
-namespace {
-inline uint32_t el(int32_t v) { return uint32_t(v); }
-}  // namespace
-
-#define ZUVEL_SIM_VOID(name, call)         \
-  int32_t fn_##name(const CallRegs& r) {   \
-    call;                                  \
-    return 0;                              \
-  }
-#define ZUVEL_SIM_VALUE(name, call) \
-  int32_t fn_##name(const CallRegs& r) { return call; }
+using sim_rows::el;
 
 ZUVEL_SIM_VALUE(collision, sim::collision(el(r.eax), r.ebx))
 ZUVEL_SIM_VALUE(collision_color, sim::collision_color(r.eax))

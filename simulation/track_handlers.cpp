@@ -1,21 +1,12 @@
 // The track, spline and race rows of the built-in function table.
 #include "brain/functions.h"
+#include "simulation/handler_rows.h"
 #include "simulation/race.h"
 #include "simulation/spline.h"
 #include "simulation/track.h"
 
 namespace brain {
-namespace {
-inline uint32_t el(int32_t v) { return uint32_t(v); }
-}  // namespace
-
-#define ZUVEL_SIM_VOID(name, call)         \
-  int32_t fn_##name(const CallRegs& r) {   \
-    call;                                  \
-    return 0;                              \
-  }
-#define ZUVEL_SIM_VALUE(name, call) \
-  int32_t fn_##name(const CallRegs& r) { return call; }
+using sim_rows::el;
 
 ZUVEL_SIM_VOID(track_record, sim::track_record(el(r.eax)))
 ZUVEL_SIM_VOID(track_record_reset, sim::track_record_reset(); (void)r)
