@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "core/math.h"
 
 namespace shell {
@@ -18,14 +20,17 @@ void default_sleep(uint32_t units) {
 SleepFunction g_sleep = default_sleep;
 
 uint32_t now32() { return uint32_t(core::timer_now()); }
-// True when the timer is already past t (32-bit wrap-safe).
-bool past(uint32_t t) { return int32_t(now32() - t) > 0; }
+// Signed distance of the timer past t (32-bit wrap-safe): positive once t has passed.
+int32_t past_by(uint32_t t) { return int32_t(now32() - t); }
+bool past(uint32_t t) { return past_by(t) > 0; }
 
 // Waits until the timer is past t: sleeps while far from it, polls the last two milliseconds.
+// Each pass reads the timer once, so a clock that moves between reads cannot turn the time
+// left into a huge unsigned sleep; no single sleep is longer than a tick.
 void wait_until_past(uint32_t t) {
-  while (!past(t)) {
-    const uint32_t left = t - now32();
-    g_sleep(left > 9 ? left - 9 : 0);
+  for (int32_t by = past_by(t); by <= 0; by = past_by(t)) {
+    const int64_t left = -int64_t(by);
+    g_sleep(left > 9 ? uint32_t(std::min<int64_t>(left - 9, kTickUnits)) : 0);
   }
 }
 

@@ -1,6 +1,8 @@
 // The timing rule of the tick loop, on an injected clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/math.h"
 #include "shell/play.h"
 
@@ -85,6 +87,36 @@ TEST_F(TickLoop, FastModeDrawsEveryTickWithoutWaiting) {
   const shell::TickReport r = shell::run_tick_loop(steps_, o);
   EXPECT_EQ(r.draws, 49);
   EXPECT_EQ(core::timer_now(), start);
+}
+
+// A clock that moves on by a few units at every read, as a real one does between two reads.
+uint64_t g_moving_units = 0, g_moving_step = 0;
+uint32_t g_longest_sleep = 0;
+uint64_t moving_clock() { return g_moving_units += g_moving_step; }
+void sleep_on_moving_clock(uint32_t units) {
+  g_longest_sleep = std::max(g_longest_sleep, units);
+  g_moving_units += std::min(units, 1000u);  // a runaway sleep is seen, not slept
+}
+
+TEST_F(TickLoop, AClockMovingBetweenReadsNeverSleepsPastTheTick) {
+  // Steps of 1 to 7 units per read land the wait's first read on the due time itself in some
+  // passes, so the second read is already past it.
+  for (uint64_t step : {1, 2, 3, 4, 5, 7}) {
+    g_moving_units = 4000000000u;  // near the 32-bit wrap of the timer's low word
+    g_moving_step = step;
+    g_longest_sleep = 0;
+    g_ticks = 0;
+    core::set_timer_source(moving_clock);
+    shell::set_sleep_function(sleep_on_moving_clock);
+    g_tick_cost = g_draw_cost = 0;
+    shell::TickOptions o;
+    o.max_ticks = 600;
+    const uint64_t start = core::timer_now();
+    const shell::TickReport r = shell::run_tick_loop(steps_, o);
+    EXPECT_EQ(r.ticks, 600) << step;
+    EXPECT_LE(g_longest_sleep, 150u) << step;
+    EXPECT_NEAR(double(core::timer_now() - start), 599 * 150.0, 150) << step;
+  }
 }
 
 }  // namespace
