@@ -19,8 +19,10 @@ struct CommandContext {
 
 struct Command {
   const char* name;   // first word after `zuvel`, may hold a blank for two-word commands
-  const char* usage;  // one line for `zuvel --help`
+  const char* usage;  // one line for `zuvel --help`; names every option the command takes
   int (*run)(CommandContext& ctx);
+  // Runs brains: the engine's start-up (string pool, data folder, math tables) comes first.
+  bool runs_brains = false;
 };
 
 const std::vector<Command>& commands();

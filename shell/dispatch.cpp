@@ -65,7 +65,7 @@ const char* exit_choice_prefix(int exit_code) {
   }
 }
 
-void dispatch() {
+bool dispatch() {
   Session& s = session();
   platform::show_cursor(false);
   // Keys typed before the start are dropped.
@@ -75,7 +75,7 @@ void dispatch() {
   const RunMode* entry = run_mode_entry(s.run_mode);
   if (!entry) {
     platform::show_cursor(true);
-    return;  // any other value does nothing
+    return false;  // any other value does nothing
   }
   if (s.run_mode == 0) {
     s.data = s.base;
@@ -93,7 +93,8 @@ void dispatch() {
     if (s.run_mode >= 3 && s.run_mode <= 5) jobs_limit_element();
   }
 
-  if (!entry->run) {
+  const bool available = entry->run != nullptr;
+  if (!available) {
     message(std::string("The ") + entry->job + " (run mode " + std::to_string(entry->mode) +
             ") is not available in this version of the engine.");
   } else if (s.run_mode == 1) {
@@ -109,6 +110,7 @@ void dispatch() {
     if (entry->save_after) jobs_save_settings_and_project();
   }
   platform::show_cursor(true);
+  return available;
 }
 
 }  // namespace shell

@@ -15,8 +15,8 @@ const RunMode* run_mode_entry(int mode);
 constexpr int kRunModes = 14;
 
 // Runs the dispatcher for the run-mode values in session(): the preparation of the mode, the
-// job, and what follows it.
-void dispatch();
+// job, and what follows it. False when the run mode names no job of this build.
+bool dispatch();
 
 // Exit-choice text after a play run ("" for -1).
 const char* exit_choice_prefix(int exit_code);

@@ -6,6 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "brain/compiler.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/math.h"
@@ -61,6 +64,16 @@ std::string with_slash(std::string s) {
   return s;
 }
 
+// Whole decimal number, or false.
+bool parse_int(const std::string& text, int& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || errno || n < INT32_MIN || n > INT32_MAX) return false;
+  out = int(n);
+  return true;
+}
+
 bool no_display_present() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"))) return true;
@@ -106,13 +119,10 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
       }
     } else if (a == "--ticks") {
       if (!value(v)) return false;
-      char* end = nullptr;
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (*end || n < 0 || n > 2147483647L) {
+      if (!parse_int(v, s.ticks) || s.ticks < 0) {
         error = "--ticks takes a number of ticks";
         return false;
       }
-      s.ticks = int(n);
     } else rest.push_back(a);
   }
   return true;
@@ -197,26 +207,39 @@ void read_runmode_ini() {
   s.line5 = core::to_int(lines[4]);
 }
 
-// Start-up up to the dispatcher and the shutdown after it. `job` runs in place of the
-// dispatcher for sub-commands that need the display.
-int run_engine(bool from_runmode_ini) {
+// The start-up every engine job shares, whether the front end, `zuvel play` or a sub-command
+// that runs brains starts it: the string pool, the data folder and the math tables in it.
+// False after the message that says why.
+bool start_up(const std::string& data_folder) {
   Session& s = g_session;
   if (!core::strings_init()) {
     std::fprintf(stderr, "zuvel: cannot reserve the engine's memory below 2 GiB\n");
-    return 1;
+    return false;
   }
-  if (!take_single_copy_lock(s.base)) return 0;  // another copy runs here: leave silently
-
-  s.data = from_runmode_ini ? s.base + "data/" : (s.run_mode == 0 ? s.base : s.base + "data/");
-  s.engine_file = from_runmode_ini ? "engine.dll" : s.base + "temp.tmp";
+  s.data = data_folder;
   if (const char* missing = core::load_math_tables(s.data)) {
     fatal_message(std::string("Cannot find the data file ") + s.data + missing +
                   "|The engine's data folder is incomplete; reinstall it or run the build again.");
+    return false;
+  }
+  return true;
+}
+
+// Start-up up to the dispatcher and the shutdown after it. The front end's start ends
+// silently where the engine says nothing; a sub-command says why it failed and returns 1.
+int run_engine(bool from_runmode_ini) {
+  Session& s = g_session;
+  const bool sub_command = !from_runmode_ini;
+  if (!take_single_copy_lock(s.base)) {
+    if (!sub_command) return 0;  // another copy runs here: leave silently
+    std::fprintf(stderr, "zuvel: another engine is running in the base folder %s\n", s.base.c_str());
     return 1;
   }
+  if (!start_up(sub_command && s.run_mode == 0 ? s.base : s.base + "data/")) return 1;
+  s.engine_file = sub_command ? s.base + "temp.tmp" : "engine.dll";
   if (core::file_exists(s.base + "netmode.ini")) {
     fatal_message("Network sessions are not available in this version of the engine.");
-    return 0;
+    return sub_command ? 1 : 0;
   }
   read_quality();
 
@@ -233,15 +256,49 @@ int run_engine(bool from_runmode_ini) {
   install_subsystems();
   write_quality();
   if (!s.state_hashes.empty()) play_steps::open_state_hashes(s.state_hashes.c_str());
-  dispatch();
+  const bool job_ran = dispatch();
   play_steps::close_state_hashes();
-  if (!s.dump_states.empty() && !play_steps::dump_states(s.dump_states.c_str()))
+  int status = 0;
+  if (sub_command && !job_ran) status = 1;  // the job is not part of this build: it said so
+  if (sub_command && s.run_mode == 1 && brain::brain_error_flag()) {
+    std::fprintf(stderr, "zuvel: the project's brains did not all compile (errors above)\n");
+    status = 1;
+  }
+  if (!s.dump_states.empty() && !play_steps::dump_states(s.dump_states.c_str())) {
     std::fprintf(stderr, "zuvel: cannot write the state dump %s\n", s.dump_states.c_str());
+    status = 1;
+  }
   write_quality();
-  if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::front_buffer()))
+  if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::front_buffer())) {
     std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", s.screenshot.c_str());
+    status = 1;
+  }
   platform::close();
-  return 0;
+  return status;
+}
+
+// A project named on the command line must open; false after saying so.
+bool project_opens(const std::string& path) {
+  if (core::file_exists(path)) return true;
+  std::fprintf(stderr, "zuvel: cannot open the project %s\n", path.c_str());
+  return false;
+}
+
+// An argument written as an option: "--name" or "-x" (a negative number is a value).
+bool looks_like_option(const std::string& a) {
+  return a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1]));
+}
+
+// The options of a sub-command are the ones its usage line names ("[--passes N]").
+bool takes_option(const Command& c, const std::string& option) {
+  const std::string usage = c.usage;
+  for (size_t at = usage.find(option); at != std::string::npos; at = usage.find(option, at + 1)) {
+    const size_t after = at + option.size();
+    const bool starts = at > 0 && (usage[at - 1] == '[' || usage[at - 1] == ' ');
+    const bool ends = after == usage.size() || usage[after] == ' ' || usage[after] == ']';
+    if (starts && ends) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -266,15 +323,32 @@ int message(const std::string& text, const char* button) {
 
 int cmd_run_mode(CommandContext& ctx) {
   Session& s = g_session;
-  if (ctx.args.empty()) {
+  auto usage = [] {
     std::fprintf(stderr, "usage: zuvel run-mode N [PROJECT] [--element K]\n");
     return 2;
+  };
+  if (ctx.args.empty()) return usage();
+  if (!parse_int(ctx.args[0], s.run_mode)) {
+    std::fprintf(stderr, "zuvel: run-mode takes a run mode number, not '%s'\n", ctx.args[0].c_str());
+    return 2;
   }
-  s.run_mode = core::to_int(ctx.args[0]);
+  if (!run_mode_entry(s.run_mode)) {
+    std::fprintf(stderr, "zuvel: there is no run mode %d (0 to %d)\n", s.run_mode, kRunModes - 1);
+    return 2;
+  }
+  bool named_project = false;
   for (size_t i = 1; i < ctx.args.size(); ++i) {
-    if (ctx.args[i] == "--element" && i + 1 < ctx.args.size()) s.element = core::to_int(ctx.args[++i]);
-    else s.project_path = ctx.args[i];
+    if (ctx.args[i] == "--element") {
+      if (i + 1 >= ctx.args.size() || !parse_int(ctx.args[i + 1], s.element)) return usage();
+      ++i;
+    } else if (named_project) {
+      return usage();
+    } else {
+      s.project_path = ctx.args[i];
+      named_project = true;
+    }
   }
+  if (s.run_mode == 1 && !project_opens(s.project_path)) return 1;
   return run_engine(false);
 }
 
@@ -284,6 +358,7 @@ int cmd_play(CommandContext& ctx) {
     std::fprintf(stderr, "usage: zuvel play PROJECT.prj [--headless] [--fast] [--ticks N] ...\n");
     return 2;
   }
+  if (!project_opens(ctx.args[0])) return 1;
   s.run_mode = 1;
   s.project_path = ctx.args[0];
   s.element = 0;
@@ -353,9 +428,15 @@ int main(int argc, char** argv) {
     }
   }
   if (!found) {
-    std::fprintf(stderr, "zuvel: unknown sub-command '%s' (zuvel --help lists them)\n",
-                 rest[0].c_str());
+    std::fprintf(stderr, "zuvel: unknown %s '%s' (zuvel --help lists them)\n",
+                 looks_like_option(rest[0]) ? "option" : "sub-command", rest[0].c_str());
     return 2;
+  }
+  for (size_t i = words; i < rest.size(); ++i) {
+    if (looks_like_option(rest[i]) && !takes_option(*found, rest[i])) {
+      std::fprintf(stderr, "zuvel: unknown option '%s' (zuvel --help lists them)\n", rest[i].c_str());
+      return 2;
+    }
   }
   CommandContext ctx;
   for (size_t i = words; i < rest.size(); ++i) ctx.args.push_back(absolute_arg(rest[i]));
@@ -375,6 +456,7 @@ int main(int argc, char** argv) {
   ctx.window_scale = s.window_scale;
   ctx.brain_backend = s.brain_backend;
   core::strings_init();
+  if (found->runs_brains && !start_up(s.base + "data/")) return 1;
   return found->run(ctx);
 }
 

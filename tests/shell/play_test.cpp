@@ -151,4 +151,26 @@ TEST_F(Play, CollisionMapIsRestoredAfterTheRun) {
   EXPECT_EQ(read("test.col").substr(0, 65024), map.substr(0, 65024));
 }
 
+TEST_F(Play, BrainRunComputesTheSameAnglesAndComponentsAsAPlay) {
+  // Heading toward +x and a thrust at 60 degrees go through the arctangent and sine tables.
+  const std::string brain =
+      "var a\nvar b\nvar c\nposition_x_set(element + 1024, 900000)\n"
+      "a = direction_xz(element, element + 1024)\nvelocity_x_set(element, 0)\n"
+      "velocity_z_set(element, 0)\nrotation_y_set(element, 30720)\nthrust_xz(element, 1000)\n"
+      "b = velocity_x(element)\nc = velocity_z(element)\n";
+  project({brain, ""});
+  ASSERT_EQ(play("--fast --ticks 1 --dump-states dump.bin").status, 0);
+  const std::string dump = read("dump.bin");
+  const int32_t played[3] = {variable(dump, 0, 0), variable(dump, 0, 1), variable(dump, 0, 2)};
+  EXPECT_EQ(played[0], -46080);
+  EXPECT_NEAR(played[1], 866, 10);
+  EXPECT_NEAR(played[2], 500, 10);
+
+  std::ofstream(dir_ / "angles.brn", std::ios::binary) << crlf(brain);
+  const Result r = testing_support::run_in(dir_, "brain run angles.brn --base base --headless");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "a=" + std::to_string(played[0]) + "\nb=" + std::to_string(played[1]) +
+                          "\nc=" + std::to_string(played[2]) + "\n");
+}
+
 }  // namespace

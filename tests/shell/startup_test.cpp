@@ -139,12 +139,72 @@ TEST_F(Startup, CommandLineErrorsAreReported) {
 TEST_F(Startup, RunModeSubCommandUsesTheGivenBaseFolder) {
   fs::create_directories(dir_ / "base");
   fs::rename(dir_ / "data", dir_ / "base" / "data");
-  const Result r = run_in(dir_, "run-mode 7 --headless --verbose --base base");
+  write("empty.prj", ";empty\r\n0\r\n|1|\r\n");
+  const Result r = run_in(dir_, "run-mode 1 empty.prj --headless --verbose --base base");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("base folder " + (dir_ / "base").string() + "/"), std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find("3D model editor"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "base" / "quality.dat"));
+  EXPECT_TRUE(fs::exists(dir_ / "base" / "temp" / "wasok.dat"));
+}
+
+// A camera element running `brain`, in a project file.
+std::string one_camera_project(const std::string& brain) {
+  std::string line = "E0|./cameras/default_.03d|./sounds/null_.wav|-|0";
+  for (int f = 6; f <= 32; ++f) line += "|0";
+  line += "|1|0||0|0/0/639/479/0/20&40/7|1|4096/2/50/0/0|0||1|1|1|0|0|0|0|0|0";
+  return ";test\r\n1\r\n" + line + "\r\n|1|\r\n@0\r\n" + brain;
+}
+
+TEST_F(Startup, FailingSubCommandsSayWhyAndExitNonZero) {
+  write("good.prj", one_camera_project("var a\r\na = a + 1\r\n"));
+  write("bad.prj", one_camera_project("var a\r\na = nosuchfn(3)\r\n"));
+  fs::create_directories(dir_ / "projects" / "demo");
+  fs::copy_file(dir_ / "good.prj", dir_ / "projects" / "demo" / "demo.prj");
+  write("projects/demo/lap.txt", "");
+  struct Case {
+    const char* args;
+    bool locked;  // another engine holds the base folder
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"play nothere.prj", false, 1, "cannot open the project"},
+      {"run-mode 1 nothere.prj", false, 1, "cannot open the project"},
+      {"play bad.prj --ticks 3", false, 1, "did not all compile"},
+      {"play good.prj --ticks 3 --screenshot /nonexistent/shot.png", false, 1, "cannot write the screenshot"},
+      {"play good.prj --ticks 3 --dump-states /nonexistent/dump.bin", false, 1, "cannot write the state dump"},
+      {"play good.prj --ticks 3", true, 1, "another engine is running"},
+      {"demo --ticks 3", true, 1, "another engine is running"},
+      {"run-mode abc", false, 2, "not 'abc'"},
+      {"run-mode 14", false, 2, "no run mode 14"},
+      {"run-mode 1 good.prj --element", false, 2, "usage"},
+      {"run-mode 7", false, 1, "not available"},
+      {"play good.prj --tick 3", false, 2, "unknown option '--tick'"},
+      {"--nosuch", false, 2, "unknown option '--nosuch'"},
+      {"brain run good.prj --pending", false, 2, "unknown option '--pending'"},
+  };
+  for (const Case& c : cases) {
+    int fd = -1;
+    if (c.locked) {
+      fs::create_directories(dir_ / "temp");
+      fd = open((dir_ / "temp" / "engine.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    fs::remove(dir_ / "zuvel-demo.png");
+    const Result r = run_in(dir_, std::string(c.args) + " --base . --headless");
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
+    EXPECT_EQ(r.output.find("sinus.bin"), std::string::npos) << c.args << ": " << r.output;
+    EXPECT_EQ(r.output.find("done; look at"), std::string::npos) << c.args << ": " << r.output;
+  }
+  // The same plays succeed once nothing stands in their way.
+  EXPECT_EQ(run_in(dir_, "play good.prj --ticks 3 --base . --headless").status, 0);
+  const Result demo = run_in(dir_, "demo --ticks 3 --base . --headless --screenshot shot.png");
+  EXPECT_EQ(demo.status, 0) << demo.output;
+  EXPECT_NE(demo.output.find("done; look at"), std::string::npos) << demo.output;
+  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
 }
 
 }  // namespace

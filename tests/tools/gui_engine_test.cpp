@@ -37,7 +37,8 @@ TEST(GuiEngine, HeadlessCompileErrorBoxPrintsAndAnswersOk) {
   char buf[512];
   while (size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
   const int status = pclose(f);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  // The run goes on with what compiled; the command line hears of the failed brain.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
   EXPECT_NE(out.find("'Car' brain ERROR!\nx = spedd + 1 (2)\nUnknown symbol 'spedd'!"), std::string::npos)
       << out;
   fs::remove_all(dir);
