@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "brain/functions.h"
+#include "brain/watchdog.h"
 #include "core/arena.h"
 
 namespace brain {
@@ -349,31 +350,55 @@ void Emitter::resolve_goto(uint32_t at, uint32_t target) {
 namespace {
 
 constexpr uint32_t kTrampolineAt = 0;
-constexpr uint32_t kAdapterAt = 64;
+constexpr uint32_t kExitAt = 96;
+constexpr uint32_t kAdapterAt = 128;
 constexpr uint32_t kStubsAt = 256;
 constexpr uint32_t kStubBytes = 16;
 constexpr uint32_t kHandlerTableAt = 6144;
 static_assert(kStubsAt + kStubCount * kStubBytes <= kHandlerTableAt);
 static_assert(kHandlerTableAt + kStubCount * 8 <= 65536);
 
-// push rbx/rbp/r12-r15; align; r12 := entry; edi := element; clear the argument registers;
-// call the brain; restore.
+// Stack pointer of the innermost entry running a brain (0: none). Each entry keeps the one it
+// replaced on its own stack, so an execute inside a brain nests and unwinds entry by entry.
+uint64_t g_entry_frame = 0;
+
+// push rbx/rbp/r12-r15; push the outer entry's frame and make this one current (which also
+// aligns the stack); r12 := entry; edi := element; clear the argument registers; call the
+// brain; at kTrampolineResume put the outer frame back and restore.
+constexpr uint32_t kFrameSlot1 = 12;   // imm64 of the first mov r11, &g_entry_frame
+constexpr uint32_t kTrampolineResume = 44;
+constexpr uint32_t kFrameSlot2 = 46;   // imm64 of the second
 constexpr uint8_t kTrampoline[] = {
     0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57,  // push rbx rbp r12 r13 r14 r15
-    0x48, 0x83, 0xEC, 0x08,                                      // sub rsp, 8
+    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,                          // mov r11, &g_entry_frame
+    0x41, 0xFF, 0x33,                                            // push qword [r11]
+    0x49, 0x89, 0x23,                                            // mov [r11], rsp
     0x49, 0x89, 0xFC,                                            // mov r12, rdi
     0x89, 0xF7,                                                  // mov edi, esi
     0x31, 0xC0, 0x31, 0xDB, 0x31, 0xC9, 0x31, 0xD2, 0x31, 0xF6,  // xor eax ebx ecx edx esi
     0x41, 0xFF, 0xD4,                                            // call r12
-    0x48, 0x83, 0xC4, 0x08,                                      // add rsp, 8
+    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,                          // resume: mov r11, &g_entry_frame
+    0x41, 0x8F, 0x03,                                            // pop qword [r11]
     0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B,  // pop r15 r14 r13 r12 rbp rbx
     0xC3,                                                        // ret
 };
-static_assert(sizeof(kTrampoline) <= kAdapterAt - kTrampolineAt);
+static_assert(kTrampoline[kTrampolineResume] == 0x49 && kTrampoline[kFrameSlot1 - 1] == 0xBB &&
+              kTrampoline[kFrameSlot2 - 1] == 0xBB);
+static_assert(sizeof(kTrampoline) <= kExitAt - kTrampolineAt);
+
+// The exit stub a stopped brain is moved to: the stack of the innermost entry, then its resume.
+constexpr uint32_t kExitFrameSlot = 2;
+constexpr uint8_t kExit[] = {
+    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,  // mov r11, &g_entry_frame
+    0x49, 0x8B, 0x23,                    // mov rsp, [r11]
+    0xE9, 0, 0, 0, 0,                    // jmp resume
+};
+static_assert(sizeof(kExit) <= kAdapterAt - kExitAt);
 
 // Entered from a stub with the handler slot in r11d: stores the five argument registers and
-// EDI into a CallRegs block on an aligned stack, calls handler(block), reloads EBX..EDI from the
-// block (EAX keeps the result) and returns to the brain.
+// EDI into a CallRegs block on an aligned stack, calls handler(block), leaves through the exit
+// stub when the watchdog asks the brain to stop, else reloads EBX..EDI from the block (EAX
+// keeps the result) and returns to the brain.
 constexpr uint8_t kAdapterHead[] = {
     0x55,                    // push rbp
     0x48, 0x89, 0xE5,        // mov rbp, rsp
@@ -388,8 +413,15 @@ constexpr uint8_t kAdapterHead[] = {
     0x48, 0x89, 0xE7,        // mov rdi, rsp
     0x48, 0xB8,              // mov rax, imm64 (the handler table)
 };
-constexpr uint8_t kAdapterTail[] = {
+constexpr uint8_t kAdapterCall[] = {
     0x42, 0xFF, 0x14, 0xD8,  // call [rax + r11*8]
+    0x49, 0xBA,              // mov r10, imm64 (the watchdog's stop flag)
+};
+constexpr uint8_t kAdapterCheck[] = {
+    0x41, 0x80, 0x3A, 0x00,  // cmp byte [r10], 0
+    0x0F, 0x85,              // jne exit (r32 follows)
+};
+constexpr uint8_t kAdapterTail[] = {
     0x8B, 0x5C, 0x24, 0x04,  // mov ebx, [rsp+4]
     0x8B, 0x4C, 0x24, 0x08,  // mov ecx, [rsp+8]
     0x8B, 0x54, 0x24, 0x0C,  // mov edx, [rsp+12]
@@ -399,7 +431,9 @@ constexpr uint8_t kAdapterTail[] = {
     0x5D,                    // pop rbp
     0xC3,                    // ret
 };
-static_assert(sizeof(kAdapterHead) + 8 + sizeof(kAdapterTail) <= kStubsAt - kAdapterAt);
+static_assert(sizeof(kAdapterHead) + 8 + sizeof(kAdapterCall) + 8 + sizeof(kAdapterCheck) + 4 +
+                  sizeof(kAdapterTail) <=
+              kStubsAt - kAdapterAt);
 
 bool g_stubs_ready = false;
 
@@ -433,12 +467,29 @@ bool codegen_init() {
   protect_stubs(PROT_READ | PROT_WRITE);
   std::memset(b, 0xCC, arena::block_size(arena::Block::brain_stubs));
   std::memcpy(b + kTrampolineAt, kTrampoline, sizeof(kTrampoline));
+  const uint64_t frame = uint64_t(uintptr_t(&g_entry_frame));
+  std::memcpy(b + kTrampolineAt + kFrameSlot1, &frame, 8);
+  std::memcpy(b + kTrampolineAt + kFrameSlot2, &frame, 8);
+  std::memcpy(b + kExitAt, kExit, sizeof(kExit));
+  std::memcpy(b + kExitAt + kExitFrameSlot, &frame, 8);
+  const uint32_t to_resume = (kTrampolineAt + kTrampolineResume) - uint32_t(kExitAt + sizeof(kExit));
+  std::memcpy(b + kExitAt + sizeof(kExit) - 4, &to_resume, 4);
   uint8_t* a = b + kAdapterAt;
   std::memcpy(a, kAdapterHead, sizeof(kAdapterHead));
   a += sizeof(kAdapterHead);
   const uint64_t table = uint64_t(uintptr_t(b + kHandlerTableAt));
   std::memcpy(a, &table, 8);
   a += 8;
+  std::memcpy(a, kAdapterCall, sizeof(kAdapterCall));
+  a += sizeof(kAdapterCall);
+  const uint64_t stop = uint64_t(uintptr_t(watchdog::stop_flag()));
+  std::memcpy(a, &stop, 8);
+  a += 8;
+  std::memcpy(a, kAdapterCheck, sizeof(kAdapterCheck));
+  a += sizeof(kAdapterCheck);
+  const uint32_t to_exit = kExitAt - uint32_t(a + 4 - b);
+  std::memcpy(a, &to_exit, 4);
+  a += 4;
   std::memcpy(a, kAdapterTail, sizeof(kAdapterTail));
   const uint32_t adapter = arena::address32(b + kAdapterAt);
   for (int s = 0; s < kStubCount; ++s) {
@@ -477,6 +528,13 @@ Handler replace_stub_handler(int stub, Handler h) {
 void native_enter(uint32_t entry, uint32_t element) {
   using Enter = void (*)(uint64_t, uint64_t);
   reinterpret_cast<Enter>(stubs_block() + kTrampolineAt)(entry, element);
+}
+
+uint64_t native_exit_for(uint64_t pc) {
+  if (!g_stubs_ready || g_entry_frame == 0) return 0;
+  const uint64_t code = uint64_t(uintptr_t(arena::block(arena::Block::brain_memory)));
+  if (pc < code || pc >= code + kCodeBytes) return 0;
+  return uint64_t(uintptr_t(stubs_block() + kExitAt));
 }
 
 void brain_memory_writable() { arena::brain_memory_writable(); }

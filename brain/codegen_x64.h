@@ -145,6 +145,9 @@ bool codegen_init();
 
 // Runs compiled code natively: EDI = element, the other registers 0, then calls entry.
 void native_enter(uint32_t entry, uint32_t element);
+// For the watchdog's signal: the exit stub when pc lies in the code of brain memory while a
+// native brain runs (moving pc there leaves the innermost brain as its return would), else 0.
+uint64_t native_exit_for(uint64_t pc);
 
 // Brain memory protection (W^X).
 void brain_memory_writable();

@@ -1034,6 +1034,7 @@ void compile_all_brains(int last_element) {
     state[21] = info.entry;
   }
   set_tick_counter(0);
+  start_run();
   brain_memory_executable();
 }
 

@@ -8,7 +8,10 @@
 #include "brain/compiler.h"
 #include "brain/functions.h"
 #include "brain/interp.h"
+#include "brain/watchdog.h"
 #include "core/arena.h"
+#include "project/element.h"
+#include "shell/play.h"
 #include "shell/session.h"
 
 namespace brain {
@@ -36,8 +39,10 @@ struct State {
   int depth = 0;
   int budget = 0;
   int budget_limit = kExecuteBudget;
-  bool reported_depth = false, reported_budget = false, reported_fault = false;
+  bool reported_depth = false, reported_budget = false, reported_fault = false;  // this run
   int reports = 0;
+  int stopped[arena::kElementCount] = {};  // elements the watchdog stopped in this pass
+  int stopped_count = 0;
   NetworkHooks net;
   Reporter reporter = nullptr;
 };
@@ -53,6 +58,16 @@ void report(std::string_view text) {
 }
 
 int element_number(uint32_t element) { return arena::element_index(element); }
+
+// The user is told which brain the watchdog stopped (through the reporter when one is set).
+void tell_stopped(int index) {
+  const std::string text = "The brain of element " + std::to_string(index) + " '" +
+                           std::string(project::line_field(index, project::field::name)) +
+                           "' ran too long and was stopped";
+  ++g.reports;
+  if (g.reporter) g.reporter(text);
+  else project::report(text);
+}
 
 }  // namespace
 
@@ -93,7 +108,7 @@ void run_entry(uint32_t entry, uint32_t element) {
     native_enter(entry, element);
     return;
   }
-  if (!interp_run(entry, element) && !g.reported_fault) {
+  if (!interp_run(entry, element) && !watchdog::stop_requested() && !g.reported_fault) {
     g.reported_fault = true;
     report("element " + std::to_string(element_number(element)) + ": " + interp_fault());
   }
@@ -101,7 +116,7 @@ void run_entry(uint32_t entry, uint32_t element) {
 
 void execute(uint32_t element) {
   uint32_t* state = arena::element_state(element);
-  if (!state) return;
+  if (!state || watchdog::stop_requested()) return;
   if (g.depth >= kExecuteDepth) {
     if (!g.reported_depth) {
       g.reported_depth = true;
@@ -127,9 +142,12 @@ void execute(uint32_t element) {
 
 void set_execute_budget(int brains) { g.budget_limit = brains > 0 ? brains : kExecuteBudget; }
 
+void start_run() { g.reported_depth = g.reported_budget = g.reported_fault = false; }
+
 void run_brains() {
   g.budget = 0;
-  g.reported_depth = g.reported_budget = g.reported_fault = false;
+  g.stopped_count = 0;
+  watchdog::start();
   if (g.picking != 0) {
     static const int picked_get = find_function("visual_picked_get");
     const CallRegs regs{0, 0, 0, 0, 0, arena::element_value(0)};
@@ -146,12 +164,24 @@ void run_brains() {
     if ((flags & kOn) && !(flags & kDisabled)) {
       run_entry(state[kBrainEntryWord], arena::element_value(i));
       state[kRunCounterWord] += 1;
+      if (watchdog::stop_requested()) {
+        // Stopped: the element is switched off and the rest of the pass gets a fresh bound.
+        state[kFlagsWord] &= ~kOn;
+        g.depth = 0;
+        g.stopped[g.stopped_count++] = i;
+        watchdog::start();
+      }
     }
     if (net && g.net.after_element) g.net.after_element(i);
   }
+  watchdog::stop_timer();
   if (net && g.net.end_of_pass) g.net.end_of_pass();
   g.ticks += 1;
   if (net && g.net.send) g.net.send();
+  if (g.stopped_count > 0) {
+    for (int k = 0; k < g.stopped_count; ++k) tell_stopped(g.stopped[k]);
+    shell::restart_tick_schedule();  // the time lost is not caught up
+  }
 }
 
 int32_t fn_execute(const CallRegs& regs) {

@@ -19,7 +19,11 @@ bool native_available();
 // clears every element's child-rotation-offset flag, runs the brains of elements 0 to the last
 // compiled element in index order (on and not disabled), counts their run counters, advances
 // the tick counter, with the network steps around each element and at the end.
+// A pass is bounded in time (brain/watchdog.h): the brain running when the bound passes is
+// stopped, its element switched off and the user told; the pass goes on with a fresh bound.
 void run_brains();
+// A new run starts (the brains were compiled): limit reports are made once per run.
+void start_run();
 
 int32_t tick_counter();
 void set_tick_counter(int32_t ticks);
@@ -29,7 +33,8 @@ void set_picking_flag(int32_t value);
 // execute(e): runs the brain of the element whose state value is e now, from inside the calling
 // brain. Nothing happens for a non-element or an element without a compiled brain. Nesting
 // stops at kExecuteDepth; one pass runs at most kExecuteBudget nested brains (a brain calling
-// execute twice on itself would otherwise run 2^64 times). Both limits are reported.
+// execute twice on itself would otherwise run 2^64 times). Both limits are reported once per
+// run. Nothing runs while the watchdog is stopping a brain.
 constexpr int kExecuteDepth = 64;
 constexpr int kExecuteBudget = 65536;
 void execute(uint32_t element);
@@ -50,8 +55,9 @@ struct NetworkHooks {
 };
 void set_network_hooks(const NetworkHooks& hooks);
 
-// Where executor reports go (nesting or budget limit reached, interpreter fault); at most one of
-// each kind per pass. Default: standard error.
+// Where executor reports go (nesting or budget limit reached, interpreter fault: at most one of
+// each kind per run, default standard error; a brain stopped by the watchdog: default the
+// message the user must see of project/element.h).
 using Reporter = void (*)(std::string_view text);
 void set_executor_reporter(Reporter r);
 // Number of executor reports made since start (for tests).

@@ -15,6 +15,7 @@
 #include "brain/brainfile.h"
 #include "brain/functions.h"
 #include "brain/functions_state.h"
+#include "brain/watchdog.h"
 #include "core/files.h"
 #include "input/input.h"
 #include "presentation/canvas.h"
@@ -79,7 +80,10 @@ void stop_the_game(void (*while_stopped)(void* context), void* context) {
   if (shell::play_state().playing) shell::play_steps::draw();
   const int volume = sound::primary_volume();
   sound::primary_volume_set(kMutedVolume);
-  while_stopped(context);
+  {
+    const watchdog::Suspend waiting;
+    while_stopped(context);
+  }
   sound::primary_volume_set(volume);
   shell::restart_tick_schedule();
 }
@@ -155,6 +159,7 @@ int start_program(const char* command_line, bool task) {
   if (task) {
     remember_task(pid);
   } else {
+    const watchdog::Suspend waiting;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -8,6 +8,7 @@
 
 #include "brain/codegen_x64.h"
 #include "brain/functions.h"
+#include "brain/watchdog.h"
 #include "core/arena.h"
 
 namespace brain {
@@ -178,7 +179,15 @@ bool interp_run(uint32_t entry, uint32_t element) {
   m.pc = entry;
   g_fault.clear();
 
+  // The watchdog is polled every kPollInstructions instructions and after every handler call
+  // (a handler may have run other brains, or taken the time the watchdog measures).
+  constexpr uint32_t kPollInstructions = 4096;
+  uint32_t count = 0;
   while (!m.fault) {
+    if (++count == kPollInstructions) {
+      count = 0;
+      if (watchdog::poll()) return false;
+    }
     if (m.pc < m.code_begin || m.pc >= m.code_end) {
       fail(m, "instruction outside the code");
       break;
@@ -323,6 +332,7 @@ bool interp_run(uint32_t entry, uint32_t element) {
                       int32_t(m.r[EDX]), int32_t(m.r[ESI]), m.r[EDI]};
         m.r[EAX] = uint32_t(stub_target(stub)(regs));
         m.kind = Flags::undefined;
+        if (watchdog::stop_requested()) return false;
         break;
       }
       case 0xC3:

@@ -55,6 +55,8 @@ void usage(FILE* out) {
                "  --dump-states FILE   write the element states and globals when a run ends\n"
                "  --state-hashes FILE  one line per executor pass: tick and state hash\n"
                "  --brain-backend native|interp\n"
+               "  --brain-time-limit SECONDS\n"
+               "                       stop a brain pass that runs longer (default 2)\n"
                "  --verbose            say which base folder is used\n"
                "  --help               this text\n");
 }
@@ -117,6 +119,15 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
         error = "--brain-backend takes native or interp";
         return false;
       }
+    } else if (a == "--brain-time-limit") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const double seconds = std::strtod(v.c_str(), &end);
+      if (*end || !(seconds >= 0.001) || seconds > 3600) {
+        error = "--brain-time-limit takes seconds from 0.001 to 3600";
+        return false;
+      }
+      s.brain_time_limit_ms = int(seconds * 1000 + 0.5);
     } else if (a == "--ticks") {
       if (!value(v)) return false;
       if (!parse_int(v, s.ticks) || s.ticks < 0) {

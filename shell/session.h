@@ -34,6 +34,7 @@ struct Session {
   std::string dump_states;
   std::string state_hashes;
   std::string brain_backend;
+  int brain_time_limit_ms = 2000;  // a brain pass running longer is stopped (brain/watchdog.h)
 
   int exit_code = -1;            // set by the brain function exit during a play run
 };

@@ -1,6 +1,7 @@
 // The sound and media rows of the brain's function table: register adapters onto the
 // handlers of sound/sound_functions.h.
 #include "brain/functions.h"
+#include "brain/watchdog.h"
 #include "sound/media.h"
 #include "sound/sound_functions.h"
 
@@ -20,9 +21,17 @@ int32_t fn_play_set(const CallRegs& r) {
 int32_t fn_stop_task(const CallRegs&) { return sound::stop_task(); }
 int32_t fn_play_task_status(const CallRegs&) { return sound::play_task_status(); }
 
-// play("...") and play_task("..."): only a name the compiler stored is played.
+// play("...") and play_task("..."): only a name the compiler stored is played. Watching a clip
+// to its end is a wait for the user, not brain time.
 int32_t fn_play_media(const CallRegs& r) {
-  if (const char* name = file_instruction_text(r.eax)) sound::play_media(name, r.ebx != 0);
+  const char* name = file_instruction_text(r.eax);
+  if (!name) return 0;
+  if (r.ebx != 0) {
+    sound::play_media(name, true);
+  } else {
+    const watchdog::Suspend waiting;
+    sound::play_media(name, false);
+  }
   return 0;
 }
 

@@ -78,8 +78,9 @@ struct Compiled {
   std::vector<std::string> warnings;
 };
 
-inline Compiled compile_project(const std::vector<std::string>& brains) {
-  make_project(brains);
+inline Compiled compile_project(const std::vector<std::string>& brains,
+                                const std::vector<std::string>& names = {}) {
+  make_project(brains, names);
   last_error().clear();
   last_warnings().clear();
   brain::set_error_reporter(&capture_error);

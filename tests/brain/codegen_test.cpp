@@ -8,6 +8,7 @@
 
 #include "brain/codegen_x64.h"
 #include "brain/functions.h"
+#include "brain/watchdog.h"
 #include "core/arena.h"
 #include "core/strings.h"
 
@@ -139,16 +140,38 @@ TEST(BrainCodegen, StubsAdapterAndTrampoline) {
     EXPECT_EQ(lines[1].substr(0, 4), "jmp ");
   }
   EXPECT_EQ(brain::stub_at(brain::stub_address(brain::kStubCount)), -1);
-  const auto adapter = decode(stubs + 64, 98, arena::address32(stubs + 64));
-  ASSERT_GE(adapter.size(), 21u);
+  // The entry keeps the frame of the entry it nests in; a stopped brain leaves through the exit
+  // stub onto the innermost entry's frame and resume point; the adapter goes there after a
+  // handler while the watchdog's stop flag is set.
+  const uint32_t base = arena::address32(stubs);
+  auto hex = [](uint64_t v) {
+    char t[24];
+    std::snprintf(t, sizeof t, "0x%llx", static_cast<unsigned long long>(v));
+    return std::string(t);
+  };
+  const auto entry = decode(stubs, 68, base);
+  ASSERT_EQ(entry.size(), 26u);
+  EXPECT_EQ(entry[7], "push qword ptr [r11]");
+  EXPECT_EQ(entry[8], "mov qword ptr [r11], rsp");
+  EXPECT_EQ(entry[10], "mov edi, esi");
+  EXPECT_EQ(entry[16], "call r12");
+  EXPECT_EQ(entry[17], entry[6]);  // resume (offset 44): the same frame slot
+  EXPECT_EQ(entry[18], "pop qword ptr [r11]");
+  EXPECT_EQ(entry.back(), "ret");
+  const auto exit = decode(stubs + 96, 18, base + 96);
+  ASSERT_EQ(exit.size(), 3u);
+  EXPECT_EQ(exit[0], entry[6]);
+  EXPECT_EQ(exit[1], "mov rsp, qword ptr [r11]");
+  EXPECT_EQ(exit[2], "jmp " + hex(base + 44));
+  const auto adapter = decode(stubs + 128, 97, base + 128);
+  ASSERT_EQ(adapter.size(), 24u);
   EXPECT_EQ(adapter[10], "mov rdi, rsp");
   EXPECT_EQ(adapter[12], "call qword ptr [rax + r11*8]");
-  EXPECT_EQ(adapter[17], "mov edi, dword ptr [rsp + 0x14]");
-  EXPECT_EQ(adapter[20], "ret");
-  const auto entry = decode(stubs, 47, arena::address32(stubs));
-  EXPECT_EQ(entry[8], "mov edi, esi");
-  EXPECT_EQ(entry[14], "call r12");
-  EXPECT_EQ(entry.back(), "ret");
+  EXPECT_EQ(adapter[13], "movabs r10, " + hex(uintptr_t(brain::watchdog::stop_flag())));
+  EXPECT_EQ(adapter[14], "cmp byte ptr [r10], 0");
+  EXPECT_EQ(adapter[15], "jne " + hex(base + 96));
+  EXPECT_EQ(adapter[20], "mov edi, dword ptr [rsp + 0x14]");
+  EXPECT_EQ(adapter[23], "ret");
   // Every stub calls the handler of its table row.
   for (int i = 0; i < brain::kFunctionCount; ++i)
     EXPECT_EQ(brain::stub_target(i), brain::function(i).handler) << brain::function(i).name;

@@ -3,11 +3,15 @@
 // code checked by an independent disassembler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "brain/functions.h"
+#include "brain/watchdog.h"
 #include "brain_fixture.h"
 #include "code_check.h"
 
@@ -267,6 +271,69 @@ TEST(BrainRuntime, TamperedBrainEntriesAreNotCalled) {
   }
   EXPECT_EQ(variables(a).at("n"), 0);
   EXPECT_EQ(s[43], 8u);
+}
+
+// A brain that never ends, or that runs itself without end through execute while its time goes
+// in a handler, is stopped once its pass passes the bound: its element is switched off, the user
+// is told once, and the other brains run on in the same and the following passes.
+TEST(BrainWatchdog, EndlessBrainsAreStoppedAndTheRestGoesOn) {
+  static std::vector<std::string> told;
+  brain::set_executor_reporter([](std::string_view t) { told.emplace_back(t); });
+  brain::watchdog::set_bound_ms(100);
+  const Stand slow("flash", [](const brain::CallRegs&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+  });
+  const std::string counter = write_brain("var n\nn = n + 1", "counter.brn");
+  const std::string runaways[] = {
+      write_brain("var n\ntop:\nn = n + 1\ngoto top", "loop.brn"),
+      write_brain("var n\nn = n + 1\nexecute(element)\nexecute(element)\nflash(3)", "chain.brn"),
+  };
+  for (const char* b : {"native", "interp"}) {
+    for (const std::string& runaway : runaways) {
+      told.clear();
+      brain::select_backend(b);
+      compile_project({counter, runaway, counter}, {"First", "Runaway", "Last"});
+      const auto start = std::chrono::steady_clock::now();
+      for (int pass = 0; pass < 3; ++pass) brain::run_brains();
+      const auto took = std::chrono::steady_clock::now() - start;
+      EXPECT_LT(took, std::chrono::seconds(3)) << b << " " << runaway;
+      EXPECT_EQ(arena::state_of(1)[22] & 1u, 0u) << b << " " << runaway;
+      EXPECT_GT(variables(runaway, 1).at("n"), 0);
+      EXPECT_EQ(variables(counter, 0).at("n"), 3);
+      EXPECT_EQ(variables(counter, 2).at("n"), 3);
+      EXPECT_EQ(std::count(told.begin(), told.end(),
+                           "The brain of element 1 'Runaway' ran too long and was stopped"),
+                1)
+          << b << " " << runaway;
+      EXPECT_LE(told.size(), 2u);  // and at most the nesting limit's report, once
+    }
+  }
+  // A brain stopped deep inside execute leaves nothing behind: brains run as before.
+  brain::select_backend("native");
+  EXPECT_EQ(run("var n\nn = n + 1\nexecute(element#1)", 2, brain::Backend::native).at("n"), 2);
+  brain::select_backend("");
+  brain::watchdog::set_bound_ms(0);
+  brain::set_executor_reporter(nullptr);
+}
+
+// Waiting for the user is not brain time: a wait inside a handler longer than the bound does not
+// stop the brain.
+TEST(BrainWatchdog, WaitsDoNotCount) {
+  static std::vector<std::string> told;
+  told.clear();
+  brain::set_executor_reporter([](std::string_view t) { told.emplace_back(t); });
+  brain::watchdog::set_bound_ms(50);
+  const Stand waiting("flash", [](const brain::CallRegs&) {
+    const brain::watchdog::Suspend user;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return 0;
+  });
+  for (const brain::Backend b : {brain::Backend::native, brain::Backend::interp})
+    EXPECT_EQ(run("var n\nflash(1)\nn = n + 1", 1, b).at("n"), 1);
+  EXPECT_TRUE(told.empty());
+  brain::watchdog::set_bound_ms(0);
+  brain::set_executor_reporter(nullptr);
 }
 
 }  // namespace

@@ -101,6 +101,27 @@ TEST_F(Play, BrainsCountMoveAndExit) {
   EXPECT_EQ(read("base/temp/wasok.dat"), "wasok\r\n");
 }
 
+// A brain that never ends cannot freeze a play: its pass is stopped at the bound, its element
+// switched off, the user told which brain it was, and the other brains play on to the end.
+TEST_F(Play, EndlessBrainsAreStoppedAndThePlayGoesOn) {
+  for (const char* runaway : {"var n\ntop:\nn = n + 1\ngoto top\n",
+                              "var n\nn = n + 1\nexecute(element)\nexecute(element)\nflash(3)\n"}) {
+    project({"var k\nk = k + 1\n", runaway, "var k\nk = k + 1\n"});
+    for (const char* backend : {"native", "interp"}) {
+      const Result r = play(std::string("--fast --ticks 5 --brain-time-limit 0.2 --dump-states dump.bin "
+                                        "--brain-backend ") + backend);
+      ASSERT_EQ(r.status, 0) << r.output;
+      EXPECT_NE(r.output.find("The brain of element 1 'E1' ran too long and was stopped"),
+                std::string::npos) << backend << ": " << r.output;
+      const std::string dump = read("dump.bin");
+      ASSERT_EQ(dump.size(), 8u + 262144 + 8192);
+      EXPECT_EQ(state_word(dump, 1, 22) & 1, 0) << backend;
+      EXPECT_EQ(variable(dump, 0, 0), 9) << backend;  // four warm-up passes and five ticks
+      EXPECT_EQ(variable(dump, 2, 0), 9) << backend;
+    }
+  }
+}
+
 TEST_F(Play, ExitDuringWarmUpEndsAfterOneMorePass) {
   project({"var n\nn = n + 1\nexit(3)\n"});
   const Result r = play("--fast --dump-states dump.bin --state-hashes hashes.txt");

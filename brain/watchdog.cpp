@@ -1,0 +1,142 @@
+// Watchdog timer of the brain passes.
+#include "brain/watchdog.h"
+
+#include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "brain/codegen_x64.h"
+#include "shell/session.h"
+
+namespace brain::watchdog {
+namespace {
+
+// While the bound is exceeded and the brain has not left yet, the signal comes again this often.
+constexpr int64_t kRepeatNs = 10'000'000;
+
+volatile uint8_t g_stop = 0;
+std::atomic<int64_t> g_deadline{0};  // CLOCK_MONOTONIC nanoseconds; 0: no bound running
+int g_bound_ms = 0;
+
+bool g_timer_made = false;
+timer_t g_timer{};
+pid_t g_timer_thread = 0;
+
+int64_t now_ns() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+int stop_signal() { return SIGRTMIN + 7; }
+
+void on_signal(int, siginfo_t*, void* context) {
+  const int64_t deadline = g_deadline.load(std::memory_order_relaxed);
+  if (deadline == 0 || now_ns() < deadline) return;
+  g_stop = 1;
+#if defined(__x86_64__)
+  auto* uc = static_cast<ucontext_t*>(context);
+  const uint64_t exit = native_exit_for(uint64_t(uc->uc_mcontext.gregs[REG_RIP]));
+  if (exit) uc->uc_mcontext.gregs[REG_RIP] = greg_t(exit);
+#else
+  (void)context;
+#endif
+}
+
+// The timer signals the thread that runs the brains; made again when another thread runs them.
+bool make_timer() {
+  const pid_t self = pid_t(syscall(SYS_gettid));
+  if (g_timer_made && g_timer_thread == self) return true;
+  if (g_timer_made) {
+    timer_delete(g_timer);
+    g_timer_made = false;
+  }
+  static bool handler_installed = false;
+  if (!handler_installed) {
+    struct sigaction sa{};
+    sa.sa_sigaction = on_signal;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(stop_signal(), &sa, nullptr) != 0) return false;
+    handler_installed = true;
+  }
+  sigevent ev{};
+  ev.sigev_notify = SIGEV_THREAD_ID;
+  ev.sigev_signo = stop_signal();
+  ev._sigev_un._tid = self;
+  if (timer_create(CLOCK_MONOTONIC, &ev, &g_timer) != 0) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "zuvel: no brain watchdog timer: brains are stopped only by "
+                                    "the interpreter's count\n");
+    told = true;
+    return false;
+  }
+  g_timer_made = true;
+  g_timer_thread = self;
+  return true;
+}
+
+void arm(int64_t ns) {
+  if (ns < 1) ns = 1;
+  g_deadline.store(now_ns() + ns, std::memory_order_relaxed);
+  if (!make_timer()) return;
+  itimerspec it{};
+  it.it_value.tv_sec = time_t(ns / 1'000'000'000);
+  it.it_value.tv_nsec = long(ns % 1'000'000'000);
+  it.it_interval.tv_nsec = kRepeatNs;
+  timer_settime(g_timer, 0, &it, nullptr);
+}
+
+void disarm() {
+  g_deadline.store(0, std::memory_order_relaxed);
+  if (!g_timer_made) return;
+  const itimerspec off{};
+  timer_settime(g_timer, 0, &off, nullptr);
+}
+
+}  // namespace
+
+void set_bound_ms(int ms) { g_bound_ms = ms; }
+
+int bound_ms() {
+  if (g_bound_ms > 0) return g_bound_ms;
+  const int session = shell::session().brain_time_limit_ms;
+  return session > 0 ? session : kDefaultBoundMs;
+}
+
+void start() {
+  g_stop = 0;
+  arm(int64_t(bound_ms()) * 1'000'000);
+}
+
+void stop_timer() { disarm(); }
+
+bool stop_requested() { return g_stop != 0; }
+
+bool poll() {
+  if (g_stop) return true;
+  const int64_t deadline = g_deadline.load(std::memory_order_relaxed);
+  if (deadline != 0 && now_ns() >= deadline) g_stop = 1;
+  return g_stop != 0;
+}
+
+volatile uint8_t* stop_flag() { return &g_stop; }
+
+Suspend::Suspend() {
+  const int64_t deadline = g_deadline.load(std::memory_order_relaxed);
+  if (deadline == 0) return;
+  const int64_t left = deadline - now_ns();
+  remaining_ns_ = left > 0 ? left : 0;
+  disarm();
+}
+
+Suspend::~Suspend() {
+  if (remaining_ns_ >= 0) arm(remaining_ns_);
+}
+
+}  // namespace brain::watchdog
