@@ -278,14 +278,17 @@ void Renderer::light_vertex(Vec3 p, Vec3 n, Vec3 base, float alpha, const Materi
   }
   Vec3 em = m ? m->emissive() : Vec3{};
   Vec3 c = mul(base, diffuse) + em;
-  out.r = std::min(c.x, 1.0f) * 255.0f;
-  out.g = std::min(c.y, 1.0f) * 255.0f;
-  out.b = std::min(c.z, 1.0f) * 255.0f;
+  // Colours of a file may be far outside 0..1 (or not numbers): the rasterizer's fixed-point
+  // gradients need 0..255.
+  auto channel = [](float v) { return (v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f; };
+  out.r = channel(c.x);
+  out.g = channel(c.y);
+  out.b = channel(c.z);
   if (power > 0) {
     Vec3 sc = mul(shine, m->specular());
-    out.sr = std::min(sc.x, 1.0f) * 255.0f;
-    out.sg = std::min(sc.y, 1.0f) * 255.0f;
-    out.sb = std::min(sc.z, 1.0f) * 255.0f;
+    out.sr = channel(sc.x);
+    out.sg = channel(sc.y);
+    out.sb = channel(sc.z);
   } else {
     out.sr = out.sg = out.sb = 0;
   }

@@ -558,5 +558,29 @@ TEST(RenderDevice, DepthOnlyClearKeepsColoursAndHiddenFramesDrawNothing) {
   EXPECT_EQ(rig.at(32, 32), 0xFFE0);
 }
 
+// Material colours far outside 0..1 (from a file) light to black and to full white, flat and
+// smooth, without overflowing the rasterizer's fixed-point colours.
+TEST(RenderDevice, EmissiveColoursOutOfRangeAreClamped) {
+  const float nan = std::nanf("");
+  const struct {
+    float emissive;
+    uint16_t want;
+  } cases[] = {{-1000.0f, 0x0000}, {-130.0f, 0x0000}, {nan, 0x0000}, {1000.0f, 0xFFFF}};
+  for (int quality : {kQualityFlat, kQualityGouraud}) {
+    for (const auto& c : cases) {
+      RenderRig rig(64, 64);
+      FramePtr f = Frame::create(rig.scene.get());
+      MeshPtr q = make_quad(4, 4, 0xFFFFFFFF);
+      q->set_quality(quality);
+      MaterialPtr m = Material::create(8);
+      m->set_emissive(c.emissive, c.emissive, c.emissive);
+      q->set_material(m);
+      f->add_visual(q);
+      rig.draw();
+      EXPECT_EQ(rig.at(32, 32), c.want) << quality << " " << c.emissive;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scene_test
