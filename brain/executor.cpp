@@ -157,6 +157,7 @@ void run_brains() {
   const int last = compiled_last_element();
   for (int i = 0; i <= last; ++i) arena::state_of(i)[kFlagsWord] &= ~kChildOffsetValid;
   const bool net = g.net.in_session && g.net.in_session();
+  if (net && g.net.start_of_pass) g.net.start_of_pass();
   for (int i = 0; i <= last; ++i) {
     if (net && g.net.before_element) g.net.before_element(i);
     uint32_t* state = arena::state_of(i);

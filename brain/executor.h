@@ -48,6 +48,7 @@ void run_entry(uint32_t entry, uint32_t element);
 // The network layer's steps inside a pass; all empty until the network layer sets them.
 struct NetworkHooks {
   bool (*in_session)() = nullptr;
+  void (*start_of_pass)() = nullptr;            // before the first brain runs
   void (*before_element)(int index) = nullptr;  // take the element's snapshot
   void (*after_element)(int index) = nullptr;   // publish or overwrite its replicated fields
   void (*end_of_pass)() = nullptr;              // count down the start delay

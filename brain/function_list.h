@@ -339,17 +339,17 @@
   X(1, "joy2_dir2",                0, 0, input,       joy2_dir2,                built) \
   X(1, "joy2_dir3",                0, 0, input,       joy2_dir3,                built) \
   X(1, "joy2_dir4",                0, 0, input,       joy2_dir4,                built) \
-  X(0, "machine_number_set",       1, 0, network,     machine_number_set,       pending) \
-  X(1, "machine_status",           1, 0, network,     machine_status,           pending) \
-  X(1, "machine_element",          1, 0, network,     machine_element,          pending) \
-  X(0, "enable",                   1, 0, network,     enable,                   pending) \
-  X(0, "disable",                  1, 0, network,     disable,                  pending) \
-  X(1, "machine_number",           0, 0, network,     machine_number,           pending) \
-  X(1, "network_mismatch",         0, 0, network,     network_mismatch,         pending) \
-  X(1, "network_mode",             0, 0, network,     network_mode,             pending) \
-  X(1, "host",                     0, 0, network,     host,                     pending) \
-  X(1, "element_find",             4, 0, network,     element_find,             pending) \
-  X(1, "machine_element_find",     4, 0, network,     machine_element_find,     pending)
+  X(0, "machine_number_set",       1, 0, network,     machine_number_set,       built)   \
+  X(1, "machine_status",           1, 0, network,     machine_status,           built)   \
+  X(1, "machine_element",          1, 0, network,     machine_element,          built)   \
+  X(0, "enable",                   1, 0, network,     enable,                   built)   \
+  X(0, "disable",                  1, 0, network,     disable,                  built)   \
+  X(1, "machine_number",           0, 0, network,     machine_number,           built)   \
+  X(1, "network_mismatch",         0, 0, network,     network_mismatch,         built)   \
+  X(1, "network_mode",             0, 0, network,     network_mode,             built)   \
+  X(1, "host",                     0, 0, network,     host,                     built)   \
+  X(1, "element_find",             4, 0, network,     element_find,             built)   \
+  X(1, "machine_element_find",     4, 0, network,     machine_element_find,     built)  
 
 // Handlers of the file instructions (run(, run_task(, play(, play_task(, globals_save(,
 // globals_load(): X(handler, family, status), same rules as above; the handler receives the

@@ -86,6 +86,13 @@ int32_t angle_normalise(int32_t a) {
   return r;
 }
 
+int32_t angle_difference(int32_t target, int32_t current) {
+  int32_t d = angle_normalise(target) - angle_normalise(current);
+  if (d > kFullTurn / 2) d -= kFullTurn;
+  else if (d < -kFullTurn / 2) d += kFullTurn;
+  return d;
+}
+
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) {
   if (v < lo) return lo;
   if (v >= hi) return hi;

@@ -43,6 +43,8 @@ inline int8_t sinus_cos(int degree) { return sinus(degree + 90, 255); }
 
 // Folds an angle into 0 .. 184,319.
 int32_t angle_normalise(int32_t a);
+// normalise(target) - normalise(current), brought into -180 .. +180 degrees.
+int32_t angle_difference(int32_t target, int32_t current);
 // lo when v < lo, hi when v >= hi, else v.
 int32_t clamp(int32_t v, int32_t lo, int32_t hi);
 // v folded into lo .. hi (range hi - lo + 1, non-negative remainder); hi when lo >= hi.

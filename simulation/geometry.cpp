@@ -113,11 +113,5 @@ uint32_t table_sqrt(uint32_t n) {
   return shift >= 0 ? entry << shift : entry >> -shift;
 }
 
-int32_t angle_difference(int32_t target, int32_t current) {
-  int32_t d = normalise(target) - normalise(current);
-  if (d > kHalfTurn) d -= kFullTurn;
-  else if (d < -kHalfTurn) d += kFullTurn;
-  return d;
-}
 
 }  // namespace sim

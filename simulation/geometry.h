@@ -70,7 +70,6 @@ uint32_t table_sqrt(uint32_t n);
 // The 256-byte table: entry i = min(255, round(16 * sqrt(i))).
 const uint8_t* sqrt_table();
 
-// normalise(target) - normalise(current), brought into -180 .. +180 degrees.
-int32_t angle_difference(int32_t target, int32_t current);
+using core::angle_difference;
 
 }  // namespace sim
