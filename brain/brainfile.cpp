@@ -301,7 +301,8 @@ const core::Str& make_private_copy(std::string_view source0) {
   }
   std::string data;
   if (!core::read_whole(source.view(), data)) data.clear();
-  core::write_whole(target.view(), data.data(), data.size());
+  if (!core::write_whole(target.view(), data.data(), data.size()))
+    project::report_write_failure(target.view());
   return core::left(target.view(), core::kMaxLength);
 }
 
@@ -405,8 +406,7 @@ int state_file_write(int32_t slot, int32_t level, int32_t hearer) {
   core::write_bytes(arena::state_of(0), arena::kElementCount * arena::kStateBytes);
   core::write_bytes(globals(), kGlobalCount * 4);
   core::unselect_write();
-  core::close_slot(kBrainSlot);
-  return 1;
+  return core::close_slot(kBrainSlot) ? 1 : 0;
 }
 
 int state_file_header(int32_t slot, int32_t* level, int32_t* hearer) {
@@ -441,8 +441,7 @@ int globals_save(std::string_view path0, int first, int last) {
   const int32_t* g = globals();
   for (int i = first; i <= last; ++i) core::print_line(core::from_int(g[i]));
   core::unselect_write();
-  core::close_slot(kBrainSlot);
-  return 1;
+  return core::close_slot(kBrainSlot) ? 1 : 0;
 }
 
 int globals_load(std::string_view path0, int first, int last) {

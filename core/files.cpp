@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,7 +96,8 @@ std::string resolve_components(const std::string& p) {
 constexpr int kBuffer = 4096;
 
 struct Slot {
-  int fd = -1;
+  int fd = -1;       // read slots
+  SafeSave save;     // write slots
   bool writing = false;
   int pos = 0;  // read: next byte in buf; write: bytes waiting in buf
   int len = 0;  // read: bytes in buf
@@ -109,26 +112,19 @@ int g_end_flag = 0;
 OverlayFont g_font;
 int g_cursor_x = 0, g_cursor_y = 0;
 
+std::string g_write_error;
+
 bool valid(int slot) { return slot >= 0 && slot < kFileSlots; }
 
-void write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w <= 0) return;
-    p += w;
-    n -= size_t(w);
-  }
-}
-
 void flush(Slot& s) {
-  if (s.fd >= 0 && s.writing && s.pos > 0) write_all(s.fd, s.buf, size_t(s.pos));
+  if (s.writing && s.pos > 0) s.save.write(s.buf, size_t(s.pos));
   s.pos = 0;
 }
 
 void slot_write(Slot& s, const char* p, size_t n) {
   if (n >= size_t(kBuffer)) {
     flush(s);
-    write_all(s.fd, p, n);
+    s.save.write(p, n);
     return;
   }
   if (size_t(s.pos) + n > size_t(kBuffer)) flush(s);
@@ -163,10 +159,43 @@ int open_file_read(std::string_view path) {
   return fd;
 }
 
-int open_file_write(std::string_view path) {
-  if (path.empty()) return -1;
-  const std::string p = resolve_path_for_write(path);
-  return ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Writes all n bytes to fd; false when some cannot be written.
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return false;
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+// The file a save of path replaces: a symbolic link is followed, so the file it names is
+// saved and the link stays.
+std::string save_target(std::string_view path) {
+  std::string p = resolve_path_for_write(path);
+  struct stat st;
+  if (lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    if (realpath(p.c_str(), buf)) p = buf;
+  }
+  return p;
+}
+
+// Makes a durable record of a rename in folder (of a path); file systems that cannot sync a
+// folder are left as they are.
+void sync_folder_of(const std::string& path) {
+  const size_t cut = path.rfind('/');
+  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  ::close(fd);
 }
 
 // ---- Overlay text ------------------------------------------------------------------------------
@@ -276,26 +305,28 @@ int open_read(int slot, std::string_view path) {
 int open_write(int slot, std::string_view path) {
   if (!valid(slot)) return 0;
   close_slot(slot);
-  const int fd = open_file_write(path);
-  if (fd < 0) return 0;
   Slot& s = g_slots[slot];
-  s.fd = fd;
+  if (!s.save.open(path)) return 0;
   s.writing = true;
   s.pos = s.len = 0;
   return 1;
 }
 
-void close_slot(int slot) {
-  if (!valid(slot)) return;
+bool close_slot(int slot) {
+  if (!valid(slot)) return false;
   Slot& s = g_slots[slot];
-  if (s.fd >= 0) {
+  bool ok = true;
+  if (s.fd >= 0) ::close(s.fd);
+  if (s.save.is_open()) {
     flush(s);
-    ::close(s.fd);
+    ok = s.save.commit();
   }
   s.fd = -1;
+  s.writing = false;
   s.pos = s.len = 0;
   if (g_read == slot) g_read = -1;
   if (g_write == slot) g_write = -1;
+  return ok;
 }
 
 void select_read(int slot) {
@@ -303,7 +334,7 @@ void select_read(int slot) {
 }
 
 void select_write(int slot) {
-  g_write = valid(slot) && g_slots[slot].fd >= 0 && g_slots[slot].writing ? slot : -1;
+  g_write = valid(slot) && g_slots[slot].save.is_open() ? slot : -1;
 }
 
 void unselect_read() { g_read = -1; }
@@ -441,22 +472,8 @@ bool read_whole(std::string_view path, std::string& out) {
 }
 
 bool write_whole(std::string_view path, const void* data, size_t bytes) {
-  const int fd = open_file_write(path);
-  if (fd < 0) return false;
-  const char* p = static_cast<const char*>(data);
-  size_t n = bytes;
-  bool ok = true;
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    p += w;
-    n -= size_t(w);
-  }
-  return ::close(fd) == 0 && ok;
+  SafeSave save(path);
+  return save.write(data, bytes) && save.commit();
 }
 
 void delete_file(std::string_view path) {
@@ -466,15 +483,15 @@ void delete_file(std::string_view path) {
   if (lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(p.c_str());
 }
 
-void copy_file(std::string_view source, std::string_view target) {
+bool copy_file(std::string_view source, std::string_view target) {
   std::string data;
-  if (!read_whole(source, data)) return;
-  write_whole(target, data.data(), data.size());
+  if (!read_whole(source, data)) return false;
+  return write_whole(target, data.data(), data.size());
 }
 
-void normalise_line_ends(std::string_view path) {
+bool normalise_line_ends(std::string_view path) {
   std::string in;
-  if (!read_whole(path, in)) return;
+  if (!read_whole(path, in)) return true;
   std::string out;
   out.reserve(in.size() + in.size() / 16 + 2);
   for (size_t i = 0; i < in.size(); ++i) {
@@ -488,8 +505,84 @@ void normalise_line_ends(std::string_view path) {
       out += c;
     }
   }
-  write_whole(path, out.data(), out.size());
+  return write_whole(path, out.data(), out.size());
 }
+
+// ---- Safe saving --------------------------------------------------------------------------------
+
+bool SafeSave::open(std::string_view path) {
+  abandon();
+  failed_ = false;
+  if (path.empty()) {
+    fail(ENOENT);
+    return false;
+  }
+  target_ = save_target(path);
+  struct stat st;
+  const bool exists = stat(target_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    fail(EISDIR);
+    return false;
+  }
+  // A file the user may not write keeps its content, as it would with writing in place.
+  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    fail(errno);
+    return false;
+  }
+  const size_t cut = target_.rfind('/');
+  const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
+  static unsigned counter = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    temporary_ = folder + ".zuvel-save-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ >= 0 || errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    fail(errno);
+    temporary_.clear();
+    return false;
+  }
+  if (exists) fchmod(fd_, st.st_mode & 07777);  // the new file keeps the old one's permissions
+  return true;
+}
+
+bool SafeSave::write(const void* data, size_t bytes) {
+  if (fd_ < 0 || failed_) return false;
+  if (!write_all(fd_, static_cast<const char*>(data), bytes)) fail(errno);
+  return !failed_;
+}
+
+bool SafeSave::commit() {
+  if (fd_ < 0) return false;
+  if (!failed_ && fsync(fd_) != 0) fail(errno);
+  if (::close(fd_) != 0 && !failed_) fail(errno);
+  fd_ = -1;
+  if (!failed_ && ::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  if (failed_) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return false;
+  }
+  temporary_.clear();
+  sync_folder_of(target_);
+  return true;
+}
+
+void SafeSave::abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void SafeSave::fail(int error) {
+  failed_ = true;
+  g_write_error = std::strerror(error ? error : EIO);
+}
+
+const std::string& last_write_error() { return g_write_error; }
 
 // ---- Paths ------------------------------------------------------------------------------------
 

@@ -2,7 +2,8 @@
 // write file, read_line with its CR LF rule and end flag, print to the overlay text cursor when
 // no write file is selected, whole-file operations, path helpers, list_folder and delete_files.
 // Every path goes through resolve_path: when the exact path does not exist, it is resolved
-// case-insensitively, component by component, before the file counts as missing.
+// case-insensitively, component by component, before the file counts as missing. Every file
+// written goes through SafeSave: a save that fails leaves the old file as it was.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,9 +32,13 @@ std::string resolve_path_for_write(std::string_view path);
 
 // Opens path for reading (raw bytes, read-only) into slot; 1 on success, 0 otherwise.
 int open_read(int slot, std::string_view path);
-// Creates or truncates path for writing (raw bytes, mode 0644) into slot; 1 on success.
+// Opens path for writing (raw bytes, a new file gets mode 0644) into slot; 1 on success. The
+// bytes go to a safe save (below): path keeps its old content until close_slot puts the new
+// file in its place.
 int open_write(int slot, std::string_view path);
-void close_slot(int slot);
+// Closes the slot. For a write slot the file written replaces the target; false when anything
+// written could not be stored (the target is then unchanged; last_write_error says why).
+bool close_slot(int slot);
 void select_read(int slot);
 void select_write(int slot);
 void unselect_read();
@@ -81,13 +86,51 @@ int64_t file_size(std::string_view path);
 int read_block(std::string_view path, int64_t offset, int64_t count, void* buffer);
 // Whole file into a string (for C++ callers); false when it cannot be opened.
 bool read_whole(std::string_view path, std::string& out);
-// Creates or truncates path and writes bytes; false when it cannot be written.
+// Writes bytes as the whole file at path (a safe save); false when it cannot be written, and
+// the old file is then unchanged.
 bool write_whole(std::string_view path, const void* data, size_t bytes);
 void delete_file(std::string_view path);
-// Reads the whole source and writes it as target; nothing happens when the source is missing.
-void copy_file(std::string_view source, std::string_view target);
-// Rewrites a text file so that every line ends with CR LF (only when it exists).
-void normalise_line_ends(std::string_view path);
+// Reads the whole source and writes it as target (a safe save). False when the source cannot
+// be read (nothing is written) or the target cannot be written (it is unchanged).
+bool copy_file(std::string_view source, std::string_view target);
+// Rewrites a text file so that every line ends with CR LF (only when it exists); false when it
+// exists and cannot be rewritten.
+bool normalise_line_ends(std::string_view path);
+
+// ---- Safe saving --------------------------------------------------------------------------------
+
+// One save of a whole file. The bytes go to a new temporary file in the target's folder;
+// commit() flushes it to disk and renames it over the target, so the target always holds
+// either its old content or the whole new one, also when the process dies on the way. Any
+// failure (no room, no permission, a folder in the way, a read-only target) makes commit()
+// return false; the temporary file is then removed and the target is unchanged. A save that
+// is neither committed nor abandoned is abandoned when it is destroyed.
+class SafeSave {
+ public:
+  SafeSave() = default;
+  explicit SafeSave(std::string_view path) { open(path); }
+  ~SafeSave() { abandon(); }
+  SafeSave(const SafeSave&) = delete;
+  SafeSave& operator=(const SafeSave&) = delete;
+
+  // Starts a save of path (resolved as for writing); false when no temporary file can be made.
+  bool open(std::string_view path);
+  bool is_open() const { return fd_ >= 0; }
+  // Appends bytes; false (and the save is failed) when they cannot all be written.
+  bool write(const void* data, size_t bytes);
+  bool commit();
+  void abandon();
+
+ private:
+  void fail(int error);
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string target_;
+  std::string temporary_;
+};
+
+// Why the last save failed ("No space left on device" ...); empty when none has failed.
+const std::string& last_write_error();
 
 // ---- Paths ------------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/files.h"
 #include "core/math.h"
 #include "platform/input_script.h"
 
@@ -101,16 +102,20 @@ bool display_active() { return g_active; }
 void set_display_active(bool active) { g_active = active; }
 
 bool write_png(const char* path, const Surface& s) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
+  std::vector<uint8_t> bytes;  // the whole file, saved at the end
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        out->insert(out->end(), data, data + n);
+      },
+      [](png_structp) {});
   png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -127,7 +132,7 @@ bool write_png(const char* path, const Surface& s) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return core::write_whole(path ? path : "", bytes.data(), bytes.size());
 }
 
 void pump() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files.h"
 #include "presentation/overlay_env.h"
 #include "presentation/palette.h"
 
@@ -132,10 +133,7 @@ std::vector<uint8_t> encode_pcx(int width, int height, const uint8_t* pixels,
 bool write_pcx(const std::string& path, int width, int height, const uint8_t* pixels,
                const uint8_t* palette) {
   const std::vector<uint8_t> f = encode_pcx(width, height, pixels, palette);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool ok = std::fwrite(f.data(), 1, f.size(), file) == f.size();
-  return std::fclose(file) == 0 && ok;
+  return core::write_whole(path, f.data(), f.size());
 }
 
 }  // namespace overlay

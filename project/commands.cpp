@@ -97,7 +97,8 @@ int cmd_project_resave(shell::CommandContext& ctx) {
   }
   project_load(in);
   if (!project_save(out)) {
-    std::fprintf(stderr, "zuvel: cannot write the project %s\n", out.c_str());
+    std::fprintf(stderr, "zuvel: cannot write the project %s: %s (the files on disk were left as they were)\n",
+                 out.c_str(), core::last_write_error().c_str());
     return 1;
   }
   return 0;

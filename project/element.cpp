@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/arena.h"
+#include "core/files.h"
 
 namespace project {
 namespace {
@@ -242,6 +244,17 @@ bool line_field_set(int i, int n, std::string_view value) {
 
 void set_reporter(Reporter r) { g_reporter = r ? r : default_reporter; }
 void report(std::string_view text) { g_reporter(text); }
+
+std::string write_failure_text(std::string_view path) {
+  std::string text = "Cannot write the file|";
+  text += path;
+  text += "|";
+  text += core::last_write_error();
+  text += "|The file on disk was left as it was.";
+  return text;
+}
+
+void report_write_failure(std::string_view path) { report(write_failure_text(path)); }
 
 // ---- List operations ---------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // collision map and the selection consistent.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/strings.h"
@@ -228,6 +229,10 @@ bool line_field_set(int i, int n, std::string_view value);
 using Reporter = void (*)(std::string_view text);
 void set_reporter(Reporter r);
 void report(std::string_view text);
+// The message for a save of path that failed (with core::last_write_error's reason), and its
+// report.
+std::string write_failure_text(std::string_view path);
+void report_write_failure(std::string_view path);
 
 inline constexpr std::string_view kListFullMessage =
     "The project already holds 256 elements.|No further element can be added.";

@@ -126,12 +126,14 @@ void load_brain_sections(std::string_view path, int first, int last) {
       }
       core::Temp folder(core::folder_part(name.view()));
       mkdir(core::resolve_path(folder.view()).c_str(), 0755);
-      if (core::open_write(brain::kBrainSlot, name.view())) {
+      bool written = core::open_write(brain::kBrainSlot, name.view());
+      if (written) {
         core::select_write(brain::kBrainSlot);
         if (from >= 0) file.copy_out(from, to);
         core::unselect_write();
-        core::close_slot(brain::kBrainSlot);
+        written = core::close_slot(brain::kBrainSlot);
       }
+      if (!written) report_write_failure(name.view());
     } else {
       core::assign(*name, brain::make_private_copy(brain.view()));
     }
@@ -164,6 +166,57 @@ void write_brain(std::string_view path) {
     at += want;
   }
   if (!(last[0] == '\r' && last[1] == '\n')) core::write_bytes("\r\n", 2);
+}
+
+// Zeroes the pairs past the last element and puts the view settings into the map, which then
+// holds the collision file's bytes.
+void collision_prepare() {
+  uint8_t* map = collision_map();
+  const int last = elements().last;
+  for (int r = last + 1; r < kMapSide; ++r)
+    std::memset(map + size_t(r) * kMapSide + (last + 1), 0, size_t(kMapSide - (last + 1)));
+  uint8_t* w = map + kViewSettingsByte;
+  const ViewSettings& v = g_project.view;
+  put32(w + 0, v.fog_start / 512);
+  put32(w + 4, v.fog_end / 512);
+  put32(w + 8, v.background_colour);
+  put32(w + 12, v.clipping);
+  put32(w + 16, v.hood_top);
+  put32(w + 20, v.hood_bottom);
+  put32(w + 24, v.hood_type);
+  put32(w + 28, int32_t(shell::session().quality));
+  put32(w + 32, v.closeness);
+}
+
+// Writes the project file on the project slot; false when it could not be stored.
+bool write_project_file(std::string_view path) {
+  if (!core::open_write(kProjectSlot, path)) return false;
+  const ElementList& list = elements();
+  core::select_write(kProjectSlot);
+  core::Temp line(";");
+  core::append(*line, g_project.description);
+  core::print_line(line);
+  core::print_line(core::from_int(list.last + 1));
+  for (int i = 0; i <= list.last; ++i) {
+    core::assign(*line, path_to_file(element_line(i)));
+    core::assign(*line, core::field_set(line, field::brain, "-", '|'));
+    core::print_line(line);
+  }
+  core::assign(*line, path_to_file(g_project.background_image));
+  core::append(*line, "|");
+  core::append(*line, core::from_int(g_project.repetitions));
+  core::append(*line, "|");
+  core::append(*line, g_project.network_list);
+  core::print_line(line);
+  for (int i = 0; i <= list.last; ++i) {
+    core::assign(*line, "@");
+    core::append(*line, core::from_int(i));
+    core::print_line(line);
+    core::Temp brain(line_field(i, field::brain));
+    write_brain(brain.view());
+  }
+  core::unselect_write();
+  return core::close_slot(kProjectSlot);
 }
 
 }  // namespace
@@ -300,23 +353,9 @@ int collision_load(std::string_view project_path) {
 
 int collision_save(std::string_view project_path) {
   if (project_path.size() < 4) return 0;
-  uint8_t* map = collision_map();
-  const int last = elements().last;
-  for (int r = last + 1; r < kMapSide; ++r)
-    std::memset(map + size_t(r) * kMapSide + (last + 1), 0, size_t(kMapSide - (last + 1)));
-  uint8_t* w = map + kViewSettingsByte;
-  const ViewSettings& v = g_project.view;
-  put32(w + 0, v.fog_start / 512);
-  put32(w + 4, v.fog_end / 512);
-  put32(w + 8, v.background_colour);
-  put32(w + 12, v.clipping);
-  put32(w + 16, v.hood_top);
-  put32(w + 20, v.hood_bottom);
-  put32(w + 24, v.hood_type);
-  put32(w + 28, int32_t(shell::session().quality));
-  put32(w + 32, v.closeness);
+  collision_prepare();
   core::Temp path(collision_path(project_path));
-  return core::write_whole(path.view(), map, kCollisionFileBytes) ? 1 : 0;
+  return core::write_whole(path.view(), collision_map(), kCollisionFileBytes) ? 1 : 0;
 }
 
 int project_save(std::string_view path0) {
@@ -327,39 +366,17 @@ int project_save(std::string_view path0) {
   list.selection_first = 0;
   list.selection_last = list.last;
 
-  int ok = 0;
-  if (core::open_write(kProjectSlot, path.view())) {
-    core::select_write(kProjectSlot);
-    core::Temp line(";");
-    core::append(*line, g_project.description);
-    core::print_line(line);
-    core::print_line(core::from_int(list.last + 1));
-    for (int i = 0; i <= list.last; ++i) {
-      core::assign(*line, path_to_file(element_line(i)));
-      core::assign(*line, core::field_set(line, field::brain, "-", '|'));
-      core::print_line(line);
-    }
-    core::assign(*line, path_to_file(g_project.background_image));
-    core::append(*line, "|");
-    core::append(*line, core::from_int(g_project.repetitions));
-    core::append(*line, "|");
-    core::append(*line, g_project.network_list);
-    core::print_line(line);
-    for (int i = 0; i <= list.last; ++i) {
-      core::assign(*line, "@");
-      core::append(*line, core::from_int(i));
-      core::print_line(line);
-      core::Temp brain(line_field(i, field::brain));
-      write_brain(brain.view());
-    }
-    core::unselect_write();
-    core::close_slot(kProjectSlot);
-    ok = 1;
-  }
-  collision_save(path.view());
+  // The collision file is written first and put in place only after the project file, so a
+  // save that fails on the way changes neither file.
+  collision_prepare();
+  core::SafeSave collision;
+  bool ok = collision.open(collision_path(path.view())) &&
+            collision.write(collision_map(), kCollisionFileBytes);
+  ok = ok && write_project_file(path.view());
+  ok = ok && collision.commit();
   list.selection_first = keep_first;
   list.selection_last = keep_last;
-  return ok;
+  return ok ? 1 : 0;
 }
 
 }  // namespace project

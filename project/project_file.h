@@ -65,12 +65,14 @@ void project_load(std::string_view path, BrainCopies copies = BrainCopies::make)
 const core::Str& elements_load(std::string_view path, bool whole_project,
                                BrainCopies copies = BrainCopies::make);
 
-// Saves the whole project (elements 0..last) and its collision file. Returns 1, or 0 when the
-// project file cannot be written (the collision file is still written when it can be).
+// Saves the whole project (elements 0..last) and its collision file. Returns 1, or 0 when
+// either cannot be written: the old files are then left as they were (core::last_write_error
+// says why).
 int project_save(std::string_view path);
 
 // Writes the collision file of project_path from the map and the view settings; zeroes the
-// map entries whose row and column are both past the last element first.
+// map entries whose row and column are both past the last element first. 1, or 0 when it
+// cannot be written.
 int collision_save(std::string_view project_path);
 // Reads the collision file of project_path into the map and the view settings; 0 (nothing
 // changed) when it cannot be opened.

@@ -132,23 +132,29 @@ void settings_load() {
   paths_load();
 }
 
-void settings_save() {
-  if (core::open_write(kSettingsSlot, settings_path())) {
-    core::select_write(kSettingsSlot);
+bool settings_save(std::string* failed) {
+  auto save = [&](const std::string& path, auto lines) {
+    bool ok = core::open_write(kSettingsSlot, path);
+    if (ok) {
+      core::select_write(kSettingsSlot);
+      lines();
+      core::unselect_write();
+      ok = core::close_slot(kSettingsSlot);
+    }
+    if (!ok && failed) *failed = path;
+    return ok;
+  };
+  const bool settings = save(settings_path(), [] {
     for (int n = 1; n <= 20; ++n) {
       if (const int32_t* v = number_line(n)) core::print_line(core::from_int(*v));
       else if (n == 18) core::print_line(g_settings.last_element_file);
       else core::print_line(current_project().description);
     }
-    core::unselect_write();
-    core::close_slot(kSettingsSlot);
-  }
-  if (core::open_write(kSettingsSlot, paths_path())) {
-    core::select_write(kSettingsSlot);
+  });
+  const bool paths = save(paths_path(), [] {
     for (int n = 1; n <= kPathLines; ++n) core::print_line(g_paths[n]);
-    core::unselect_write();
-    core::close_slot(kSettingsSlot);
-  }
+  });
+  return settings && paths;
 }
 
 }  // namespace project

@@ -2,6 +2,7 @@
 // data/curpaths.ini in the base folder (the last path of each file browser, 23 lines).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/strings.h"
 
@@ -40,8 +41,9 @@ core::Str& track_path();            // base + "tracks/default_.i3d", never store
 // Reads zuvel.ini (a missing file sets lines 1..3 to 0, 512, 0 and leaves the rest) and then
 // data/curpaths.ini. Lines missing at the end of a short file keep their values.
 void settings_load();
-// Writes zuvel.ini and data/curpaths.ini; a file that cannot be opened is not written.
-void settings_save();
+// Writes zuvel.ini and data/curpaths.ini. False when one cannot be written (it keeps its old
+// content; *failed names it).
+bool settings_save(std::string* failed = nullptr);
 // Reads data/curpaths.ini or sets its defaults; then the track path.
 void paths_load();
 

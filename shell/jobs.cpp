@@ -24,9 +24,15 @@ void jobs_load_project() {
   list.current = list.selection_first = list.selection_last = s.element;
 }
 
+namespace {
+void report_unsaved(const std::string& path) { message(project::write_failure_text(path)); }
+}  // namespace
+
 void jobs_save_settings_and_project() {
-  project::settings_save();
-  project::project_save(session().project_path);
+  std::string failed;
+  if (!project::settings_save(&failed)) report_unsaved(failed);
+  const std::string& path = session().project_path;
+  if (path.size() >= 4 && !project::project_save(path)) report_unsaved(path);
 }
 
 void jobs_limit_element() {
@@ -38,7 +44,11 @@ void jobs_limit_element() {
 
 void jobs_report_track() {
   if (sim::recorded_bytes() == 0) return;
-  sim::save_recording(session().base + sim::kRecordedTrack);
+  const std::string path = session().base + sim::kRecordedTrack;
+  if (!sim::save_recording(path)) {
+    report_unsaved(path);
+    return;
+  }
   message(sim::track_report_text());
 }
 

@@ -7,6 +7,7 @@
 #include "brain/compiler.h"
 #include "brain/executor.h"
 #include "core/arena.h"
+#include "core/files.h"
 #include "core/strings.h"
 #include "platform/platform.h"
 #include "presentation/bridge.h"
@@ -145,13 +146,11 @@ uint64_t state_hash() {
 }
 
 bool dump_states(const char* path) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
   const int32_t header[2] = {0, sound::hearer_index()};
-  bool ok = std::fwrite(header, 4, 2, f) == 2;
-  ok = ok && std::fwrite(arena::block(arena::Block::element_states), 1, 262144, f) == 262144;
-  ok = ok && std::fwrite(brain::globals(), 1, 8192, f) == 8192;
-  return std::fclose(f) == 0 && ok;
+  core::SafeSave save(path ? path : "");
+  return save.write(header, sizeof header) &&
+         save.write(arena::block(arena::Block::element_states), 262144) &&
+         save.write(brain::globals(), 8192) && save.commit();
 }
 
 }  // namespace shell::play_steps

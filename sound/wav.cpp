@@ -135,10 +135,7 @@ std::vector<uint8_t> wav_encode(uint32_t rate, int channels, int bits, const voi
 bool wav_write(const char* path, uint32_t rate, int channels, int bits, const void* samples,
                uint32_t frames) {
   const std::vector<uint8_t> v = wav_encode(rate, channels, bits, samples, frames);
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(v.data(), 1, v.size(), f) == v.size();
-  return std::fclose(f) == 0 && ok;
+  return core::write_whole(path ? path : "", v.data(), v.size());
 }
 
 int inspect_wav(const char* path) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,63 @@ TEST_F(Files, WriteAndPrint) {
   EXPECT_EQ(core::open_write(1, dir_ + "missing/folder/out.txt"), 0);
   EXPECT_EQ(core::open_read(0, dir_ + "nothing.txt"), 0);
   EXPECT_EQ(core::open_read(0, dir_), 0);  // a folder is not a readable file
+}
+
+// Names in dir_ other than those given (temporary files a save left behind).
+std::vector<std::string> others(const std::string& dir, std::vector<std::string> known) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (std::find(known.begin(), known.end(), e.path().filename()) == known.end()) out.push_back(e.path().filename());
+  return out;
+}
+
+TEST_F(Files, SavesReplaceTheWholeFileOrLeaveItAsItWas) {
+  put("keep.txt", "old");
+  chmod((dir_ + "keep.txt").c_str(), 0640);
+  // The target holds the old bytes until the slot is closed, then the new ones, with the old
+  // file's permissions.
+  ASSERT_EQ(core::open_write(1, dir_ + "keep.txt"), 1);
+  core::select_write(1);
+  core::print_line("new");
+  EXPECT_EQ(get("keep.txt"), "old");
+  core::unselect_write();
+  EXPECT_TRUE(core::close_slot(1));
+  EXPECT_EQ(get("keep.txt"), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat((dir_ + "keep.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A save never committed or abandoned leaves the old file and no temporary one.
+  {
+    core::SafeSave save(dir_ + "keep.txt");
+    ASSERT_TRUE(save.write("abandoned", 9));
+  }
+  EXPECT_EQ(get("keep.txt"), "new\r\n");
+
+  // A link is followed: the file it names is saved and the link stays a link.
+  fs::create_symlink(dir_ + "keep.txt", dir_ + "link.txt");
+  ASSERT_TRUE(core::write_whole(dir_ + "link.txt", "via link", 8));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "link.txt"));
+  EXPECT_EQ(get("keep.txt"), "via link");
+
+  // Failures: a folder in the target's place, a missing folder, an empty path, no source.
+  fs::create_directories(dir_ + "folder");
+  EXPECT_FALSE(core::write_whole(dir_ + "folder", "x", 1));
+  EXPECT_FALSE(core::last_write_error().empty());
+  EXPECT_FALSE(core::write_whole(dir_ + "missing/x.txt", "x", 1));
+  EXPECT_FALSE(core::write_whole("", "x", 1));
+  EXPECT_FALSE(core::copy_file(dir_ + "none.txt", dir_ + "copy.txt"));
+  EXPECT_FALSE(fs::exists(dir_ + "copy.txt"));
+  EXPECT_TRUE(core::copy_file(dir_ + "keep.txt", dir_ + "copy.txt"));
+  EXPECT_EQ(get("copy.txt"), "via link");
+  EXPECT_EQ(others(dir_, {"keep.txt", "link.txt", "folder", "copy.txt"}), std::vector<std::string>{});
+
+  // A file the user may not write stays as it is (root may write any file).
+  if (geteuid() != 0) {
+    chmod((dir_ + "keep.txt").c_str(), 0440);
+    EXPECT_FALSE(core::write_whole(dir_ + "keep.txt", "x", 1));
+    EXPECT_EQ(get("keep.txt"), "via link");
+  }
 }
 
 struct Glyph {

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::crlf;
+
 struct Element {
   std::string name, aspect;
   int type;
@@ -30,15 +32,6 @@ std::string line(const Element& e) {
   for (int f = 14; f <= 30; ++f) s += "|0";
   s += "|1|0|" + e.options + "|0||" + std::to_string(e.type) + "|" + e.settings + "|0/1|4096/2/50/0/0|0||" + e.scale;
   return s;
-}
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 TEST(ScenePlay, ShapesVisualsFlatShapeLightsAndTwoCameras) {

@@ -18,21 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::crlf;
+
 // A camera line with the given name; fields 5..7 hold the position in metres.
 std::string camera_line(const std::string& name, const std::string& x = "0") {
   std::string line = name + "|./cameras/default_.03d|./sounds/null_.wav|-|" + x;
   for (int f = 6; f <= 32; ++f) line += "|0";
   line += "|1|0||0|0/0/639/479/0/20&40/7|1|4096/2/50/0/0|0||1|1|1|0|0|0|0|0|0";
   return line;
-}
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 using testing_support::Result;

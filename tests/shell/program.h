@@ -32,6 +32,16 @@ inline Result run_in(const std::filesystem::path& dir, const std::string& args) 
   return run_shell("cd '" + dir.string() + "' && '" ZUVEL_PROGRAM "' " + args);
 }
 
+// text with every '\n' made CR LF, the line end of the engine's files.
+inline std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 // A fresh empty folder named after the running test.
 inline std::filesystem::path scratch_folder(const char* prefix) {
   namespace fs = std::filesystem;

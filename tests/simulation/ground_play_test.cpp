@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::crlf;
+
 // An element line: every field from its default, then the given ones.
 std::string line(const std::string& name, const std::string& aspect, int type,
                  const std::map<int, std::string>& fields = {}) {
@@ -49,15 +51,6 @@ std::string line(const std::string& name, const std::string& aspect, int type,
 }
 std::string camera(const std::string& name, const std::map<int, std::string>& fields) {
   return line(name, "./cameras/default_.03d", 0, fields);
-}
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 class PlayedGround : public ::testing::Test {

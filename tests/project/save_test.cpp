@@ -1,0 +1,223 @@
+// Saving what the user made, through the program: a save that cannot be written leaves the old
+// project and collision files and says so; a save killed on the way leaves the old file or the
+// new one whole.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/shell/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testing_support::crlf;
+
+const std::string kFixtures = std::string(ZUVEL_SOURCE_DIR) + "tests/project/fixtures/";
+
+std::string slurp(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A camera element line of fields 1..50 (field 4 "-": its brain is in the project file).
+std::string camera_line(const std::string& name) {
+  std::string line = name + "|./cameras/default_.03d|./sounds/null_.wav|-|0";
+  for (int f = 6; f <= 32; ++f) line += "|0";
+  return line + "|1|0||0|0/0/639/479/0/20&40/7|1|4096/2/50/0/0|0||1|1|1|0|0|0|0|0|0";
+}
+
+// A project of camera elements, element i with brains[i] in its section.
+std::string project_text(const std::vector<std::string>& brains) {
+  std::ostringstream p;
+  p << ";saved\n" << brains.size() << "\n";
+  for (size_t i = 0; i < brains.size(); ++i) p << camera_line("E" + std::to_string(i)) << "\n";
+  p << "|1|\n";
+  for (size_t i = 0; i < brains.size(); ++i) p << "@" << i << "\n" << brains[i];
+  return crlf(p.str());
+}
+
+// The program started in dir with args and its output thrown away; the caller kills or
+// waits for it.
+pid_t start(const fs::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>(ZUVEL_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ZUVEL_PROGRAM, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void kill_and_wait(pid_t pid) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+class Saving : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing_support::scratch_folder("zuvel-save-");
+    for (const char* f : {"base/brains", "base/data", "projects"}) fs::create_directories(dir_ / f);
+  }
+  void TearDown() override {
+    if (mounted_) umount2(locked_.c_str(), MNT_DETACH);
+    if (!locked_.empty()) fs::permissions(locked_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  testing_support::Result zuvel(const std::string& args) {
+    return testing_support::run_in(dir_, "--headless --base base " + args);
+  }
+
+  // A folder where no file can be written or grow: a small tmpfs filled up when the test runs
+  // as root (permissions do not stop root), else a folder without write permission. files are
+  // put there first. False when neither can be had.
+  bool locked_folder(const std::vector<std::pair<std::string, std::string>>& files) {
+    locked_ = dir_ / "locked";
+    fs::create_directories(locked_);
+    if (geteuid() == 0) {
+      if (mount("tmpfs", locked_.c_str(), "tmpfs", 0, "size=256k") != 0) return false;
+      mounted_ = true;
+    }
+    for (const auto& [name, bytes] : files) put(locked_ / name, bytes);
+    if (mounted_) {
+      std::ofstream fill(locked_ / "fill", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (fill.write(block.data(), block.size())) fill.flush();
+    } else {
+      fs::permissions(locked_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    }
+    return true;
+  }
+
+  fs::path dir_;
+  fs::path locked_;
+  bool mounted_ = false;
+};
+
+TEST_F(Saving, ASaveThatCannotBeWrittenLeavesTheOldFilesAndSaysSo) {
+  const std::string old_prj = slurp(kFixtures + "two_cars.prj"), old_col(65536, '\7');
+  if (!locked_folder({{"game.prj", old_prj}, {"game.col", old_col}}))
+    GTEST_SKIP() << "no small file system can be mounted and permissions do not stop root";
+  const auto before = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(locked_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  fs::copy_file(kFixtures + "messy.prj", dir_ / "projects/messy.prj");
+
+  const testing_support::Result r = zuvel("project resave projects/messy.prj locked/game.prj");
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("cannot write the project"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("locked/game.prj"), std::string::npos) << r.output;
+  EXPECT_EQ(slurp(locked_ / "game.prj"), old_prj);
+  EXPECT_EQ(slurp(locked_ / "game.col"), old_col);
+  std::vector<std::string> after;
+  for (const auto& e : fs::directory_iterator(locked_)) after.push_back(e.path().filename());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);  // no temporary file left behind
+}
+
+TEST_F(Saving, AProjectSaveKilledOnTheWayLeavesTheOldOrTheNewFileWhole) {
+  // About 5 MB: 256 brains of 600 comment lines.
+  std::string body = "var n\nn = n + 1\n";
+  for (int k = 0; k < 600; ++k) body += "; line " + std::to_string(k) + " of a long brain comment\n";
+  put(dir_ / "projects/big.prj", project_text(std::vector<std::string>(256, body)));
+  // The new files, from a save that ran to its end, and how long it took.
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(zuvel("project resave projects/big.prj projects/new.prj").status, 0);
+  const auto took = std::chrono::steady_clock::now() - t0;
+  const std::string new_prj = slurp(dir_ / "projects/new.prj");
+  const std::string new_col = slurp(dir_ / "projects/new.col");
+  ASSERT_GT(new_prj.size(), 5'000'000u);
+  const std::string old_prj = slurp(kFixtures + "two_cars.prj"), old_col(65536, '\7');
+
+  // Each kill comes a random moment after the first sign of writing in the folder (a new file
+  // there, or the project file changed), within a quarter of the time of a whole save.
+  constexpr int kTries = 12;
+  std::mt19937 random(15);
+  int old_seen = 0, new_seen = 0;
+  for (int k = 0; k < kTries; ++k) {
+    put(dir_ / "projects/game.prj", old_prj);
+    put(dir_ / "projects/game.col", old_col);
+    fs::remove_all(dir_ / "base/brains");  // the private brain copies of the last try
+    fs::create_directories(dir_ / "base/brains");
+    const pid_t pid = start(dir_, {"--headless", "--base", "base", "project", "resave",
+                                   "projects/big.prj", "projects/game.prj"});
+    const auto begun = [&] {
+      if (fs::file_size(dir_ / "projects/game.prj") != old_prj.size()) return true;
+      return std::distance(fs::directory_iterator(dir_ / "projects"), fs::directory_iterator()) > 5;
+    };
+    for (auto t = std::chrono::steady_clock::now(); !begun() && std::chrono::steady_clock::now() - t < 10 * took;)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::this_thread::sleep_for(took * double(random() % 1000) / 4000);
+    kill_and_wait(pid);
+    const std::string prj = slurp(dir_ / "projects/game.prj");
+    const std::string col = slurp(dir_ / "projects/game.col");
+    EXPECT_TRUE(prj == old_prj || prj == new_prj) << "try " << k << ": " << prj.size() << " bytes";
+    EXPECT_TRUE(col == old_col || col == new_col) << "try " << k << ": " << col.size() << " bytes";
+    (prj == new_prj ? new_seen : old_seen)++;
+  }
+  std::printf("killed saves: %d left the old project, %d the new one (a whole save takes %lld ms)\n", old_seen,
+              new_seen, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+TEST_F(Saving, ABrainSavingItsGlobalsEveryTickKilledAtRandomLeavesAWholeFile) {
+  fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // Every tick all 2048 globals take the tick count and are saved: a whole file is 2048 equal
+  // lines.
+  std::string brain = "var n\nn = n + 1\n";
+  for (int g = 0; g < 2048; ++g) brain += "global_set(" + std::to_string(g) + ", n)\n";
+  brain += "globals_io_set(0, 2047)\nglobals_save(\"scores.txt\")\n";
+  put(dir_ / "projects/g.prj", project_text({brain}));
+  const fs::path file = dir_ / "base/scores.txt";
+
+  std::mt19937 random(15);
+  constexpr int kTries = 16;
+  for (int k = 0; k < kTries; ++k) {
+    fs::remove(file);
+    const pid_t pid = start(dir_, {"play", "projects/g.prj", "--base", "base", "--headless", "--fast",
+                                   "--ticks", "1000000"});
+    for (int wait = 0; wait < 5000 && !fs::exists(file); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    kill_and_wait(pid);
+    ASSERT_TRUE(fs::exists(file)) << "try " << k << ": the brain saved nothing";
+    std::istringstream lines(slurp(file));
+    std::vector<std::string> values;
+    for (std::string line; std::getline(lines, line);) values.push_back(line);
+    ASSERT_EQ(values.size(), 2048u) << "try " << k;
+    EXPECT_EQ(std::count(values.begin(), values.end(), values[0]), 2048) << "try " << k;
+    EXPECT_EQ(values[0].back(), '\r') << "try " << k;
+  }
+}
+
+}  // namespace
