@@ -139,30 +139,20 @@ std::string_view field_of(std::string_view line, int n) {
   return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-// Lines as the file layer reads them: ended by CR LF (a lone CR or LF stays in the line), cut
-// at 1020 characters; a last line without line end still counts.
+// Lines as the file layer reads them (CR LF or a lone LF ends a line), cut at 1020 characters;
+// a last line without line end still counts.
 class LineReader {
  public:
-  explicit LineReader(std::string_view bytes) : s_(bytes) {}
+  explicit LineReader(std::string_view bytes) : lines_(bytes) {}
   bool next(std::string& line) {
-    if (done_) return false;
-    const size_t e = s_.find("\r\n", at_);
     std::string_view l;
-    if (e == std::string_view::npos) {
-      l = s_.substr(at_);
-      done_ = true;
-    } else {
-      l = s_.substr(at_, e - at_);
-      at_ = e + 2;
-    }
+    if (!lines_.next(l)) return false;
     line.assign(l.substr(0, kMaxLine));
     return true;
   }
 
  private:
-  std::string_view s_;
-  size_t at_ = 0;
-  bool done_ = false;
+  core::TextLines lines_;
 };
 
 // Declaration test: "var " or "user" + kind word + blank. Returns the kind (0..6) and the

@@ -365,9 +365,9 @@ const Str& read_line() {
       r.len = kept > kMaxLength ? kMaxLength : kept;
       break;
     }
-    if (c == '\n' && prev == '\r') {
+    if (c == kLineFeed) {
       g_end_flag = 0;
-      const int64_t n = total - 1;  // bytes before the CR
+      const int64_t n = prev == kCarriageReturn ? total - 1 : total;  // bytes before the end
       r.len = int(n > kMaxLength ? kMaxLength : n);
       break;
     }
@@ -380,6 +380,23 @@ const Str& read_line() {
 }
 
 int end_flag() { return g_end_flag; }
+
+// ---- Line ends ---------------------------------------------------------------------------------
+
+bool TextLines::next(std::string_view& line) {
+  if (done_) return false;
+  const size_t lf = text_.find(kLineFeed, at_);
+  if (lf == std::string_view::npos) {
+    line = text_.substr(at_);
+    at_ = text_.size() + 1;
+    done_ = true;
+    return true;
+  }
+  line = text_.substr(at_, lf - at_);
+  if (!line.empty() && line.back() == kCarriageReturn) line.remove_suffix(1);
+  at_ = lf + 1;
+  return true;
+}
 
 void print(std::string_view s) {
   if (g_write >= 0) {

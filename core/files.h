@@ -1,5 +1,5 @@
 // The file layer: numbered file slots with one current read file and one current
-// write file, read_line with its CR LF rule and end flag, print to the overlay text cursor when
+// write file, read_line with its line-end rule and end flag, print to the overlay text cursor when
 // no write file is selected, whole-file operations, path helpers, list_folder and delete_files.
 // Every path goes through resolve_path: when the exact path does not exist, it is resolved
 // case-insensitively, component by component, before the file counts as missing. Every file
@@ -44,10 +44,11 @@ void select_write(int slot);
 void unselect_read();
 void unselect_write();
 
-// The next line of the current read file without its CR LF, in the result string. Sets the end
-// flag to 0 when a complete line was read and to -1 at the end of the file (a last line without
-// a line end is still returned, with -1). Lines longer than 1020 characters are cut at 1020
-// (the rest of the line up to its CR LF is skipped). No current read file: empty line, -1.
+// The next line of the current read file without its line end (the rule of TextLines below),
+// in the result string. Sets the end flag to 0 when a complete line was read and to -1 at the
+// end of the file (a last line without a line end is still returned, with -1). Lines longer
+// than 1020 characters are cut at 1020 (the rest of the line up to its line end is skipped).
+// No current read file: empty line, -1.
 const Str& read_line();
 int end_flag();
 
@@ -57,6 +58,32 @@ void print(std::string_view s);
 void print_line(std::string_view s);
 // Writes count raw bytes to the current write file (nothing when none is selected).
 void write_bytes(const void* buffer, int count);
+
+// ---- Line ends ---------------------------------------------------------------------------------
+
+// The one line-end rule of every text the engine reads (projects, brains, ini files, lists,
+// input scripts, visuals): a line ends at a line feed, and a carriage return just before it
+// belongs to the line end, so files with CR LF and files with lone LF read alike. A lone CR is
+// part of the line. Text is always written with CR LF.
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+
+// The lines of a text held in memory. Like read_line, the text after the last line end is a
+// line too (empty when the text ends with a line end, or is empty), so every text has at least
+// one line. Lines are views into the text, whole (no cut at 1020).
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  // The next line without its line end; false when every line was given.
+  bool next(std::string_view& line);
+  // True when the last line given had no line end (it was the last line of the text).
+  bool at_end() const { return done_; }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  bool done_ = false;
+};
 
 // ---- Overlay text cursor ------------------------------------------------------------------------
 

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "core/files.h"
 
 namespace platform {
 namespace {
@@ -38,20 +39,19 @@ uint8_t control_char_for(int code) {
 }  // namespace
 
 bool InputScript::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!core::read_whole(path, text)) {
     error = "Cannot read the input script " + path;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), error);
+  return parse(text, error);
 }
 
 bool InputScript::parse(const std::string& text, std::string& error) {
   lines_.clear();
   next_ = 0;
-  std::istringstream in(text);
+  core::TextLines text_lines(text);
+  std::string_view line_text;
   std::string raw;
   int number = 0;
   uint32_t last_pump = 0;
@@ -59,9 +59,9 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     error = "Input script line " + std::to_string(number) + ": " + why + ": " + raw;
     return false;
   };
-  while (std::getline(in, raw)) {
+  while (text_lines.next(line_text)) {
+    raw.assign(line_text);
     ++number;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     const size_t hash = raw.find('#');
     std::istringstream words(hash == std::string::npos ? raw : raw.substr(0, hash));
     std::vector<std::string> w;

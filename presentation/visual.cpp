@@ -201,13 +201,9 @@ void parse_visual(std::string_view text, VisualFile& out) {
   out = {};
   bool have_previous = false;
   int previous = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  core::TextLines lines(text);
+  std::string_view line;
+  while (lines.next(line)) {
     if (line.empty()) break;  // the first empty line ends the file
     out.lines.push_back(parse_part(line));
     const int f = out.lines.back().frame;

@@ -67,10 +67,14 @@ class Scanner {
     }
     return -1;
   }
-  // The brain section marker: '@', '0', CR, LF at the start of a line.
+  // The brain section marker: the line "@0" (ended by CR LF or a lone LF).
   int64_t find_marker() {
-    for (int64_t p = find(0, "@0\r\n"); p >= 0; p = find(p + 1, "@0\r\n"))
-      if (p == 0 || at(p - 1) == '\n') return p;
+    for (int64_t p = find(0, "@0"); p >= 0; p = find(p + 1, "@0")) {
+      if (p > 0 && at(p - 1) != core::kLineFeed) continue;
+      int64_t end = p + 2;
+      if (end < size_ && at(end) == core::kCarriageReturn) ++end;
+      if (end < size_ && at(end) == core::kLineFeed) return p;
+    }
     return -1;
   }
   // Writes bytes from..to-1 to the current write file.
@@ -114,9 +118,9 @@ void load_brain_sections(std::string_view path, int first, int last) {
       core::assign(*name, brain::new_private_brain_name());
       int64_t from = -1, to = -1;
       if (pos >= 0) {
-        const int64_t eol = file.find(pos, "\r\n");
+        const int64_t eol = file.find(pos, "\n");
         if (eol >= 0) {
-          from = eol + 2;
+          from = eol + 1;
           to = file.find(from, "@");
           pos = to;
           if (to < 0) to = file.size();
@@ -141,31 +145,25 @@ void load_brain_sections(std::string_view path, int first, int last) {
   }
 }
 
-// Copies a brain file into the project file being written: every line followed by CR LF (a
-// last line without a line end is kept and ended), and '@', which would end the section, made
-// a blank.
+// Copies a brain file into the project file being written: its lines as they are (a last
+// line without a line end is kept and ended with CR LF), and '@', which would end the section,
+// made a blank.
 void write_brain(std::string_view path) {
   if (path.empty() || path == "-") return;
   const int64_t size = core::file_size(path);
   if (size <= 0) return;
   uint8_t* buffer = arena::block(arena::Block::project_file);
-  uint8_t last[2] = {0, 0};
+  uint8_t last = 0;
   for (int64_t at = 0; at < size;) {
     const int64_t want = size - at < kProjectBufferBytes ? size - at : kProjectBufferBytes;
     if (core::read_block(path, at, want, buffer) != 0) break;
     for (int64_t k = 0; k < want; ++k)
       if (buffer[k] == '@') buffer[k] = ' ';
     core::write_bytes(buffer, int(want));
-    if (want >= 2) {
-      last[0] = buffer[want - 2];
-      last[1] = buffer[want - 1];
-    } else {
-      last[0] = last[1];
-      last[1] = buffer[0];
-    }
+    last = buffer[want - 1];
     at += want;
   }
-  if (!(last[0] == '\r' && last[1] == '\n')) core::write_bytes("\r\n", 2);
+  if (last != core::kLineFeed) core::write_bytes("\r\n", 2);
 }
 
 // Zeroes the pairs past the last element and puts the view settings into the map, which then

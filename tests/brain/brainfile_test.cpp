@@ -139,6 +139,7 @@ TEST_F(BrainFiles, SignatureRules) {
       {"var speed = 1\r\nuserint top = 5\r\nspin_y_add(element, 2)\r\nexit(1)\r\n", true},
       {"VAR Speed = 1 ; comment\r\n\r\n  userint top = 5   \r\n", true},
       {"var speed = 1\r\nuserint top = 5", true},  // last line without line end
+      {"var speed = 1\nuserint top = 5\nexit(1)\n", true},  // lone LF line ends
       // a declaration renamed, swapped, re-valued, added or removed: it changes
       {"var velocity = 1\r\nuserint top = 5\r\n", false},
       {"userint top = 5\r\nvar speed = 1\r\n", false},
@@ -176,6 +177,15 @@ TEST_F(BrainFiles, ReadDeclarationsAndDescriptions) {
   EXPECT_EQ(read_declarations(1), 1);
   EXPECT_EQ(field(1, project::field::parameters), "1/2/5 2 3/1020");
   EXPECT_EQ(field(1, project::field::type), "0");
+
+  // The same brain with lone LF line ends gives the same list and descriptions.
+  std::string lf = kCarBrain;
+  for (size_t p; (p = lf.find('\r')) != std::string::npos;) lf.erase(p, 1);
+  spit(base_ + "brains/lf.bra", lf);
+  element(3, base_ + "brains/lf.bra");
+  EXPECT_EQ(read_declarations(3), 4);
+  EXPECT_EQ(field(3, project::field::parameters), field(0, project::field::parameters));
+  EXPECT_EQ(parameter_description(3, 0).view(), "fastest the car goes in km per hour");
 
   // A missing brain gives an empty list.
   element(2, "-");
@@ -393,6 +403,11 @@ TEST_F(BrainFiles, GlobalsFiles) {
   // Indexes are taken AND 2047.
   ASSERT_EQ(globals_save("wrap.txt", 2048 + 1, 2), 1);
   EXPECT_EQ(slurp(base_ + "wrap.txt"), "0\r\n0\r\n");
+  spit(base_ + "lf.txt", "4\n-5\n6");  // lone LF line ends
+  ASSERT_EQ(globals_load(base_ + "lf.txt", 0, 3), 1);
+  EXPECT_EQ(g[0], 4);
+  EXPECT_EQ(g[1], -5);
+  EXPECT_EQ(g[2], 6);
 }
 
 TEST_F(BrainFiles, StateFiles) {

@@ -42,6 +42,41 @@ TEST(BrainCommands, Check) {
   EXPECT_EQ(r.out, "'Test' brain ERROR!|x = spedd + 1 (5)|Unknown symbol 'spedd'!\n");
 }
 
+// Brains saved by a Linux editor (lone LF line ends) compile line by line, as written.
+TEST(BrainCommands, LinuxLineEnds) {
+  auto lf_brain = [](const std::string& text, const std::string& name) {
+    const std::string path = brain_test::write_brain("", name);
+    core::write_whole(path, text.data(), text.size());
+    return path;
+  };
+  const std::string good = "; counts and moves\nvar n\nn = n + 2\nif n > 3\nposition_x_add(element, n)\nendif\n";
+  const std::string lf = lf_brain(good, "good_lf.brn");
+  const std::string crlf = brain_test::write_brain(good, "good_crlf.brn");
+  Result a = zuvel("brain dump " + lf), b = zuvel("brain dump " + crlf);
+  EXPECT_EQ(a.code, 0) << a.out;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_GT(a.out.size(), 20u);  // more than the lone return of a brain that is all comment
+  a = zuvel("brain run " + lf + " --passes 3");
+  EXPECT_EQ(a.code, 0);
+  EXPECT_EQ(a.out, "n=6\n");
+
+  // A misspelled function is found on its own line; the compiler stops at the first error, so
+  // the missing endif is reported once the call is right.
+  const struct {
+    const char* text;
+    const char* out;
+  } bad[] = {
+      {"; moves\nvar n\nif n = 0\nposition_x_ad(element, 5)\n",
+       "'Test' brain ERROR!|position_x_ad(element, 5) (4)|Unknown function/instruction 'position_x_ad'!\n"},
+      {"; moves\nvar n\nif n = 0\nposition_x_add(element, 5)\n", "'Test' brain ERROR!|If...endif nesting error!\n"},
+  };
+  for (const auto& c : bad) {
+    const Result r = zuvel("brain check " + lf_brain(c.text, "bad_lf.brn"));
+    EXPECT_EQ(r.code, 1) << c.text;
+    EXPECT_EQ(r.out, c.out) << c.text;
+  }
+}
+
 TEST(BrainCommands, DumpAndRun) {
   const std::string b = brain_test::write_brain("var x\nx = 5", "five.brn");
   Result r = zuvel("brain dump " + b);

@@ -1,5 +1,5 @@
-// File layer: read_line's CR LF rule, print and the overlay cursor, whole-file
-// operations, path helpers, list_folder, delete_files and case-insensitive path resolution.
+// File layer: the line-end rule of read_line and TextLines, print and the overlay cursor,
+// whole-file operations, path helpers, list_folder, delete_files and case-insensitive path resolution.
 #include "core/files.h"
 
 #include <gtest/gtest.h>
@@ -70,30 +70,44 @@ class Files : public ::testing::Test {
 
 using Lines = std::vector<std::pair<std::string, int>>;
 
-TEST_F(Files, ReadLineCrLfRule) {
-  put("a.txt", "a\r\nb");
-  EXPECT_EQ(lines("a.txt"), (Lines{{"a", 0}, {"b", -1}}));
-  put("b.txt", "a\nb\r\n");
-  EXPECT_EQ(lines("b.txt"), (Lines{{"a\nb", 0}, {"", -1}}));
-  put("c.txt", "");
-  EXPECT_EQ(lines("c.txt"), (Lines{{"", -1}}));
-  put("d.txt", "x\r\r\ny\r");
-  EXPECT_EQ(lines("d.txt"), (Lines{{"x\r", 0}, {"y\r", -1}}));
-  put("e.txt", "\r\n\r\n");
-  EXPECT_EQ(lines("e.txt"), (Lines{{"", 0}, {"", 0}, {"", -1}}));
+// CR LF and a lone LF both end a line; a lone CR is text. read_line on a file and TextLines on
+// the same bytes give the same lines.
+TEST_F(Files, LineEndRule) {
+  const struct {
+    std::string bytes;
+    Lines want;
+  } cases[] = {
+      {"a\r\nb", {{"a", 0}, {"b", -1}}},
+      {"a\nb\r\n", {{"a", 0}, {"b", 0}, {"", -1}}},
+      {"a\nb\n", {{"a", 0}, {"b", 0}, {"", -1}}},
+      {"", {{"", -1}}},
+      {"x\r\r\ny\r", {{"x\r", 0}, {"y\r", -1}}},
+      {"a\rb\n", {{"a\rb", 0}, {"", -1}}},
+      {"\r\n\n\r\n", {{"", 0}, {"", 0}, {"", 0}, {"", -1}}},
+  };
+  for (const auto& c : cases) {
+    put("t.txt", c.bytes);
+    EXPECT_EQ(lines("t.txt"), c.want) << c.bytes;
+    Lines split;
+    core::TextLines text(c.bytes);
+    for (std::string_view l; text.next(l);) split.push_back({std::string(l), text.at_end() ? -1 : 0});
+    EXPECT_EQ(split, c.want) << c.bytes;
+  }
 }
 
 TEST_F(Files, ReadLineCutsLongLinesAt1020) {
   const std::string longline(1500, 'x');
   put("long.txt", longline + "\r\nnext\r\n" + std::string(1020, 'y') + "\r\n" +
-                      std::string(1021, 'z'));
+                      std::string(1600, 'w') + "\nlf\n" + std::string(1021, 'z'));
   const Lines got = lines("long.txt");
-  ASSERT_EQ(got.size(), 4u);
+  ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[0].first, std::string(1020, 'x'));
   EXPECT_EQ(got[1].first, "next");
   EXPECT_EQ(got[2].first, std::string(1020, 'y'));
-  EXPECT_EQ(got[3].first, std::string(1020, 'z'));
-  EXPECT_EQ(got[3].second, -1);
+  EXPECT_EQ(got[3].first, std::string(1020, 'w'));
+  EXPECT_EQ(got[4].first, "lf");
+  EXPECT_EQ(got[5].first, std::string(1020, 'z'));
+  EXPECT_EQ(got[5].second, -1);
 }
 
 TEST_F(Files, NoReadFileGivesEnd) {

@@ -85,6 +85,13 @@ TEST(InputScript, RejectsBadLinesWithTheirNumber) {
     EXPECT_FALSE(script.parse(text, error)) << text;
     EXPECT_NE(error.find("Input script line"), std::string::npos) << text;
   }
+  // Line numbers count CR LF and lone LF line ends alike; a lone CR is no line end.
+  platform::InputScript script;
+  std::string error;
+  EXPECT_FALSE(script.parse("# a\r\n1 key 1 down\n2 key 1 up\r\n3 jump\r\n", error));
+  EXPECT_EQ(error, "Input script line 4: unknown command: 3 jump");
+  EXPECT_FALSE(script.parse("1 key 1 down\r2 key 1 up\n", error));
+  EXPECT_EQ(error.substr(0, 20), "Input script line 1:");
 }
 
 }  // namespace

@@ -277,6 +277,13 @@ TEST_F(SceneVisualFile, FramesCountChangesOfFrameNumber) {
   EXPECT_EQ(visual_part(f, 2, 1)->frame, 2);
   EXPECT_EQ(visual_part(f, 2, 2), nullptr);
   EXPECT_EQ(visual_part(f, 3, 1), nullptr);
+  // Lone LF line ends read alike.
+  VisualFile lf;
+  parse_visual(part_line(1, {}).substr(0, part_line(1, {}).size() - 2) + "\n" + part_line(2, {}) + "\n" +
+                   part_line(4, {}),
+               lf);
+  EXPECT_EQ(lf.lines.size(), 2u);
+  EXPECT_EQ(lf.frames, 2);
   // Every field of the default part line.
   const VisualPart d = parse_part("1" + std::string(kDefaultPartLine));
   EXPECT_EQ(d.texture_mode, 1);

@@ -122,6 +122,36 @@ TEST_F(ProjectFiles, LoadSaveLoad) {
   EXPECT_EQ(field(0, field::brain), base_ + "brains/00000004.bra");  // new copies, none reused
 }
 
+// A project written by a Linux editor (lone LF line ends) reads as its lines: the same
+// description, elements, project line and brain sections as the CR LF original; a resave ends
+// its own lines with CR LF and keeps the sections' lines as they are.
+TEST_F(ProjectFiles, LinuxLineEnds) {
+  auto lf = [](std::string text) {
+    for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
+    return text;
+  };
+  project_load(fixture("two_cars.prj"));
+  const std::string description(current_project().description.view());
+  std::vector<std::string> want = lines_and_brains();
+  for (std::string& l : want) l = lf(l);
+
+  spit(base_ + "projects/lf.prj", lf(slurp(kFixtures + "two_cars.prj")));
+  project_load(base_ + "projects/lf.prj");
+  EXPECT_EQ(std::string(current_project().description.view()), description);
+  ASSERT_EQ(elements().last, 2);
+  EXPECT_EQ(std::string(current_project().background_image.view()), base_ + "bckgrnds/sky.bmp");
+  EXPECT_EQ(current_project().repetitions, 4);
+  EXPECT_EQ(lines_and_brains(), want);
+  EXPECT_EQ(slurp(field(2, field::brain)), "var n\nn = n + 1\n");
+
+  ASSERT_EQ(project_save(base_ + "projects/out.prj"), 1);
+  const std::string saved = slurp(base_ + "projects/out.prj");
+  EXPECT_EQ(saved.substr(0, saved.find("@0")), slurp(kFixtures + "two_cars.prj").substr(0, saved.find("@0")));
+  EXPECT_EQ(lf(saved), lf(slurp(kFixtures + "two_cars.prj")));
+  project_load(base_ + "projects/out.prj");
+  EXPECT_EQ(lines_and_brains(), want);
+}
+
 TEST_F(ProjectFiles, MovedBaseFolder) {
   project_load(fixture("two_cars.prj"));
   const std::string a = base_;
@@ -190,6 +220,9 @@ TEST_F(ProjectFiles, DescriptionAndSectionRules) {
        {"x", ""}},
       {"no project line", ";d\r\n1\r\nA" + el, "d", {""}},
       {"only descriptions", ";d\r\n;e", "e", {}},
+      {"lone LF ends", ";d\n2\nA" + el + "\nB" + el + "\n||\n@0\nx\n@1\ny", "d", {"x\n", "y"}},
+      {"mixed ends", ";d\r\n1\nA" + el + "\r\n||\n@0\r\nx\r\n", "d", {"x\r\n"}},
+      {"marker followed by text", ";d\n1\nA" + el + "\n||\n@0x\n@0\nz\n", "d", {"z\n"}},
       {"empty file", "", "", {}},
   };
   for (const Case& c : cases) {
@@ -378,6 +411,20 @@ TEST_F(ProjectFiles, Settings) {
   std::string converted = paths;
   for (size_t p = 0; (p = converted.find("c:\\")) != std::string::npos;) converted[p + 2] = '/';
   EXPECT_EQ(slurp(base_ + "data/curpaths.ini"), converted);
+
+  // The same files with lone LF line ends read alike.
+  for (const std::string name : {"data/zuvel.ini", "data/curpaths.ini"}) {
+    std::string text = slurp(base_ + name);
+    for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
+    spit(base_ + name, text);
+  }
+  tool_settings().editor_view[3] = tool_settings().middle_of_limits = 0;
+  core::assign(tool_settings().last_element_file, "");
+  settings_load();
+  EXPECT_EQ(tool_settings().editor_view[3], 70);
+  EXPECT_EQ(tool_settings().middle_of_limits, 200);
+  EXPECT_EQ(std::string(tool_settings().last_element_file.view()), "x\\last.ele");
+  EXPECT_EQ(std::string(browser_path(23).view()), "c:/p23");
 
   // A short file keeps the values of the lines it lacks.
   spit(base_ + "data/zuvel.ini", "1\r\n2");
