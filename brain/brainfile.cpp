@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/arena.h"
 #include "core/files.h"
@@ -20,6 +21,7 @@ namespace brain {
 namespace {
 
 uint32_t g_private_counter = 0;
+std::vector<std::string> g_private_made;  // names handed out since the engine started
 
 inline uint32_t rotl(uint32_t v, unsigned k) {
   k &= 31;
@@ -286,7 +288,13 @@ const core::Str& new_private_brain_name() {
     core::append(*name, ".bra");
     if (!core::file_exists(name.view())) break;
   }
+  g_private_made.emplace_back(name.view());
   return core::left(name.view(), core::kMaxLength);
+}
+
+void delete_private_copies_made() {
+  for (const std::string& name : g_private_made) core::delete_file(name);
+  g_private_made.clear();
 }
 
 uint32_t private_name_counter() { return g_private_counter; }

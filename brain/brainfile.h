@@ -92,6 +92,9 @@ const core::Str& private_brain_folder();
 // private folder. Names of copies that already exist are passed over, so a new copy never
 // overwrites one left by an earlier start of the engine.
 const core::Str& new_private_brain_name();
+// Deletes every private copy whose name new_private_brain_name handed out since the engine
+// started (or since the last call): a play, which never saves the project, leaves none behind.
+void delete_private_copies_made();
 // Counter of private names (starts at 0 with each start of the engine).
 uint32_t private_name_counter();
 void set_private_name_counter(uint32_t n);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "brain/brainfile.h"
 #include "brain/compiler.h"
 #include "core/arena.h"
 #include "core/files.h"
@@ -246,6 +247,13 @@ int run_engine(bool from_runmode_ini) {
     std::fprintf(stderr, "zuvel: another engine is running in the base folder %s\n", s.base.c_str());
     return 1;
   }
+  // A play never saves the project, so the private brain copies it made go when it ends,
+  // however it ends; the tools that save the project keep theirs.
+  struct PlayCopies {
+    ~PlayCopies() {
+      if (g_session.run_mode == 1) brain::delete_private_copies_made();
+    }
+  } play_copies;
   if (!start_up(sub_command && s.run_mode == 0 ? s.base : s.base + "data/")) return 1;
   s.engine_file = sub_command ? s.base + "temp.tmp" : "engine.dll";
   if (core::file_exists(s.base + "netmode.ini")) {

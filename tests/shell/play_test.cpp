@@ -7,6 +7,7 @@
 
 #include "tests/shell/program.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -38,14 +39,15 @@ class Play : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Writes a project of camera elements, element i running brains[i].
-  void project(const std::vector<std::string>& brains) {
+  // Writes a project of camera elements, element i running brains[i]; with CR LF line ends
+  // unless `lf` asks for the lone LF of Linux editors.
+  void project(const std::vector<std::string>& brains, const std::string& name = "test.prj", bool lf = false) {
     std::ostringstream p;
     p << ";test project\n" << brains.size() << "\n";
     for (size_t i = 0; i < brains.size(); ++i) p << camera_line("E" + std::to_string(i), std::to_string(i)) << "\n";
     p << "|1|\n";
     for (size_t i = 0; i < brains.size(); ++i) p << "@" << i << "\n" << brains[i];
-    std::ofstream(dir_ / "test.prj", std::ios::binary) << crlf(p.str());
+    std::ofstream(dir_ / name, std::ios::binary) << (lf ? p.str() : crlf(p.str()));
   }
   Result play(const std::string& options) {
     return testing_support::run_in(dir_, "play test.prj --base base --headless " + options);
@@ -154,6 +156,79 @@ TEST_F(Play, HeadlessRunWithoutInputOrTickLimitEndsAfterItsFirstTick) {
   project({"var n\nn = n + 1\n"});
   ASSERT_EQ(play("--dump-states dump.bin").status, 0);
   EXPECT_EQ(variable(read("dump.bin"), 0, 0), 5);
+}
+
+// A project and a brain file written with lone LF line ends play exactly as their CR LF twins:
+// a brain that starts with a comment line still moves its element.
+TEST_F(Play, LinuxLineEndsPlayAsWritten) {
+  const std::string mover = "; moves right, then stops\nvar n\nn = n + 1\nif n < 20\nposition_x_add(element, 512)\nendif\n";
+  std::ofstream(dir_ / "base/brains/mover.brn", std::ios::binary) << mover;
+  std::ofstream(dir_ / "base/brains/mover_crlf.brn", std::ios::binary) << crlf(mover);
+  project({mover, ""}, "lf.prj", true);
+  project({mover, ""}, "crlf.prj");
+  // Element 1 runs the brain file named in its line.
+  for (const auto& [name, brain] : {std::pair{"lf.prj", "mover.brn"}, std::pair{"crlf.prj", "mover_crlf.brn"}}) {
+    std::string text = read(name);
+    const size_t at = text.find("E1|./cameras/default_.03d|./sounds/null_.wav|-|");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(text.find("|-|", at), 3, std::string("|./brains/") + brain + "|");
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string dumps[2];
+  for (int k = 0; k < 2; ++k) {
+    const Result r = testing_support::run_in(
+        dir_, std::string("play ") + (k == 0 ? "lf.prj" : "crlf.prj") + " --base base --headless --fast --ticks 30 --dump-states dump.bin");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
+    dumps[k] = read("dump.bin");
+  }
+  ASSERT_EQ(dumps[0].size(), 8u + 262144 + 8192);
+  EXPECT_EQ(state_word(dumps[0], 0, 3), 19 * 512);  // element 0 at x = 0 moved 19 steps
+  EXPECT_EQ(state_word(dumps[0], 1, 3), 512000 + 19 * 512);
+  EXPECT_EQ(variable(dumps[0], 1, 0), 34);
+  for (int e = 0; e < 2; ++e)
+    for (int w = 0; w < 256; ++w)
+      EXPECT_EQ(state_word(dumps[0], e, w), state_word(dumps[1], e, w)) << "element " << e << " word " << w;
+  EXPECT_TRUE(dumps[0] == dumps[1]);
+}
+
+// Every play copies each brain into brains/ as a private copy; the play saves nothing, so the
+// copies go when it ends, whichever way it ends.
+TEST_F(Play, BrainsFolderIsUnchangedAfterAPlay) {
+  std::ofstream(dir_ / "base/brains/mover.brn", std::ios::binary) << crlf("var n\nn = n + 1\n");
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "base/brains"))
+      names.push_back(e.path().lexically_relative(dir_ / "base").string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::ofstream(dir_ / "input.txt") << "70 key 1 down\n80 key 1 up\n";
+  const struct {
+    std::vector<std::string> brains;
+    const char* options;
+  } runs[] = {
+      {{"var n\nn = n + 1\n", "var k\n"}, "--fast --ticks 5"},                  // tick limit
+      {{"exit(-2)\n", ""}, "--fast"},                                           // a brain's exit
+      {{"var n\nn = n + 1\n"}, "--fast --input-script input.txt"},             // Esc
+      {{"positon_x_add(element, 1)\n", "if 1\n"}, "--fast --ticks 3"},        // brains that do not compile
+      {{"var n\n"}, ""},                                                        // headless, no input
+  };
+  const std::vector<std::string> before = listing();
+  for (const auto& run : runs) {
+    project(run.brains);
+    std::string text = read("test.prj");  // one element runs a library brain, the rest their sections
+    text.replace(text.find("|-|"), 3, "|./brains/mover.brn|");
+    std::ofstream(dir_ / "test.prj", std::ios::binary) << text;
+    const Result r = play(run.options);
+    EXPECT_EQ(listing(), before) << run.options << "\n" << r.output;
+  }
+  // A tool, which saves the project, keeps the copies its load made.
+  const Result r = testing_support::run_in(dir_, "run-mode 5 test.prj --base base --headless");
+  const std::vector<std::string> after = listing();
+  ASSERT_GT(after.size(), before.size()) << r.output;
+  for (const std::string& name : after)
+    EXPECT_TRUE(name.ends_with(".bra") || std::find(before.begin(), before.end(), name) != before.end()) << name;
 }
 
 TEST_F(Play, CollisionMapIsRestoredAfterTheRun) {
