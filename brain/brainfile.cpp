@@ -272,8 +272,11 @@ void apply_parameters(int element, uint32_t* state, OperandReader read_operand) 
 // ---- Private copies --------------------------------------------------------------------------
 
 const core::Str& private_brain_folder() {
+  const shell::Session& s = shell::session();
+  // A stand-alone game may be installed read-only: its copies go to its per-user folder.
+  if (s.standalone && !s.scratch.empty()) return core::left(s.scratch, core::kMaxLength);
   core::Temp folder(base_folder());
-  if (!shell::session().standalone) core::append(*folder, "brains/");
+  if (!s.standalone) core::append(*folder, "brains/");
   return core::left(folder.view(), core::kMaxLength);
 }
 

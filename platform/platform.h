@@ -36,6 +36,7 @@ struct Options {
   bool headless = false;
   int window_scale = 0;
   std::string input_script;  // file of timed input, "" for none
+  std::string title = "Zuvel 3.0";  // window title
 };
 
 // Opens display and input. Returns false with display_last_error() set on failure.

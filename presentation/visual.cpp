@@ -171,7 +171,9 @@ std::string normalise_path(std::string_view path) {
 }
 
 void set_visual_file_mapper(FileMapper mapper) { g_mapper = mapper; }
-std::string map_visual_file(const std::string& path) { return g_mapper ? g_mapper(path) : path; }
+std::string map_visual_file(const std::string& path, VisualFileKind kind) {
+  return g_mapper ? g_mapper(path, kind) : path;
+}
 void set_visual_editor_mode(bool on) { g_editor_mode = on; }
 
 VisualPart parse_part(std::string_view line) {
@@ -217,7 +219,7 @@ void parse_visual(std::string_view text, VisualFile& out) {
 
 bool read_visual(const std::string& path, VisualFile& out) {
   std::string text;
-  if (!core::read_whole(map_visual_file(path), text)) {
+  if (!core::read_whole(map_visual_file(path, VisualFileKind::visual), text)) {
     out = {};
     return false;
   }
@@ -307,7 +309,7 @@ TexturePtr white_texture() {
 
 TexturePtr load_texture_file(const std::string& path) {
   if (path.empty()) return nullptr;
-  return Texture::load(core::resolve_path(map_visual_file(path)));
+  return Texture::load(core::resolve_path(map_visual_file(path, VisualFileKind::part)));
 }
 
 TexturePtr TextureCache::get(const std::string& path) {

@@ -64,11 +64,13 @@ std::string normalise_path(std::string_view path);
 // The base folder (ends with '/').
 std::string base_folder();
 
-// Stand-alone runs read the visual's own files (the visual file, its 3DS models and textures)
-// through the distribution's decoding: the mapper returns the path to read instead.
-using FileMapper = std::string (*)(const std::string& path);
+// Stand-alone runs read the visual's own files through the distribution: the mapper returns
+// the path to read instead. A stand-alone folder keeps the visual file itself plain and its
+// parts (3DS models, textures) scrambled, so the mapper is told which of the two it maps.
+enum class VisualFileKind { visual, part };
+using FileMapper = std::string (*)(const std::string& path, VisualFileKind kind);
 void set_visual_file_mapper(FileMapper mapper);
-std::string map_visual_file(const std::string& path);
+std::string map_visual_file(const std::string& path, VisualFileKind kind);
 
 // The virtual editor's flag: while set, a visual has one frame.
 void set_visual_editor_mode(bool on);

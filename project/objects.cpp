@@ -43,8 +43,11 @@ bool load_one(const InitOptions& opt, int type, const std::string& path, int ele
   if (g_object_count >= kObjects) return false;
   std::string from = path;
   if (opt.standalone && !opt.unpack_file.empty()) {
+    // A missing resource must not leave the previous one's bytes to be loaded in its place:
+    // the loader then sees the missing path and takes its type's default.
+    core::delete_file(opt.unpack_file);
     unscramble_resource(path, opt.unpack_file);
-    from = opt.unpack_file;
+    if (core::file_exists(opt.unpack_file)) from = opt.unpack_file;
   }
   const int n = g_object_count++;
   if (g_loaders[type]) g_loaders[type](from, n, element);

@@ -4,6 +4,9 @@
 
 #include "core/arena.h"
 #include "core/files.h"
+#include "distribution/list_screen.h"
+#include "distribution/program_stamp.h"
+#include "distribution/runtime.h"
 #include "platform/platform.h"
 #include "shell/jobs.h"
 #include "shell/session.h"
@@ -14,13 +17,13 @@ namespace {
 
 // The jobs by run mode. A job that is not part of this build says so and the engine exits.
 const RunMode kRunModeTable[kRunModes] = {
-    {0, "stand-alone multi-project runtime", nullptr, false},
+    {0, "stand-alone multi-project runtime", dist::run_stand_alone, false},
     {1, "project player", job_play, false},
     {2, "collision-map editor", nullptr, true},
     {3, "virtual editor", nullptr, true},
     {4, "element panel", nullptr, true},
     {5, "brain parameter editor", nullptr, true},
-    {6, "self-executable compiler", nullptr, false},
+    {6, "self-executable compiler", dist::run_list_editor, false},
     {7, "3D model editor", nullptr, false},
     {8, "explosion generator", nullptr, false},
     {9, "animation rename", nullptr, false},
@@ -72,6 +75,7 @@ bool dispatch() {
   platform::pump();
   reset_typed_keys();
 
+  if (dist::program_locked()) s.run_mode = 0;  // a game's program runs no tool
   const RunMode* entry = run_mode_entry(s.run_mode);
   if (!entry) {
     platform::show_cursor(true);

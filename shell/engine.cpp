@@ -22,6 +22,7 @@
 #include "core/files.h"
 #include "core/math.h"
 #include "core/strings.h"
+#include "distribution/program_stamp.h"
 #include "platform/platform.h"
 #include "shell/commands.h"
 #include "shell/dispatch.h"
@@ -266,6 +267,7 @@ int run_engine(bool from_runmode_ini) {
   options.headless = s.headless;
   options.window_scale = s.window_scale;
   options.input_script = s.input_script;
+  options.title = dist::program_title();
   if (!platform::open(options)) {
     fatal_message(platform::display_last_error());
     return 1;
@@ -325,7 +327,7 @@ bool takes_option(const Command& c, const std::string& option) {
 Session& session() { return g_session; }
 
 void fatal_message(const std::string& text) {
-  std::string title = "Zuvel 3.0";
+  std::string title = dist::program_title();
   title.resize(32, ' ');
   platform::message_box(title, text + "\n", {" OK "});
 }
@@ -403,6 +405,27 @@ int main(int argc, char** argv) {
   if (!arena::init()) {
     std::fprintf(stderr, "zuvel: cannot reserve the engine's memory below 2 GiB\n");
     return 1;
+  }
+
+  // A stand-alone game's program plays the game in its own folder and nothing else.
+  if (dist::program_locked()) {
+    if (!rest.empty()) {
+      std::fprintf(stderr, "%s: this program plays its game; it takes no sub-commands\n",
+                   argv[0]);
+      return 2;
+    }
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    s.base = with_slash(base.empty() ? program.parent_path().string()
+                                     : fs::absolute(base, ec).lexically_normal().string());
+    fs::current_path(s.base, ec);
+    if (ec) {
+      std::fprintf(stderr, "%s: cannot enter the game folder %s\n", argv[0], s.base.c_str());
+      return 1;
+    }
+    core::strings_init();
+    s.run_mode = 0;
+    return run_engine(false);
   }
 
   // `zuvel` alone: the engine as the front end starts it, in the current folder.

@@ -40,10 +40,10 @@ bool finished() {
   return unattended && s.ticks < 0 && platform::waiting_is_futile();
 }
 
-void load_saved_globals() {
+void load_saved_globals(const std::string& file) {
   int32_t* g = brain::globals();
   std::memset(g, 0, 8192);
-  const std::string path = session().base + "temp/globvars.dat";
+  const std::string path = file.empty() ? session().base + "temp/globvars.dat" : file;
   if (core::file_size(path) >= 8192) core::read_block(path, 0, 8192, g);
 }
 
@@ -52,19 +52,22 @@ void load_saved_globals() {
 PlayState& play_state() { return g_play; }
 
 void notice(const char* text) {
+  if (session().standalone) return;  // the level's loading picture stays on the screen
   if (session().verbose) std::fprintf(stderr, "%s\n", text);
   play_steps::show_notice(text);
 }
-void notice_remove() { play_steps::remove_notice(); }
+void notice_remove() {
+  if (!session().standalone) play_steps::remove_notice();
+}
 
-void play_project() {
+void play_project(const PlayOptions& play_options) {
   Session& s = session();
   input::flush_input();
   input::wait_release();
   g_play = PlayState{};
   g_play.playing = true;
   play_steps::save_run_settings();
-  load_saved_globals();
+  load_saved_globals(play_options.globals_file);
   s.exit_code = -1;
   g_play.random_start = true;
   g_play.quality_copy = s.quality;
@@ -83,6 +86,7 @@ void play_project() {
   notice("Compiling brains, please wait...");
   play_steps::compile_brains();
   notice_remove();
+  if (play_options.after_prepare) play_options.after_prepare();
   platform::surface_clear(platform::back_buffer());
   platform::surface_clear(platform::front_buffer());
   play_steps::start_sound();

@@ -2,6 +2,7 @@
 // input, collisions and brains, drawing whenever the loop is on schedule; then the end of run.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace shell {
 
@@ -37,9 +38,16 @@ void restart_tick_schedule();
 using SleepFunction = void (*)(uint32_t units);
 void set_sleep_function(SleepFunction fn);
 
+// What a caller of play_project changes about a run (the multi-project runtime plays its levels
+// through it).
+struct PlayOptions {
+  std::string globals_file;          // read into the globals before the run ("": temp/globvars.dat)
+  void (*after_prepare)() = nullptr; // once the brains are compiled, before the warm-up passes
+};
+
 // Plays the loaded project and returns when the run ends; session().exit_code holds the exit
 // choice the brains made.
-void play_project();
+void play_project(const PlayOptions& options = {});
 
 // State of the current run.
 struct PlayState {

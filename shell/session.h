@@ -14,6 +14,7 @@ struct Session {
   std::string data;              // data folder, ends with '/'
   std::string engine_file;       // "engine.dll" or base + "temp.tmp" in stand-alone runs
   bool standalone = false;       // run mode 0
+  std::string scratch;           // stand-alone: per-user folder of the unpack file and brain copies
   uint32_t quality = kDefaultQuality;
 
   // runmode.ini

@@ -54,7 +54,7 @@ class SdlBackend final : public Backend {
     const int scale = options.window_scale;
     const Uint32 flags = scale > 0 ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = kScreenWidth * (scale > 0 ? scale : 1), h = kScreenHeight * (scale > 0 ? scale : 1);
-    window_ = SDL_CreateWindow("Zuvel 3.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                flags);
     if (!window_) return fail(error);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
