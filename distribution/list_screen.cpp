@@ -18,6 +18,7 @@ using namespace layout;
 
 std::string g_direct_list;   // list compiled without the screen
 bool g_direct = false;
+bool g_libraries = true;
 
 constexpr int kLastPage = kListEntries / kPageEntries - 1;
 
@@ -80,8 +81,9 @@ void create_executable(MultiList& list) {
 
 }  // namespace
 
-void set_compile_without_screen(const std::string& list_path) {
+void set_compile_without_screen(const std::string& list_path, bool libraries) {
   g_direct = true;
+  g_libraries = libraries;
   g_direct_list = list_path;
 }
 
@@ -94,7 +96,7 @@ std::string shown_name(const std::string& path) {
 
 ListHit list_hit(int x, int y) {
   ListHit h;
-  if (y >= 0 && y < kMenuLineBottom) {
+  if (y >= kMenuLineTop && y <= kMenuLineBottom && x >= 8 && x <= 628) {
     h.column = ListColumn::menu;
     return h;
   }
@@ -131,13 +133,14 @@ void draw_list_screen(const MultiList& list, int page, const ListHit& hover) {
   const int text = tools::colour(tools::Colour::text);
   const int label = tools::colour(tools::Colour::label);
   overlay::select_font(0);
-  text_at(12, 6, "Menu: PagUp PagDn | L Load | S Save | X Create Executable | Esc", label);
-  text_at(kNumberX, 40, "No.", text);
-  text_at(kLoadingX1 + 4, 40, "Loading", text);
-  text_at(kCompleteX1 + 4, 40, "Complete", text);
-  text_at(kProjectX1 + 4, 40, "Project", text);
-  text_at(kBoxX1 - 6, 40, "On", text);
-  text_at(540, 40, "Page " + std::to_string(page + 1) + "/" + std::to_string(kLastPage + 1), text);
+  tools::draw_button_frame(8, kMenuLineTop, 628, kMenuLineBottom, tools::kButtonStyle);
+  text_at(14, kMenuLineTop + 1, "Menu  -  PagUp PagDn  L Load  S Save  X Create Executable  Esc", label);
+  text_at(kNumberX, 44, "No.", text);
+  text_at(kLoadingX1 + 4, 44, "Loading", text);
+  text_at(kCompleteX1 + 4, 44, "Complete", text);
+  text_at(kProjectX1 + 4, 44, "Project", text);
+  text_at(kBoxX1 - 6, 44, "On", text);
+  text_at(540, 44, "Page " + std::to_string(page + 1) + "/" + std::to_string(kLastPage + 1), text);
   for (int r = 0; r < kPageEntries; ++r) {
     const int k = page * kPageEntries + r;
     const int y1 = row_top(r), y2 = y1 + kRowPitch - 4;
@@ -161,7 +164,9 @@ void run_list_editor() {
   if (g_direct) {
     list_load(list, g_direct_list);
     if (!g_direct_list.empty()) list_save(list);
-    compile_multi_project(list);
+    CompileOptions options;
+    options.libraries = g_libraries;
+    compile_multi_project(list, options);
     return;
   }
   list_load(list);
@@ -217,7 +222,9 @@ void run_list_editor() {
         break;
       default: break;
     }
-    tools::reset_presses();
+    // A click that closed a dialog does not count on the list.
+    if (choice || (p.left_pressed() && hit.column != ListColumn::none && hit.column != ListColumn::box))
+      tools::reset_presses();
   }
   list_save(list);
 }

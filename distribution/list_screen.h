@@ -11,11 +11,11 @@ namespace dist {
 // The job of run mode 6: the editor, or Create Executable at once after
 // set_compile_without_screen (the `zuvel compile-game` sub-command).
 void run_list_editor();
-void set_compile_without_screen(const std::string& list_path);
+void set_compile_without_screen(const std::string& list_path, bool libraries = true);
 
 // Screen layout, for drawing and hit-testing.
 namespace layout {
-constexpr int kMenuLineBottom = 22;   // the menu opens on a click above this row
+constexpr int kMenuLineTop = 24, kMenuLineBottom = 39;  // the menu opens on a click here
 constexpr int kFirstRow = 62, kRowPitch = 19;
 constexpr int kNumberX = 14;
 constexpr int kLoadingX1 = 56, kLoadingX2 = 175;

@@ -31,7 +31,7 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"play", "play PROJECT.prj [--fast] [--ticks N] [--dump-states F] [--state-hashes F]   play a project", cmd_play},
       {"demo", "demo [gallery]   play the demo race (headless: 600 ticks of its scripted lap and a screenshot)", cmd_demo},
-      {"compile-game", "compile-game [LIST.mlv]   Create Executable from the current (or that) multi-project list", dist::cmd_compile_game},
+      {"compile-game", "compile-game [LIST.mlv] [--no-libraries]   Create Executable from the current (or that) multi-project list", dist::cmd_compile_game},
       {"run-mode", "run-mode N [PROJECT] [--element K]   run job N as the front end would", cmd_run_mode},
       {"inspect", "inspect FILE   describe a project (.prj) and its elements", project::cmd_inspect},
       {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", project::cmd_project_resave},

@@ -1,0 +1,293 @@
+// Stand-alone games end to end: projects compiled into a game folder (through the list screen of
+// run mode 6 driven by an input script, or `zuvel compile-game`), the folder copied elsewhere
+// with the base folder gone, and the game played headless from there.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "distribution/scramble.h"
+#include "tests/shell/program.h"
+#include "tests/support/golden.h"
+
+namespace fs = std::filesystem;
+using testing_support::Result;
+
+namespace {
+
+using testing_support::crlf;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string unscramble(std::string bytes) {
+  for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    uint32_t w;
+    std::memcpy(&w, bytes.data() + at, 4);
+    w = dist::unscramble_word(w);
+    std::memcpy(bytes.data() + at, &w, 4);
+  }
+  return bytes;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+std::string field(const std::string& line, int n) {
+  size_t at = 0;
+  for (int i = 1; i < n; ++i) at = line.find('|', at) + 1;
+  return line.substr(at, line.find('|', at) - at);
+}
+
+int32_t word(const std::string& bytes, size_t index) {
+  int32_t v = 0;
+  std::memcpy(&v, bytes.data() + 4 * index, 4);
+  return v;
+}
+
+// An element line of the given type (36) with its aspect (2) and sound (3).
+std::string element_line(const std::string& name, const std::string& aspect, const std::string& sound,
+                         int type = 1) {
+  std::string line = name + "|" + aspect + "|" + sound + "|-|0";
+  for (int f = 6; f <= 32; ++f) line += "|0";
+  line += "|1|0||" + std::to_string(type) + "|0/0/639/479/0/20&40/7|1|4096/2/50/0/0|0||1|1|1|0|0|0|0|0|0";
+  return line;
+}
+std::string camera(const std::string& name) {
+  return element_line(name, "./cameras/default_.03d", "./sounds/null_.wav");
+}
+
+class Game : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing_support::scratch_folder("zuvel-game-");
+    fs::copy(ZUVEL_TEST_BASE, base(), fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path base() const { return dir_ / "base"; }
+  fs::path out() const { return base() / "zuvelexe"; }
+
+  // A project of the given element lines; element 0 runs the brain.
+  void project(const std::string& name, const std::string& brain,
+               std::vector<std::string> lines = {}) {
+    if (lines.empty()) lines.push_back(camera("E0"));
+    std::string p = ";" + name + "\n" + std::to_string(lines.size()) + "\n";
+    for (const std::string& l : lines) p += l + "\n";
+    p += "|1|\n@0\n" + brain;
+    write(base() / "projects/g" / (name + ".prj"), crlf(p));
+  }
+  // data/multilev.ini: one entry per project, switched on unless listed in `off`.
+  void list(const std::vector<std::string>& projects, const std::vector<int>& off = {}) {
+    std::string text;
+    for (size_t k = 0; k < projects.size(); ++k) {
+      const bool on = std::find(off.begin(), off.end(), int(k)) == off.end();
+      text += "./images/wait_.pcx|" + std::string(k == 0 ? "./images/anykey_.pcx" : "default_.pcx") +
+              "|./projects/g/" + projects[k] + ".prj|" + (on ? "1" : "0") + "|carried" +
+              std::to_string(k) + "\n";
+    }
+    write(base() / "data/multilev.ini", crlf(text));
+  }
+  Result compile(const std::string& extra = "--no-libraries") {
+    return testing_support::run_in(dir_, "compile-game --base base --headless " + extra);
+  }
+  // The compiled game moved to game/ with the base folder out of sight, then started there.
+  Result play_moved(const std::string& options = "") {
+    if (!fs::exists(dir_ / "game")) {
+      fs::rename(out(), dir_ / "game");
+      fs::rename(base(), dir_ / "base-gone");
+    }
+    return testing_support::run_shell("cd '" + (dir_ / "game").string() + "' && XDG_CACHE_HOME='" +
+                                      (dir_ / "cache").string() + "' ./zuvelexe --headless --fast " +
+                                      options);
+  }
+  std::vector<std::string> level_lines(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "level%03d.prj", n);
+    return lines_of(unscramble(read(out() / name)));
+  }
+
+  fs::path dir_;
+};
+
+// Level 1 adds 5 to global 0 and goes on to level 2, which keeps ten times global 0 in global 1.
+const char* kLevelOne = "var done\nif done = 0\ndone = 1\nglobal_set(0, global(0) + 5)\nendif\nexit(2)\n";
+const char* kLevelTwo = "var done\nif done = 0\ndone = 1\nglobal_set(1, global(0) * 10)\nendif\nexit(-3)\n";
+
+TEST_F(Game, TwoLevelsCompiledOnTheListScreenPlayElsewhere) {
+  project("one", kLevelOne);
+  project("two", kLevelTwo);
+  list({"one", "two"}, {1});
+  // The menu's Executable Name, then the box of entry 1, then X (Create Executable).
+  // Dialogs drop the keys of their first twenty pumps, hence the gaps.
+  std::string script = "40 mouse 300 30\n41 button left down\n42 button left up\n"
+                       "70 key 65 down\n71 key 65 up\n";
+  for (int i = 0; i < 9; ++i)
+    script += std::to_string(110 + 2 * i) + " key 14 down\n" + std::to_string(111 + 2 * i) + " key 14 up\n";
+  script += "140 text My\n143 char space 57\n144 text Game\n170 key 28 down\n171 key 28 up\n"
+            "200 mouse 499 87\n201 button left down\n202 button left up\n"
+            "240 key 45 down\n241 key 45 up\n";
+  write(dir_ / "script.txt", script);
+  const Result r = testing_support::run_in(
+      dir_, "run-mode 6 --base base --headless --input-script script.txt --screenshot list.png");
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_NE(r.output.find("The stand-alone version of the multi-project is in"), std::string::npos) << r.output;
+
+  // The program: the engine stamped with the title, runnable.
+  const std::string program = read(out() / "zuvelexe");
+  EXPECT_NE(program.find("My Game" + std::string(25, ' ')), std::string::npos);
+  EXPECT_EQ(fs::status(out() / "zuvelexe").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  // Levels scrambled (no ';' description line in sight), collision files whole.
+  for (const char* level : {"level001", "level002"}) {
+    const std::string prj = read(out() / (std::string(level) + ".prj"));
+    ASSERT_FALSE(prj.empty()) << level;
+    EXPECT_NE(prj[0], ';');
+    EXPECT_EQ(unscramble(prj)[0], ';');
+    EXPECT_EQ(fs::file_size(out() / (std::string(level) + ".col")), 65536u);
+  }
+  const std::vector<std::string> levels = lines_of(read(out() / "multilev.ini"));
+  ASSERT_EQ(levels.size(), 500u);
+  EXPECT_EQ(field(levels[0], 3), "carried0");
+  EXPECT_EQ(field(levels[1], 2), "default_.pcx");
+  for (size_t n = 2; n < 500; ++n) ASSERT_EQ(levels[n], "||") << n;
+  // The default loading picture of images/ does not overwrite the plain support file wait_.pcx.
+  EXPECT_NE(field(levels[0], 1), "wait_.pcx");
+  EXPECT_EQ(read(out() / "wait_.pcx"), read(base() / "data/wait_.pcx"));
+  EXPECT_EQ(unscramble(read(out() / field(levels[0], 1))), read(base() / "images/wait_.pcx"));
+  for (const char* f : {"font.fnt", "font8.fnt", "panels.pcx", "quality.dat", "end_.pcx", "sinus.bin",
+                        "README.txt"})
+    EXPECT_TRUE(fs::exists(out() / f)) << f;
+  EXPECT_FALSE(fs::exists(out() / "netmode.ini"));
+  EXPECT_EQ(fs::file_size(out() / "quality.dat"), 4u);
+
+  // The libraries: ldd finds SDL2, OpenAL and FFmpeg in the folder's lib/.
+  const Result ldd = testing_support::run_shell("ldd '" + (out() / "zuvelexe").string() + "'");
+  for (const char* lib : {"libSDL2-2.0.so", "libopenal.so", "libavcodec.so", "libavformat.so"}) {
+    const size_t at = ldd.output.find(lib);
+    ASSERT_NE(at, std::string::npos) << ldd.output;
+    const std::string line = ldd.output.substr(at, ldd.output.find('\n', at) - at);
+    EXPECT_NE(line.find((out() / "lib").string()), std::string::npos) << line;
+  }
+  EXPECT_EQ(ldd.output.find("not found"), std::string::npos) << ldd.output;
+
+  // Played from elsewhere: globals carry from level 1 to level 2 and on to the next start.
+  Result game = play_moved();
+  ASSERT_EQ(game.status, 0) << game.output;
+  std::string globals = read(dir_ / "game/globvars.dat");
+  ASSERT_EQ(globals.size(), 8192u) << game.output;
+  EXPECT_EQ(word(globals, 0), 5);
+  EXPECT_EQ(word(globals, 1), 50);
+  game = play_moved();
+  ASSERT_EQ(game.status, 0) << game.output;
+  globals = read(dir_ / "game/globvars.dat");
+  EXPECT_EQ(word(globals, 0), 10);
+  EXPECT_EQ(word(globals, 1), 100);
+  // Nothing unpacked is left behind, in the game folder or the per-user folder.
+  EXPECT_FALSE(fs::exists(dir_ / "game/temp.tmp"));
+  for (const auto& e : fs::recursive_directory_iterator(dir_ / "cache"))
+    EXPECT_TRUE(e.is_directory()) << e.path();
+}
+
+TEST_F(Game, ResourcesGetOneNameEachAndMissingOnesTheirDefault) {
+  const fs::path sounds = base() / "sounds";
+  fs::copy_file(sounds / "beep_.wav", sounds / "aaan.wav");
+  fs::copy_file(sounds / "bump_.wav", sounds / "aac0.wav");  // hashes as aaan.wav does
+  project("one", "exit(-3)\n",
+          {camera("E0"), element_line("A", "./cameras/default_.03d", "./sounds/aaan.wav"),
+           element_line("B", "./cameras/default_.03d", "./sounds/aac0.wav"),
+           element_line("C", "./cameras/default_.03d", "./sounds/AAAN.WAV"),
+           element_line("D", "./cameras/default_.03d", "./sounds/gone.wav")});
+  list({"one"});
+  const Result r = compile();
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> lines = level_lines(1);
+  ASSERT_GE(lines.size(), 7u);
+  auto sound_of = [&](int element) { return field(lines[2 + element], 3); };
+  const std::string a = sound_of(1), b = sound_of(2);
+  ASSERT_EQ(a.substr(0, 2), "./");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(unscramble(read(out() / a.substr(2))), read(sounds / "aaan.wav"));
+  EXPECT_EQ(unscramble(read(out() / b.substr(2))), read(sounds / "aac0.wav"));
+  EXPECT_EQ(sound_of(3), a);  // the same file in other letter case
+  EXPECT_EQ(unscramble(read(out() / sound_of(4).substr(2))), read(sounds / "default_.wav"));
+  EXPECT_EQ(sound_of(0), "./null_.wav");
+  // One file per distinct resource: the camera, two sounds, the default sound.
+  int dat = 0;
+  for (const auto& e : fs::directory_iterator(out())) dat += e.path().extension() == ".dat";
+  EXPECT_EQ(dat, 4 + 1);  // and quality.dat
+}
+
+TEST_F(Game, ExitToAMissingLevelSaysSoAndEndsWithTheEndScreen) {
+  project("one", "exit(7)\n");
+  list({"one"});
+  ASSERT_EQ(compile().status, 0);
+  const Result r = play_moved("--screenshot end.png");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("Sub-project 007 not found, error!"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "game/end.png"));
+}
+
+TEST_F(Game, EscShowsTheEndScreen) {
+  project("one", "var n\nn = n + 1\n");
+  list({"one"});
+  ASSERT_EQ(compile().status, 0);
+  write(dir_ / "game-script.txt", "60 key 1 down\n61 key 1 up\n");
+  const Result r = play_moved("--input-script ../game-script.txt --screenshot ../end.png");
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The last picture is the end screen, through its own palette.
+  int w = 0, h = 0;
+  std::vector<uint8_t> shot, expected;
+  ASSERT_TRUE(test_support::read_png_rgb((dir_ / "end.png").string(), w, h, shot));
+  const std::string made = testing_support::run_in(dir_, "convert base-gone/data/end_.pcx end.ppm").output;
+  const std::string ppm = read(dir_ / "end.ppm");
+  ASSERT_FALSE(ppm.empty()) << made;
+  const std::string pixels = ppm.substr(ppm.size() - size_t(640) * 480 * 3);
+  ASSERT_EQ(w * h, 640 * 480);
+  int far = 0;
+  for (size_t i = 0; i < shot.size(); ++i)
+    if (std::abs(int(shot[i]) - int(uint8_t(pixels[i]))) > 12) ++far;
+  EXPECT_LT(far, 100);
+}
+
+TEST_F(Game, NothingSwitchedOnLeavesTheOutputFolderAlone) {
+  project("one", "exit(-3)\n");
+  list({"one"}, {0});
+  write(out() / "keep.txt", "mine");
+  const Result r = compile();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("No project of the list is switched on"), std::string::npos) << r.output;
+  EXPECT_EQ(read(out() / "keep.txt"), "mine");
+}
+
+TEST_F(Game, AnEntryWhoseBrainFailsIsNamedAndWithoutLevelOneThereIsNoGame) {
+  project("broken", "x = spedd\n");
+  project("two", kLevelTwo);
+  list({"broken", "two"});
+  const Result r = compile();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("broken (brain error)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("was not made"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(out() / "level001.prj"));
+  EXPECT_TRUE(fs::exists(out() / "level002.prj"));
+}
+
+}  // namespace
