@@ -65,7 +65,16 @@ struct Build {
   std::string out;
   OutputNames names;
   CompileReport report;
+  // Notes a file that could not be written.
+  void wrote(bool ok, const std::string& path) {
+    if (!ok) report.failed.push_back(path + " (" + core::last_write_error() + ")");
+  }
+  void scramble(const std::string& source, const std::string& name) {
+    wrote(project::scramble_resource(source, out + name), out + name);
+  }
 };
+
+void copy_visual(Build& b, const std::string& source, const std::string& target);
 
 // The resource of a project or visual field, scrambled into the output folder with its frame
 // files; returns the field's new text ("" for an empty field).
@@ -73,7 +82,7 @@ std::string ship_resource(Build& b, std::string_view field) {
   if (field.empty()) return {};
   std::string path = lower(full_path(field));
   if (name_of(path) == "null_.wav") {
-    project::scramble_resource(path, b.out + "null_.wav");
+    b.scramble(path, "null_.wav");
     return "./null_.wav";
   }
   const bool visual = extension_of(path) == "v3d";
@@ -82,16 +91,36 @@ std::string ship_resource(Build& b, std::string_view field) {
                   : folder_of(path) + "default_." + extension_of(path);
   const std::string name = b.names.resource(path);
   if (visual) {
-    copy_visual(path, b.out + name, b.out, b.names);
+    copy_visual(b, path, b.out + name);
   } else {
-    project::scramble_resource(path, b.out + name);
+    b.scramble(path, name);
     for (int k = 2; k <= 999; ++k) {
       const std::string frame = project::frame_path(path, k);
       if (!exists(frame)) break;
-      project::scramble_resource(frame, b.out + project::frame_path(name, k));
+      b.scramble(frame, project::frame_path(name, k));
     }
   }
   return "./" + name;
+}
+
+// The visual's part lines up to the first empty line, with the files of fields 2, 3 and 30
+// scrambled into the output folder and named "./" + their new name (an empty field stays
+// empty), written unscrambled as target.
+void copy_visual(Build& b, const std::string& source, const std::string& target) {
+  std::string text;
+  if (!core::read_whole(source, text)) return;  // a missing default is skipped
+  std::vector<std::string> lines;
+  for (const std::string& line : text_lines(text)) {
+    if (line.empty()) break;
+    std::string l = line;
+    for (int f : {2, 3, 30}) {
+      const std::string value(core::field_get(l, f, '|').view());
+      if (value.empty()) continue;
+      l = std::string(core::field_set(l, f, ship_resource(b, value), '|').view());
+    }
+    lines.push_back(l);
+  }
+  b.wrote(save_text(target, lines), target);
 }
 
 // Media clips the brains of the loaded project play (play( and play_task(): copied unchanged
@@ -117,7 +146,7 @@ void ship_media(Build& b) {
       const std::string target = b.out + clip.substr(root.size());
       std::error_code ec;
       fs::create_directories(fs::path(target).parent_path(), ec);
-      core::copy_file(clip, target);
+      b.wrote(core::copy_file(clip, target), target);
     }
   }
 }
@@ -128,13 +157,6 @@ bool networked_project() {
   for (int i = 0; i <= project::elements().last; ++i)
     if (core::to_int(project::line_field(i, project::field::sync_flags)) & ~0xCC) return true;
   return false;
-}
-
-void scramble_in_place(const std::string& path) {
-  const std::string tmp = path + ".part";
-  project::scramble_resource(path, tmp);
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
 }
 
 // One entry of the list; false when it is left out.
@@ -163,7 +185,7 @@ bool compile_entry(Build& b, const MultiList& list, int k) {
   if (p.background_image.len > 0) {
     const std::string image = lower(std::string(p.background_image.view()));
     const std::string name = b.names.resource(image);
-    project::scramble_resource(image, b.out + name);
+    b.scramble(image, name);
     core::assign(p.background_image, "./" + name);
   }
   ship_media(b);
@@ -173,10 +195,11 @@ bool compile_entry(Build& b, const MultiList& list, int k) {
     b.report.skipped.push_back(shown + " (cannot write " + level + ")");
     return false;
   }
-  scramble_in_place(level);
+  b.wrote(project::scramble_resource(level, level), level);
   const std::string source_map(project::collision_path(project_path).view());
+  const std::string level_map(project::collision_path(level).view());
   if (core::file_size(source_map) == project::kCollisionFileBytes)
-    core::copy_file(source_map, std::string(project::collision_path(level).view()));
+    b.wrote(core::copy_file(source_map, level_map), level_map);
   tools::remove_notice();
   tools::show_notice("Looking for next project to compile, please wait...");
   ++b.report.levels;
@@ -187,18 +210,25 @@ bool write_program(Build& b, const std::string& program_file, const std::string&
   std::string bytes;
   if (!core::read_whole(program_file, bytes) || !stamp_program(bytes, title)) return false;
   const std::string target = b.out + std::string(kProgramName);
-  if (!save_file(target, bytes)) return false;
+  if (!save_file(target, bytes)) {
+    b.wrote(false, target);
+    return false;
+  }
   return chmod(target.c_str(), 0755) == 0;
 }
 
 void write_support_files(Build& b) {
   const std::string data = shell::session().data;
-  for (std::string_view f : kSupportFiles) core::copy_file(data + std::string(f), b.out + std::string(f));
-  core::copy_file(data + "panels2.pcx", b.out + "panels.pcx");
+  auto copy = [&](const std::string& from, const std::string& to) {
+    if (!exists(from)) b.report.failed.push_back(from + " (missing)");
+    else b.wrote(core::copy_file(from, b.out + to), b.out + to);
+  };
+  for (std::string_view f : kSupportFiles) copy(data + std::string(f), std::string(f));
+  copy(data + "panels2.pcx", "panels.pcx");
   // The quality word as the engine holds it (its quality.dat lives in the base folder).
   const uint32_t q = shell::session().quality;
   const char word[4] = {char(q), char(q >> 8), char(q >> 16), char(q >> 24)};
-  save_file(b.out + "quality.dat", std::string_view(word, 4));
+  b.wrote(save_file(b.out + "quality.dat", std::string_view(word, 4)), b.out + "quality.dat");
 }
 
 // multilev.ini and the list images; the load-complete "default_.pcx" means no picture.
@@ -217,15 +247,15 @@ void write_level_list(Build& b, const MultiList& list) {
         continue;
       }
       names[n - 1] = b.names.plain(name_of(image), image);
-      project::scramble_resource(image, b.out + names[n - 1]);
+      b.scramble(image, names[n - 1]);
     }
     lines.push_back(names[0] + "|" + names[1] + "|" + list_field(list, k, entry_field::carried));
   }
-  save_text(b.out + "multilev.ini", lines);
+  b.wrote(save_text(b.out + "multilev.ini", lines), b.out + "multilev.ini");
 }
 
 void write_readme(Build& b, const std::string& title) {
-  save_text(b.out + "README.txt",
+  const bool ok = save_text(b.out + "README.txt",
             {title, "",
              "To play, run the program \"" + std::string(kProgramName) + "\" in this folder",
              "(from a terminal: ./" + std::string(kProgramName) + ", or open it in a file manager).",
@@ -239,6 +269,7 @@ void write_readme(Build& b, const std::string& title) {
              "",
              "Saved games (currN.dat) and the global values (globvars.dat) are kept in this",
              "folder; unpacked files go to $XDG_CACHE_HOME/zuvel (~/.cache/zuvel)."});
+  b.wrote(ok, b.out + "README.txt");
 }
 
 void empty_folder(const std::string& folder) {
@@ -251,12 +282,15 @@ std::string outcome_text(const Build& b) {
   const CompileReport& r = b.report;
   std::string text;
   if (r.ok) {
-    const std::string folder = b.out;
+    const std::string& folder = b.out;
     text = "The stand-alone version of the multi-project is in '" + folder + "' folder now" +
            "|You can port it to other PCs by porting the '" + name_of(folder.substr(0, folder.size() - 1)) +
            "' folder and its content|You can run the project by executing the " +
            std::string(kProgramName) + " file|You can freely rename the ported folder and the " +
            std::string(kProgramName) + " file";
+  } else if (!r.failed.empty()) {
+    text = "The stand-alone version in '" + b.out + "' is incomplete: these files could not be written:";
+    for (const std::string& f : r.failed) text += "|  " + f;
   } else {
     text = "The stand-alone version was not made: the entry project (list entry 000) did not "
            "compile, so there is no level001.prj.";
@@ -312,28 +346,6 @@ std::string OutputNames::plain(std::string_view wanted, const std::string& sourc
 
 void OutputNames::reserve(std::string_view name) { taken_.insert(lower(name)); }
 
-void copy_visual(const std::string& source, const std::string& target, const std::string& output,
-                 OutputNames& names) {
-  std::string text;
-  if (!core::read_whole(source, text)) return;  // a missing default is skipped
-  Build b;
-  b.out = output;
-  std::swap(b.names, names);
-  std::vector<std::string> lines;
-  for (const std::string& line : text_lines(text)) {
-    if (line.empty()) break;
-    std::string l = line;
-    for (int f : {2, 3, 30}) {
-      const std::string value(core::field_get(l, f, '|').view());
-      if (value.empty()) continue;
-      l = std::string(core::field_set(l, f, ship_resource(b, value), '|').view());
-    }
-    lines.push_back(l);
-  }
-  std::swap(b.names, names);
-  save_text(target, lines);
-}
-
 CompileReport compile_multi_project(const MultiList& list, const CompileOptions& options) {
   Build b;
   b.out = options.output.empty() ? base() + std::string(kProgramName) + "/" : options.output;
@@ -371,7 +383,7 @@ CompileReport compile_multi_project(const MultiList& list, const CompileOptions&
       b.report.warnings.push_back("Library not copied: " + lib);
   write_readme(b, title);
 
-  b.report.ok = program && exists(b.out + "level001.prj");
+  b.report.ok = program && exists(b.out + "level001.prj") && b.report.failed.empty();
   b.report.message = outcome_text(b);
   shell::message(b.report.message);
   return b.report;

@@ -57,23 +57,18 @@ struct CompileOptions {
 };
 
 struct CompileReport {
-  bool ok = false;            // level001.prj and the program were written
+  bool ok = false;            // level001.prj, the program and every other file were written
   bool aborted = false;       // the confirmation was answered with ABORT
   int levels = 0;             // projects compiled
   bool networked = false;
   std::vector<std::string> skipped;   // projects left out (brain errors, missing project)
   std::vector<std::string> warnings;  // media clips outside the base folder, libraries missing
+  std::vector<std::string> failed;    // files that could not be written (or support files missing)
   std::string message;        // the text shown at the end
 };
 
 // Asks "Executable compilation. Please confirm:", then builds the output folder from the list
 // and shows the outcome. Nothing is deleted when no entry is switched on.
 CompileReport compile_multi_project(const MultiList& list, const CompileOptions& options = {});
-
-// copy_visual: the visual's part lines up to the first empty line, with the files of fields 2,
-// 3 and 30 scrambled into the output folder and named "./" + their new name (an empty field
-// stays empty), written unscrambled as target.
-void copy_visual(const std::string& source, const std::string& target, const std::string& output,
-                 OutputNames& names);
 
 }  // namespace dist

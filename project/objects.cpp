@@ -261,24 +261,24 @@ void init_states(const InitOptions& opt, int32_t (*read_operand)(const char* tex
 uint32_t unscramble_word(uint32_t w) { return dist::unscramble_word(w); }
 uint32_t scramble_word(uint32_t w) { return dist::scramble_word(w); }
 
-static void transform_file(const std::string& source, const std::string& target,
+static bool transform_file(const std::string& source, const std::string& target,
                            uint32_t (*fn)(uint32_t)) {
   std::string bytes;
-  if (!core::read_whole(source, bytes)) return;
+  if (!core::read_whole(source, bytes)) return true;
   for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
     uint32_t w;
     std::memcpy(&w, bytes.data() + at, 4);
     w = fn(w);
     std::memcpy(bytes.data() + at, &w, 4);
   }
-  core::write_whole(target, bytes.data(), bytes.size());
+  return core::write_whole(target, bytes.data(), bytes.size());
 }
 
-void unscramble_resource(const std::string& source, const std::string& target) {
-  transform_file(source, target, dist::unscramble_word);
+bool unscramble_resource(const std::string& source, const std::string& target) {
+  return transform_file(source, target, dist::unscramble_word);
 }
-void scramble_resource(const std::string& source, const std::string& target) {
-  transform_file(source, target, dist::scramble_word);
+bool scramble_resource(const std::string& source, const std::string& target) {
+  return transform_file(source, target, dist::scramble_word);
 }
 
 }  // namespace project

@@ -69,9 +69,10 @@ void set_follow_up(FollowUp step, FollowUpStep fn);
 
 // Resource scrambling of stand-alone folders: every whole 32-bit little-endian word rotated
 // right by the rotation and combined with the key by exclusive-or (scramble is the inverse).
-// Nothing happens when the source is missing; trailing bytes are copied unchanged.
-void unscramble_resource(const std::string& source, const std::string& target);
-void scramble_resource(const std::string& source, const std::string& target);
+// Nothing happens when the source is missing; trailing bytes are copied unchanged. False only
+// when the target cannot be written (it is then unchanged).
+bool unscramble_resource(const std::string& source, const std::string& target);
+bool scramble_resource(const std::string& source, const std::string& target);
 uint32_t unscramble_word(uint32_t w);
 uint32_t scramble_word(uint32_t w);
 

@@ -27,16 +27,6 @@ inline Result run_shell(const std::string& command) {
   return r;
 }
 
-// Text with every LF made CR LF, as the engine's files are written.
-inline std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // The engine in dir with the given arguments.
 inline Result run_in(const std::filesystem::path& dir, const std::string& args) {
   return run_shell("cd '" + dir.string() + "' && '" ZUVEL_PROGRAM "' " + args);
