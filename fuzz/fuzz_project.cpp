@@ -18,6 +18,7 @@
 #include "project/project_file.h"
 #include "project/settings.h"
 #include "shell/session.h"
+#include "fuzz/fuzz_folder.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ namespace fs = std::filesystem;
 
 std::string g_base;
 
-void write(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
+void write(const std::string& path, std::string_view bytes) { fuzz_support::write_file(path, bytes); }
 
 void check_list() {
   const project::ElementList& list = project::elements();
@@ -39,23 +38,14 @@ void check_list() {
 
 void quiet(std::string_view) {}
 
-void remove_base() {
-  std::error_code ec;
-  fs::remove_all(g_base, ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   core::strings_init();
-  char tmpl[] = "/tmp/zuvel-fuzz-project-XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  g_base = std::string(tmpl) + "/";
-  fs::create_directories(g_base + "data");
+  g_base = fuzz_support::scratch_folder("project");
   shell::session().base = g_base;
   shell::session().data = g_base + "data/";
   project::set_reporter(quiet);
-  std::atexit(remove_base);
   return 0;
 }
 

@@ -198,27 +198,6 @@ void write_quality() {
   core::write_whole(g_session.base + "quality.dat", b, 4);
 }
 
-// runmode.ini: five lines; a missing file reads as empty lines (run mode 0, no project).
-void read_runmode_ini() {
-  Session& s = g_session;
-  const std::string path = s.base + "runmode.ini";
-  std::string lines[5];
-  if (core::open_read(0, path)) {
-    core::select_read(0);
-    for (std::string& l : lines) {
-      if (core::end_flag() == -1 && &l != &lines[0]) break;
-      l = core::read_line().str();
-      if (core::end_flag() == -1) break;
-    }
-    core::unselect_read();
-    core::close_slot(0);
-  }
-  s.project_path = lines[0];
-  s.run_mode = core::to_int(lines[1]);
-  s.element = core::to_int(lines[2]);
-  s.line4 = core::to_int(lines[3]);
-  s.line5 = core::to_int(lines[4]);
-}
 
 // The start-up every engine job shares, whether the front end, `zuvel play` or a sub-command
 // that runs brains starts it: the string pool, the data folder and the math tables in it.
@@ -325,6 +304,28 @@ bool takes_option(const Command& c, const std::string& option) {
 }  // namespace
 
 Session& session() { return g_session; }
+
+// runmode.ini: five lines; a missing file reads as empty lines (run mode 0, no project).
+void read_runmode_ini() {
+  Session& s = g_session;
+  const std::string path = s.base + "runmode.ini";
+  std::string lines[5];
+  if (core::open_read(0, path)) {
+    core::select_read(0);
+    for (std::string& l : lines) {
+      if (core::end_flag() == -1 && &l != &lines[0]) break;
+      l = core::read_line().str();
+      if (core::end_flag() == -1) break;
+    }
+    core::unselect_read();
+    core::close_slot(0);
+  }
+  s.project_path = lines[0];
+  s.run_mode = core::to_int(lines[1]);
+  s.element = core::to_int(lines[2]);
+  s.line4 = core::to_int(lines[3]);
+  s.line5 = core::to_int(lines[4]);
+}
 
 void fatal_message(const std::string& text) {
   std::string title = dist::program_title();

@@ -42,6 +42,10 @@ struct Session {
 
 Session& session();
 
+// Reads base + "runmode.ini" into the session: five lines; a missing file reads as empty lines
+// (run mode 0, no project).
+void read_runmode_ini();
+
 // Shows text in a platform message box titled "Zuvel 3.0" (standard error when headless).
 void fatal_message(const std::string& text);
 
