@@ -15,6 +15,7 @@
 #include "core/arena.h"
 #include "core/files.h"
 #include "project/element.h"
+#include "project/project_file.h"
 #include "shell/session.h"
 
 namespace brain {
@@ -183,7 +184,7 @@ Header header_signature(std::string_view path) {
 
 int read_declarations(int element) {
   if (element < 0 || element >= project::kLineSlots) return 0;
-  core::Temp path(project::line_field(element, project::field::brain));
+  core::Temp path(project::line_path(element, project::field::brain));
   project::line_field_set(element, project::field::parameters, "0");
   // Room for the list: the line without its field 35 must stay within 1020 characters.
   const int room = core::kMaxLength - (project::element_line(element).len - 1);
@@ -217,7 +218,7 @@ const core::Str& parameter_description(int element, int n) {
   core::Temp text;
   if (n < 0 || n >= kDescriptionSearch || element < 0 || element >= project::kLineSlots)
     return core::left(text.view(), 0);
-  core::Temp path(project::line_field(element, project::field::brain));
+  core::Temp path(project::line_path(element, project::field::brain));
   int users = 0;
   bool collecting = false;
   for_each_line(path.view(), [&](std::string_view raw) {
@@ -325,17 +326,17 @@ void make_private_copies(int first, int last) {
   if (first < 0) first = 0;
   if (last > project::elements().last) last = project::elements().last;
   for (int i = first; i <= last; ++i) {
-    core::Temp path(project::line_field(i, project::field::brain));
+    core::Temp path(project::line_path(i, project::field::brain));
     if (!is_library_brain(path.view())) continue;
     core::Temp copy(make_private_copy(path.view()));
-    project::line_field_set(i, project::field::brain, copy.view());
+    project::line_field_set(i, project::field::brain, project::path_to_file(copy));
   }
 }
 
 int assign_brain(int element, std::string_view brain_path) {
   if (element < 0 || element >= project::kLineSlots) return 0;
   core::Temp copy(make_private_copy(brain_path));
-  project::line_field_set(element, project::field::brain, copy.view());
+  project::line_field_set(element, project::field::brain, project::path_to_file(copy));
   const Header h = header_signature(copy.view());
   const uint32_t stored = uint32_t(core::to_int(project::line_field(element, project::field::header_signature)));
   if (h.signature == stored) return 0;
@@ -348,7 +349,7 @@ int assign_brain(int element, std::string_view brain_path) {
 
 int check_header(int element) {
   if (element < 0 || element >= project::kLineSlots) return 0;
-  core::Temp path(project::line_field(element, project::field::brain));
+  core::Temp path(project::line_path(element, project::field::brain));
   const Header h = header_signature(path.view());
   const uint32_t stored = uint32_t(core::to_int(project::line_field(element, project::field::header_signature)));
   const int show = (h.signature != stored && h.parameters > 0) ? 1 : 0;

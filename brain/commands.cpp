@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "brain/brainfile.h"
@@ -14,6 +15,7 @@
 #include "core/files.h"
 #include "core/strings.h"
 #include "project/element.h"
+#include "project/project_file.h"
 #include "project/objects.h"
 #include "shell/commands.h"
 
@@ -40,7 +42,10 @@ void make_test_project(shell::CommandContext& ctx, const std::string& path) {
   core::strings_init();
   set_base_folder(ctx.base);
   project::elements().last = 0;
-  core::assign(project::element_line(0), test_line(ctx.base, path));
+  // Field 4 holds paths as a project file does ("./" is the base folder): the file named on
+  // the command line goes in as the absolute path it names from here.
+  const std::string file = std::filesystem::absolute(path).lexically_normal().string();
+  core::assign(project::element_line(0), test_line(ctx.base, project::path_to_file(file).str()));
 }
 
 bool compile_test() {

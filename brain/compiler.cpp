@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/strings.h"
 #include "project/element.h"
+#include "project/project_file.h"
 #include "shell/session.h"
 
 namespace brain {
@@ -937,7 +938,7 @@ void compile_all_brains(int last_element) {
     BrainInfo& info = p.info[i];
     info = BrainInfo{};
     const std::string_view line = core::element_line(i).view();
-    const std::string_view path = field_of(line, 4);
+    const std::string path(project::line_path(i, project::field::brain));
     const std::string_view name = field_of(line, 1);
     files[i].clear();
     source[i] = path == "-" ? Source::none

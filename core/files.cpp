@@ -108,6 +108,7 @@ Slot g_slots[kFileSlots];
 int g_read = -1;   // current read slot or -1
 int g_write = -1;  // current write slot or -1
 int g_end_flag = 0;
+bool g_line_cut = false;
 
 OverlayFont g_font;
 int g_cursor_x = 0, g_cursor_y = 0;
@@ -346,6 +347,7 @@ void unselect_write() {
 
 const Str& read_line() {
   Str& r = result();
+  g_line_cut = false;
   if (g_read < 0) {
     g_end_flag = -1;
     r.len = 0;
@@ -363,12 +365,14 @@ const Str& read_line() {
     if (c < 0) {
       g_end_flag = -1;
       r.len = kept > kMaxLength ? kMaxLength : kept;
+      g_line_cut = total > kMaxLength;
       break;
     }
     if (c == kLineFeed) {
       g_end_flag = 0;
       const int64_t n = prev == kCarriageReturn ? total - 1 : total;  // bytes before the end
       r.len = int(n > kMaxLength ? kMaxLength : n);
+      g_line_cut = n > kMaxLength;
       break;
     }
     if (kept <= kMaxLength) r.text[kept++] = char(c);
@@ -380,6 +384,7 @@ const Str& read_line() {
 }
 
 int end_flag() { return g_end_flag; }
+bool line_cut() { return g_line_cut; }
 
 // ---- Line ends ---------------------------------------------------------------------------------
 

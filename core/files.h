@@ -51,6 +51,8 @@ void unselect_write();
 // No current read file: empty line, -1.
 const Str& read_line();
 int end_flag();
+// True when the last read_line cut its line (the line held more than 1020 characters).
+bool line_cut();
 
 // Write the bytes of s (print) or s followed by CR LF (print_line) to the current write file;
 // with no write file selected, the text is drawn on the overlay at the text cursor.

@@ -38,7 +38,7 @@ int inspect_project(const std::string& path) {
     else print_field(type_name);
     for (int f : {field::aspect, field::sound, field::brain}) {
       std::printf("\t");
-      print_field(line_field(i, f));
+      print_field(line_path(i, f));
     }
     std::printf("\n");
   }
@@ -96,6 +96,10 @@ int cmd_project_resave(shell::CommandContext& ctx) {
     return 1;
   }
   project_load(in);
+  if (current_project().lines_cut > 0) {
+    std::fprintf(stderr, "zuvel: %s is not saved: lines of %s would be cut\n", out.c_str(), in.c_str());
+    return 1;
+  }
   if (!project_save(out)) {
     std::fprintf(stderr, "zuvel: cannot write the project %s: %s (the files on disk were left as they were)\n",
                  out.c_str(), core::last_write_error().c_str());

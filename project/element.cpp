@@ -100,17 +100,29 @@ void map_remove(int k) {
   }
 }
 
-// Lines only: shift slots index..last up by one and store line at index.
-void lines_insert(std::string_view line, int index) {
+// The brain of element i when its line has no room for the brain's name (field 4 then holds
+// "-"); empty for the others. It moves with its line.
+std::string g_long_brain[kLineSlots];
+
+// Lines only: shift slots index..last up by one and store line (with its long brain) at index.
+void lines_insert(std::string_view line, int index, std::string long_brain = {}) {
   core::Temp copy(line);  // line may be a view into a slot about to move
-  for (int i = g_list.last; i >= index; --i) core::assign(element_line(i + 1), element_line(i));
+  for (int i = g_list.last; i >= index; --i) {
+    core::assign(element_line(i + 1), element_line(i));
+    g_long_brain[i + 1] = std::move(g_long_brain[i]);
+  }
   core::assign(element_line(index), copy.view());
+  g_long_brain[index] = std::move(long_brain);
   ++g_list.last;
 }
 
 void lines_delete(int index) {
-  for (int i = index; i < g_list.last; ++i) core::assign(element_line(i), element_line(i + 1));
+  for (int i = index; i < g_list.last; ++i) {
+    core::assign(element_line(i), element_line(i + 1));
+    g_long_brain[i] = std::move(g_long_brain[i + 1]);
+  }
   core::assign(element_line(g_list.last), "");
+  g_long_brain[g_list.last].clear();
   --g_list.last;
 }
 
@@ -237,9 +249,32 @@ bool line_field_set(int i, int n, std::string_view value) {
   for (char c : s) seps += (c == '|');
   size_t length = s.size() - old.size() + value.size();
   if (seps < n - 1) length = s.size() + size_t(n - 1 - seps) + value.size();
+  if (n == field::brain) {
+    // A brain name is kept beside a line that has no room for it; the line says "-".
+    if (length <= size_t(core::kMaxLength)) {
+      g_long_brain[i].clear();
+    } else {
+      if (length - value.size() + 1 > size_t(core::kMaxLength)) return false;  // not even "-"
+      g_long_brain[i] = std::string(value);  // value may live in the result string
+      core::assign(line, core::field_set(line, n, "-", '|'));
+      return true;
+    }
+  }
   if (length > size_t(core::kMaxLength)) return false;
   core::assign(line, core::field_set(line, n, value, '|'));
   return true;
+}
+
+std::string_view brain_reference(int i) {
+  if (i < 0 || i >= kLineSlots) return {};
+  return g_long_brain[i].empty() ? line_field(i, field::brain) : std::string_view(g_long_brain[i]);
+}
+
+void element_lines_clear() {
+  for (int i = 0; i < kLineSlots; ++i) {
+    core::assign(element_line(i), "");
+    g_long_brain[i].clear();
+  }
 }
 
 void set_reporter(Reporter r) { g_reporter = r ? r : default_reporter; }
@@ -296,8 +331,9 @@ int element_move(int from, int to) {
 
   // The line goes through the spare slot after the last element.
   core::assign(element_line(last + 1), element_line(from));
+  std::string long_brain = std::move(g_long_brain[from]);
   lines_delete(from);
-  lines_insert(element_line(last + 1).view(), dest);
+  lines_insert(element_line(last + 1).view(), dest, std::move(long_brain));
   core::assign(element_line(last + 1), "");
   selection_after_delete(from);
   selection_after_insert(dest);

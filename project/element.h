@@ -221,8 +221,13 @@ core::Str& element_line(int i);
 // Field n of element i's line (a view into the line; valid until the line changes).
 std::string_view line_field(int i, int n);
 // Sets field n of element i's line. Refused (false, line unchanged) when the line would pass
-// 1020 characters or i is not a line slot.
+// 1020 characters or i is not a line slot. A brain name (field 4) that does not fit is kept
+// beside the line, which then holds "-" in field 4, and moves with it.
 bool line_field_set(int i, int n, std::string_view value);
+// The brain of element i as field 4 names it, or the one kept beside its line.
+std::string_view brain_reference(int i);
+// Empties every line slot.
+void element_lines_clear();
 
 // Reports a message the user must see (the tools show it in a message box). Until the GUI
 // toolkit installs its own reporter, messages go to standard error.

@@ -11,6 +11,7 @@
 #include "distribution/scramble.h"
 #include "input/input.h"
 #include "project/element.h"
+#include "project/project_file.h"
 
 namespace project {
 namespace {
@@ -140,7 +141,7 @@ void load_aspects(const InitOptions& opt) {
     const int first = g_object_count < kObjects ? g_object_count : kObjects - 1;
     st[word::current_aspect] = st[word::first_aspect] = object_address(first);
     st[word::animation_phase] = 0;
-    const std::string aspect(line_field(i, field::aspect));
+    const std::string aspect(line_path(i, field::aspect));
     const int type = field_int(i, field::type);
     int n = 0;
     switch (type) {

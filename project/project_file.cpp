@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "brain/brainfile.h"
 #include "core/arena.h"
@@ -106,13 +107,29 @@ class Scanner {
   int64_t length_ = 0;
 };
 
+constexpr std::string_view kLineTooLong =
+    "is longer than 1020 characters: the rest of it was not read.";
+constexpr std::string_view kNoRoomForBrain =
+    "leaves no room for the name of its brain: the brain was not loaded.";
+
+// A line of the project file at path that could not be taken whole: "The project P, line N,"
+// and what happened to it.
+void report_line(std::string_view path, int line_number, std::string_view what) {
+  std::string text = "The project ";
+  text += path;
+  text += ", line " + std::to_string(line_number) + ",|";
+  text += what;
+  report(text);
+}
+
 // Step 6 of loading elements: a private brain for every element of first..last, from its
-// section of the project file (field 4 "-") or from the named brain file.
-void load_brain_sections(std::string_view path, int first, int last) {
+// section of the project file (field 4 "-") or from the named brain file. line_numbers holds
+// the file line of each of these elements.
+void load_brain_sections(std::string_view path, int first, int last, const std::vector<int>& line_numbers) {
   Scanner file(path);
   int64_t pos = file.find_marker();
   for (int i = first; i <= last; ++i) {
-    core::Temp brain(line_field(i, field::brain));
+    core::Temp brain(line_path(i, field::brain));
     core::Temp name;
     if (brain.view() == "-") {
       core::assign(*name, brain::new_private_brain_name());
@@ -138,10 +155,12 @@ void load_brain_sections(std::string_view path, int first, int last) {
         written = core::close_slot(brain::kBrainSlot);
       }
       if (!written) report_write_failure(name.view());
+      if (!line_field_set(i, field::brain, path_to_file(name)) && from >= 0 && to > from)
+        report_line(path, line_numbers[size_t(i - first)], kNoRoomForBrain);
     } else {
       core::assign(*name, brain::make_private_copy(brain.view()));
+      line_field_set(i, field::brain, path_to_file(name));
     }
-    line_field_set(i, field::brain, name.view());
   }
 }
 
@@ -210,7 +229,7 @@ bool write_project_file(std::string_view path) {
     core::assign(*line, "@");
     core::append(*line, core::from_int(i));
     core::print_line(line);
-    core::Temp brain(line_field(i, field::brain));
+    core::Temp brain(line_path(i, field::brain));
     write_brain(brain.view());
   }
   core::unselect_write();
@@ -228,6 +247,11 @@ const core::Str& path_from_file(std::string_view text) {
   return core::replace_all(t, "./", base_folder());
 }
 
+const core::Str& line_path(int i, int n) {
+  core::Temp field(n == field::brain ? brain_reference(i) : line_field(i, n));
+  return path_from_file(field.view());
+}
+
 const core::Str& path_to_file(std::string_view text) {
   const std::string base = base_folder();
   if (base == "/") return core::left(text, core::kMaxLength);  // every '/' would turn into "./"
@@ -243,6 +267,7 @@ const core::Str& collision_path(std::string_view project_path) {
 const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies copies) {
   core::Temp path(path0);
   core::Temp description;
+  g_project.lines_cut = 0;
   const bool notice = !shell::session().standalone;
   if (notice) g_notice(kLoadingNotice);
 
@@ -250,14 +275,24 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
   const int at = list.selection_last < 0 ? 0 : (list.selection_last > list.last + 1 ? list.last + 1 : list.selection_last);
   int inserted = 0;
   bool refused = false;
+  std::vector<int> line_numbers;  // file line of each element inserted
   if (core::open_read(kProjectSlot, path.view())) {
     core::select_read(kProjectSlot);
     core::Temp line;
-    // Description lines; the first other line is the count, read and ignored.
+    int number = 0;
     bool end = false;
-    while (true) {
+    const auto next_line = [&] {
       core::assign(*line, core::read_line());
       end = core::end_flag() != 0;
+      ++number;
+      if (core::line_cut()) {
+        report_line(path.view(), number, kLineTooLong);
+        ++g_project.lines_cut;
+      }
+    };
+    // Description lines; the first other line is the count, read and ignored.
+    while (true) {
+      next_line();
       if (line->len == 0 || line->text[0] != ';') break;
       core::assign(*description, line.view().substr(1));
       if (end) break;
@@ -265,8 +300,7 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
     // Element lines while field 36 is not empty; the line that ends them is the project line.
     bool have_project_line = false;
     while (!end) {
-      core::assign(*line, core::read_line());
-      end = core::end_flag() != 0;
+      next_line();
       if (field_view(line.view(), field::type).empty()) {
         have_project_line = true;
         break;
@@ -276,8 +310,12 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
         refused = true;
         continue;
       }
-      core::assign(*line, path_from_file(line.view()));
-      if (element_insert(line.view(), at + inserted, kKeepReferences)) ++inserted;
+      // Paths stay as the file has them ("./" for the base folder) until they are used.
+      core::assign(*line, core::replace_all(line.view(), "\\", "/"));
+      if (element_insert(line.view(), at + inserted, kKeepReferences)) {
+        ++inserted;
+        line_numbers.push_back(number);
+      }
     }
     if (whole) {
       Project& p = g_project;
@@ -302,7 +340,7 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
     list.selection_last = at + inserted - 1;
     if (copies == BrainCopies::make) {
       brain::make_private_copies(at, at + inserted - 1);
-      load_brain_sections(path.view(), at, at + inserted - 1);
+      load_brain_sections(path.view(), at, at + inserted - 1, line_numbers);
     }
   }
   if (notice) g_notice("");
@@ -315,12 +353,12 @@ void project_load(std::string_view path0, BrainCopies copies) {
   g_project.view = ViewSettings{};  // until the collision file says otherwise
   if (!exists_at_all(path.view())) {
     std::memset(collision_map(), 0, kMapSide * kMapSide);
-    for (int i = 0; i < kLineSlots; ++i) core::assign(element_line(i), "");
+    element_lines_clear();
     core::assign(element_line(0), default_camera_line(base_folder()));
     list.last = 0;
     list.current = 0;
   } else {
-    for (int i = 0; i < kLineSlots; ++i) core::assign(element_line(i), "");
+    element_lines_clear();
     list.last = -1;
     list.selection_first = list.selection_last = 0;
     core::assign(g_project.description, elements_load(path.view(), true, copies));

@@ -34,6 +34,7 @@ struct Project {
   int32_t repetitions = 1;       // background repetitions (0 reads as 1)
   core::Str network_list{};      // network data list
   ViewSettings view;
+  int lines_cut = 0;             // lines of the last project file read that passed 1020 characters
 };
 Project& current_project();
 
@@ -47,6 +48,12 @@ inline constexpr std::string_view kLoadingNotice = "Loading data, please wait...
 // occurrence of the base folder becomes "./". Both in the result string.
 const core::Str& path_from_file(std::string_view text);
 const core::Str& path_to_file(std::string_view text);
+
+// Element lines keep their paths as the project file has them ("./" for the base folder), so
+// a line that fits in the file fits in memory whatever the base folder's path; field n of
+// element i becomes a path the file layer opens here (path_from_file, in the result string).
+// Paths stored into a line go in as path_to_file makes them.
+const core::Str& line_path(int i, int n);
 
 // path with its last three characters replaced by "col".
 const core::Str& collision_path(std::string_view project_path);

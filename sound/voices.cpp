@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "platform/openal/audio.h"
 #include "project/element.h"
+#include "project/project_file.h"
 #include "simulation/geometry.h"
 #include "sound/mapped_file.h"
 #include "sound/media.h"
@@ -97,7 +98,7 @@ void load_sound(int i) {
   st[word::sound_index] = -1;
   s.has_voice[i] = false;
   if (!s.available) return;
-  const std::string_view field = project::line_field(i, project::field::sound);
+  const std::string field(project::line_path(i, project::field::sound));
   if (is_null_wav(field)) return;
   std::string path = core::resolve_path(field);
   if (s.mapper) {

@@ -15,6 +15,7 @@
 #include "core/files.h"
 #include "core/strings.h"
 #include "project/element.h"
+#include "project/project_file.h"
 #include "shell/session.h"
 
 namespace {
@@ -55,7 +56,8 @@ class BrainFiles : public ::testing::Test {
     core::assign(project::element_line(i), line);
     if (project::elements().last < i) project::elements().last = i;
   }
-  std::string field(int i, int n) { return std::string(project::line_field(i, n)); }
+  // Field n of element i; paths as the file layer opens them.
+  std::string field(int i, int n) { return std::string(project::line_path(i, n)); }
 
   std::string base_;
 };

@@ -108,12 +108,12 @@ TEST(DemoProjects, ElementLinesAgreeWithTheirBrainsAndFiles) {
       const std::string element(project::line_field(i, project::field::name));
       SCOPED_TRACE(element);
       for (int f : {project::field::aspect, project::field::sound}) {
-        const std::string path(project::line_field(i, f));
+        const std::string path(project::line_path(i, f));
         if (!path.empty()) {
           EXPECT_TRUE(core::file_exists(path)) << path;
         }
       }
-      const std::string brain_path(project::line_field(i, project::field::brain));
+      const std::string brain_path(project::line_path(i, project::field::brain));
       if (brain_path == "-") continue;
       ASSERT_TRUE(core::file_exists(brain_path)) << brain_path;
       brains.insert(brain_path);

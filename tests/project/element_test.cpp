@@ -18,7 +18,7 @@ class ElementList : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::strings_init());
-    for (int i = 0; i < kLineSlots; ++i) core::assign(element_line(i), "");
+    element_lines_clear();
     elements() = project::ElementList{};
     std::memset(collision_map(), 0, kMapSide * kMapSide);
   }
@@ -228,6 +228,29 @@ TEST_F(ElementList, OverlongLinesAreNotCut) {
   EXPECT_EQ(element_line(0).view(), before);
   EXPECT_FALSE(line_field_set(0, 200, "z"));
   EXPECT_FALSE(line_field_set(kLineSlots, 1, "z"));
+}
+
+TEST_F(ElementList, ABrainNameWithoutRoomInItsLineIsKeptBesideItAndMovesWithIt) {
+  fill(3);
+  ASSERT_TRUE(line_field_set(1, field::name, std::string(1020 - element_line(1).len + 2, 'n')));
+  ASSERT_TRUE(line_field_set(1, field::brain, "./brains/00000001.bra"));
+  EXPECT_EQ(line_field(1, field::brain), "-");
+  EXPECT_EQ(brain_reference(1), "./brains/00000001.bra");
+  EXPECT_LE(element_line(1).len, core::kMaxLength);
+  // Insert before it, move it, delete before it: the name stays with its line.
+  ASSERT_EQ(element_insert(line(9, 0), 0), 1);
+  EXPECT_EQ(brain_reference(2), "./brains/00000001.bra");
+  EXPECT_EQ(brain_reference(1), "-");
+  ASSERT_EQ(element_move(2, 0), 1);
+  EXPECT_EQ(brain_reference(0), "./brains/00000001.bra");
+  ASSERT_EQ(element_delete(1), 1);
+  EXPECT_EQ(brain_reference(0), "./brains/00000001.bra");
+  for (int i = 1; i < kLineSlots; ++i) EXPECT_EQ(brain_reference(i), line_field(i, field::brain)) << i;
+  // A name that fits goes back into the line.
+  ASSERT_TRUE(line_field_set(0, field::name, "short"));
+  ASSERT_TRUE(line_field_set(0, field::brain, "./brains/00000002.bra"));
+  EXPECT_EQ(line_field(0, field::brain), "./brains/00000002.bra");
+  EXPECT_EQ(brain_reference(0), "./brains/00000002.bra");
 }
 
 TEST(ParameterList, Entries) {

@@ -63,7 +63,8 @@ class ProjectFiles : public ::testing::Test {
     return to;
   }
   static std::string line(int i) { return std::string(element_line(i).view()); }
-  static std::string field(int i, int n) { return std::string(line_field(i, n)); }
+  // Field n of element i; paths as the file layer opens them.
+  static std::string field(int i, int n) { return std::string(line_path(i, n)); }
   // Element lines with field 4 (the private copy's name) replaced by the copy's content.
   static std::vector<std::string> lines_and_brains() {
     std::vector<std::string> out;

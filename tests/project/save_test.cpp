@@ -122,6 +122,42 @@ class Saving : public ::testing::Test {
   bool mounted_ = false;
 };
 
+// An element line of exactly length characters: a 3D shape with a sound, field 41 (carried
+// unchanged) padded.
+std::string long_line(const std::string& name, size_t length) {
+  std::string line = name + "|./3dshapes/car.a3d|./sounds/engine.wav|-|0";
+  for (int f = 6; f <= 32; ++f) line += "|0";
+  line += "|1|1||0|0/1|4096/2/50/0/0|0|";
+  const std::string tail = "|1000|1000|1000|0|0|0|0|0|0";
+  line += std::string(length - line.size() - tail.size(), 'x');
+  return line + tail;
+}
+
+TEST_F(Saving, LinesThatFitTheFileComeBackWholeWhateverTheBaseFolder) {
+  // A base folder of about 500 characters: each "./" of a line stands for all of it.
+  const fs::path base = dir_ / std::string(200, 'b') / std::string(200, 'c') / "base";
+  for (const char* f : {"brains", "data"}) fs::create_directories(base / f);
+  const std::string lines[] = {long_line("Long", 1012), long_line("Braced", 954), camera_line("Camera")};
+  ASSERT_EQ(lines[0].size(), 1012u);
+  std::ostringstream p;
+  p << ";long lines\n3\n" << lines[0] << "\n" << lines[1] << "\n" << lines[2] << "\n|1|\n"
+    << "@0\nvar n\nn = n + 1\n@1\nvar lap\nlap = lap + 1\n@2\n";
+  const std::string text = crlf(p.str());
+  put(dir_ / "projects/long.prj", text);
+  const std::string args = " project resave projects/long.prj projects/out.prj";
+  testing_support::Result r = testing_support::run_in(dir_, "--headless --base '" + base.string() + "'" + args);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(slurp(dir_ / "projects/out.prj"), text);
+
+  // A line already too long in the file is named, and the project is not saved over.
+  put(dir_ / "projects/long.prj", crlf(";too long\n1\n" + long_line("Huge", 1100) + "\n|1|\n@0\n"));
+  r = zuvel(args);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("projects/long.prj, line 3,"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("longer than 1020 characters"), std::string::npos) << r.output;
+  EXPECT_EQ(slurp(dir_ / "projects/out.prj"), text);
+}
+
 TEST_F(Saving, ASaveThatCannotBeWrittenLeavesTheOldFilesAndSaysSo) {
   const std::string old_prj = slurp(kFixtures + "two_cars.prj"), old_col(65536, '\7');
   if (!locked_folder({{"game.prj", old_prj}, {"game.col", old_col}}))
