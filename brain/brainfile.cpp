@@ -283,14 +283,17 @@ const core::Str& private_brain_folder() {
 
 const core::Str& new_private_brain_name() {
   core::Temp folder(private_brain_folder());
+  mkdir(core::resolve_path(folder.view()).c_str(), 0755);  // the brains folder, when missing
   core::Temp name;
-  // Passing over existing names ends at the latest after 2^32 tries; in practice at once.
+  // The name is taken by creating the file: another engine in the same folder that wants a
+  // name at the same time gets the next one. A folder where nothing can be made ends the
+  // search at once (the copy's write then fails and is reported).
   for (uint32_t tries = 0; tries < 0xFFFFFFFFu; ++tries) {
     ++g_private_counter;
     core::assign(*name, folder.view());
     core::append(*name, core::to_hex8(int32_t(g_private_counter)));
     core::append(*name, ".bra");
-    if (!core::file_exists(name.view())) break;
+    if (core::create_new_file(name.view()) != 0) break;
   }
   g_private_made.emplace_back(name.view());
   return core::left(name.view(), core::kMaxLength);
@@ -304,15 +307,23 @@ void delete_private_copies_made() {
 uint32_t private_name_counter() { return g_private_counter; }
 void set_private_name_counter(uint32_t n) { g_private_counter = n; }
 
+const core::Str& brain_too_large_message(std::string_view what) {
+  core::Temp text(what);
+  core::append(*text, " is larger than a brain may be (64 MB): it was left empty");
+  return core::left(text.view(), core::kMaxLength);
+}
+
 const core::Str& make_private_copy(std::string_view source0) {
   core::Temp source(source0);
   core::Temp target(new_private_brain_name());
-  {
-    core::Temp folder(core::folder_part(target.view()));
-    mkdir(core::resolve_path(folder.view()).c_str(), 0755);  // the brains folder, when missing
-  }
   std::string data;
-  if (!core::read_whole(source.view(), data)) data.clear();
+  if (core::file_size(source.view()) > kMaxBrainBytes) {
+    core::Temp what("The brain ");
+    core::append(*what, source.view());
+    project::report(brain_too_large_message(what.view()).view());
+  } else if (!core::read_whole(source.view(), data)) {
+    data.clear();
+  }
   if (!core::write_whole(target.view(), data.data(), data.size()))
     project::report_write_failure(target.view());
   return core::left(target.view(), core::kMaxLength);

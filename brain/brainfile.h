@@ -86,11 +86,17 @@ void apply_parameters(int element, uint32_t* state, OperandReader read_operand);
 
 // ---- Private brain copies --------------------------------------------------------------------
 
+// The largest brain the compiler takes; a bigger one (a section of a project file, or a brain
+// file) gets an empty private copy and a message instead of a copy nobody can compile.
+constexpr int64_t kMaxBrainBytes = int64_t(64) << 20;
+const core::Str& brain_too_large_message(std::string_view what);
+
 // Folder of private copies: base + "brains/", or the base folder itself in stand-alone runs.
 const core::Str& private_brain_folder();
 // Next free private name: counter + 1 in eight upper-case hexadecimal digits + ".bra" in the
-// private folder. Names of copies that already exist are passed over, so a new copy never
-// overwrites one left by an earlier start of the engine.
+// private folder, taken by creating it as an empty file. Names that exist are passed over, so a
+// new copy never overwrites one left by an earlier start, nor one another engine working in the
+// same folder takes at the same moment. Makes the private folder when it is missing.
 const core::Str& new_private_brain_name();
 // Deletes every private copy whose name new_private_brain_name handed out since the engine
 // started (or since the last call): a play, which never saves the project, leaves none behind.

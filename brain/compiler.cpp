@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "brain/brainfile.h"
 #include "brain/codegen_x64.h"
 #include "brain/executor.h"
 #include "brain/functions.h"
@@ -67,7 +68,6 @@ inline bool starts_with(std::string_view s, std::string_view p) {
 constexpr uint32_t kSentinelBrain = 0xF1CAF1CA;
 constexpr uint32_t kSentinelBody = 0xF1CAAC1F;
 constexpr int kMaxLine = 1020;
-constexpr size_t kMaxFileBytes = 64u << 20;
 
 // ---- Text helpers (the counted-string rules, on plain buffers) -----------------------------------
 
@@ -316,7 +316,7 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
     error = "Brain not found (" + name_part(path) + ")!";
     return;
   }
-  if (file->size() > kMaxFileBytes) {
+  if (int64_t(file->size()) > kMaxBrainBytes) {
     error = msg::file_too_large;
     return;
   }

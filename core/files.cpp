@@ -505,6 +505,17 @@ void delete_file(std::string_view path) {
   if (lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(p.c_str());
 }
 
+int create_new_file(std::string_view path) {
+  if (path.empty()) return -1;
+  const std::string p = resolve_path_for_write(path);
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    ::close(fd);
+    return 1;
+  }
+  return errno == EEXIST ? 0 : -1;
+}
+
 bool copy_file(std::string_view source, std::string_view target) {
   std::string data;
   if (!read_whole(source, data)) return false;

@@ -119,6 +119,10 @@ bool read_whole(std::string_view path, std::string& out);
 // the old file is then unchanged.
 bool write_whole(std::string_view path, const void* data, size_t bytes);
 void delete_file(std::string_view path);
+// Creates path as a new empty file (resolved as for writing), never taking over one that
+// exists, also when another process creates the same name at the same moment: 1 when created,
+// 0 when the name is taken, -1 when the file cannot be made (folder missing, no permission).
+int create_new_file(std::string_view path);
 // Reads the whole source and writes it as target (a safe save). False when the source cannot
 // be read (nothing is written) or the target cannot be written (it is unchanged).
 bool copy_file(std::string_view source, std::string_view target);

@@ -145,8 +145,15 @@ void load_brain_sections(std::string_view path, int first, int last, const std::
           pos = -1;
         }
       }
-      core::Temp folder(core::folder_part(name.view()));
-      mkdir(core::resolve_path(folder.view()).c_str(), 0755);
+      if (from >= 0 && to - from > brain::kMaxBrainBytes) {
+        core::Temp what("The brain of element ");
+        core::append(*what, core::from_int(i));
+        core::append(*what, " '");
+        core::append(*what, line_field(i, field::name));
+        core::append(*what, "'");
+        report(brain::brain_too_large_message(what.view()).view());
+        from = to = -1;
+      }
       bool written = core::open_write(brain::kBrainSlot, name.view());
       if (written) {
         core::select_write(brain::kBrainSlot);

@@ -85,4 +85,59 @@ TEST_F(ProjectCommands, Inspect) {
   EXPECT_EQ(run("--base " + base_ + " inspect " + base_ + "projects/two_cars.xyz"), 2);
 }
 
+// Engines working in one base folder at the same time never take each other's private brain
+// names: eight resaves of eight projects at once, three times, each keep their own brains.
+TEST_F(ProjectCommands, ConcurrentResavesKeepTheirOwnBrains) {
+  // The camera line of the fixture (its brain "-": a section of the project file).
+  std::string line = slurp(kFixtures + "two_cars.prj");
+  line = line.substr(line.find('\n', line.find('\n') + 1) + 1);
+  line = line.substr(0, line.find('\r'));
+  constexpr int kProjects = 8, kElements = 6;
+  for (int k = 0; k < kProjects; ++k) {
+    std::string p = ";project " + std::to_string(k) + "\r\n" + std::to_string(kElements) + "\r\n";
+    for (int e = 0; e < kElements; ++e) p += line + "\r\n";
+    p += "|1|\r\n";
+    for (int e = 0; e < kElements; ++e)
+      p += "@" + std::to_string(e) + "\r\nvar mark\r\nmark = " + std::to_string(1000 * (k + 1) + e) + "\r\n";
+    std::ofstream(base_ + "projects/p" + std::to_string(k) + ".prj", std::ios::binary) << p;
+  }
+  for (int round = 0; round < 3; ++round) {
+    std::string cmd = "cd '" + base_ + "' && for k in 0 1 2 3 4 5 6 7; do '" ZUVEL_PROGRAM
+                      "' --headless --base . project resave projects/p$k.prj projects/out$k.prj "
+                      ">/dev/null 2>&1 & done; wait";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (int k = 0; k < kProjects; ++k) {
+      const std::string out = slurp(base_ + "projects/out" + std::to_string(k) + ".prj");
+      for (int j = 0; j < kProjects; ++j)
+        for (int e = 0; e < kElements; ++e)
+          EXPECT_EQ(out.find("mark = " + std::to_string(1000 * (j + 1) + e)) != std::string::npos, j == k)
+              << "round " << round << ": project " << k << " and brain " << j << "/" << e;
+    }
+  }
+}
+
+// A brain section larger than the compiler takes is not copied: the element's private brain is
+// left empty and the user told which element it was.
+TEST_F(ProjectCommands, HugeInlineBrainsAreLeftEmpty) {
+  std::string line = slurp(kFixtures + "two_cars.prj");
+  line = line.substr(line.find('\n', line.find('\n') + 1) + 1);
+  line = line.substr(0, line.find('\r'));
+  const std::string comment = "; " + std::string(1021, 'x') + "\r\n";
+  std::ofstream p(base_ + "projects/huge.prj", std::ios::binary);
+  p << ";huge\r\n2\r\n" << line << "\r\n" << line << "\r\n|1|\r\n@0\r\n";
+  for (int64_t n = 0; n <= (int64_t(64) << 20) / int64_t(comment.size()); ++n) p << comment;
+  p << "@1\r\nvar small\r\n";
+  p.close();
+  const std::string cmd = "cd '" + base_ + "' && '" ZUVEL_PROGRAM "' --headless --base . project resave "
+                          "projects/huge.prj projects/out.prj > err.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_NE(slurp(base_ + "err.txt").find("The brain of element 0 'Camera' is larger than a brain may be "
+                                          "(64 MB): it was left empty"),
+            std::string::npos)
+      << slurp(base_ + "err.txt");
+  const std::string out = slurp(base_ + "projects/out.prj");
+  EXPECT_LT(out.size(), 10000u);
+  EXPECT_NE(out.find("@1\r\nvar small\r\n"), std::string::npos);
+}
+
 }  // namespace
