@@ -1,5 +1,6 @@
 #include "network/session.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "brain/brainfile.h"
@@ -122,6 +123,16 @@ void prepare_tables() {
   const int last = project::elements().last;
   for (int i = 0; i <= last && i < kElements; ++i) flags[i] = arena::state_of(i)[word::sync_flags];
   prepare_tables(flags, last, project::current_project().network_list.view());
+}
+
+uint32_t layout_of_lines() {
+  uint32_t flags[kElements] = {};
+  const int last = std::min(project::elements().last, kElements - 1);
+  for (int i = 0; i <= last; ++i)
+    flags[i] = uint32_t(core::to_int(project::line_field(i, project::field::sync_flags)));
+  GlobalEntry entries[kMaxGlobalEntries];
+  const int n = parse_globals_list(project::current_project().network_list.view(), entries);
+  return layout_hash(flags, last, entries, n);
 }
 
 void start_session(bool host) {

@@ -73,6 +73,8 @@ int parse_globals_list(std::string_view list, GlobalEntry* out);
 void prepare_tables();
 // The same from explicit values (tests, benchmarks, the join check).
 void prepare_tables(const uint32_t* sync_flags, int last_element, std::string_view globals_list);
+// The layout hash of the project in the element lines (before its states exist).
+uint32_t layout_of_lines();
 uint32_t layout_hash(const uint32_t* sync_flags, int last_element, const GlobalEntry* globals,
                      int count);
 

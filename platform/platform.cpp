@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/math.h"
 #include "platform/input_script.h"
+#include "platform/network.h"
 
 namespace platform {
 namespace {
@@ -139,6 +140,7 @@ void pump() {
   core::pump_counter_increment();
   if (g_backend) g_backend->pump(g_input);
   if (g_has_script) g_script.feed(core::pump_counter(), g_input);
+  run_pump_service();
   g_input.mouse_x = std::clamp(g_input.mouse_x, 0, kScreenWidth - 1);
   g_input.mouse_y = std::clamp(g_input.mouse_y, 0, kScreenHeight - 1);
 }

@@ -27,6 +27,7 @@
 #include "shell/commands.h"
 #include "shell/dispatch.h"
 #include "shell/install.h"
+#include "shell/network_start.h"
 #include "shell/play.h"
 #include "shell/play_steps.h"
 #include "shell/session.h"
@@ -57,6 +58,12 @@ void usage(FILE* out) {
                "  --dump-states FILE   write the element states and globals when a run ends\n"
                "  --state-hashes FILE  one line per executor pass: tick and state hash\n"
                "  --brain-backend native|interp\n"
+               "  --net-host NAME      host a network session of this name\n"
+               "  --net-join ADDR[:PORT]  join the network session hosted at ADDR\n"
+               "  --net-lan            join the first network session found on the LAN\n"
+               "  --net-port N         port of the hosted session (default 28760)\n"
+               "  --net-lan-port N     port of LAN discovery (default 28761; for tests)\n"
+               "  --net-drop K         lose every K-th state message received (for tests)\n"
                "  --brain-time-limit SECONDS\n"
                "                       stop a brain pass that runs longer (default 2)\n"
                "  --verbose            say which base folder is used\n"
@@ -130,6 +137,19 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
         return false;
       }
       s.brain_time_limit_ms = int(seconds * 1000 + 0.5);
+    } else if (a == "--net-host") { if (!value(s.net_host)) return false; }
+    else if (a == "--net-join") { if (!value(s.net_join)) return false; }
+    else if (a == "--net-lan") s.net_lan = true;
+    else if (a == "--net-port" || a == "--net-lan-port" || a == "--net-drop") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      const long lowest = a == "--net-drop" ? 0 : 1;
+      if (*end || v.empty() || n < lowest || n > 65535) {
+        error = a + " takes a number from " + std::to_string(lowest) + " to 65535";
+        return false;
+      }
+      (a == "--net-port" ? s.net_port : a == "--net-lan-port" ? s.net_lan_port : s.net_drop) = int(n);
     } else if (a == "--ticks") {
       if (!value(v)) return false;
       if (!parse_int(v, s.ticks) || s.ticks < 0) {
@@ -236,10 +256,6 @@ int run_engine(bool from_runmode_ini) {
   } play_copies;
   if (!start_up(sub_command && s.run_mode == 0 ? s.base : s.base + "data/")) return 1;
   s.engine_file = sub_command ? s.base + "temp.tmp" : "engine.dll";
-  if (core::file_exists(s.base + "netmode.ini")) {
-    fatal_message("Network sessions are not available in this version of the engine.");
-    return sub_command ? 1 : 0;
-  }
   read_quality();
 
   platform::Options options;
@@ -255,9 +271,14 @@ int run_engine(bool from_runmode_ini) {
   platform::set_typed_key_sink(queue_typed_key);
   install_subsystems();
   write_quality();
+  if (!start_network()) {  // no session, and the user chose not to launch without one
+    platform::close();
+    return sub_command ? 1 : 0;
+  }
   if (!s.state_hashes.empty()) play_steps::open_state_hashes(s.state_hashes.c_str());
   const bool job_ran = dispatch();
   play_steps::close_state_hashes();
+  stop_network();
   int status = 0;
   if (sub_command && !job_ran) status = 1;  // the job is not part of this build: it said so
   if (sub_command && s.run_mode == 1 && brain::brain_error_flag()) {

@@ -35,6 +35,14 @@ struct Session {
   std::string dump_states;
   std::string state_hashes;
   std::string brain_backend;
+
+  // Network sessions without the connection dialog.
+  std::string net_host;          // --net-host NAME: host a session of this name
+  std::string net_join;          // --net-join ADDR[:PORT]: join the session hosted there
+  bool net_lan = false;          // --net-lan: join the first session found on the LAN
+  int net_port = 0;              // --net-port N: the host's port (0: the default)
+  int net_lan_port = 0;          // --net-lan-port N: the discovery port (tests; 0: the default)
+  int net_drop = 0;              // --net-drop K: every k-th state message received is lost
   int brain_time_limit_ms = 2000;  // a brain pass running longer is stopped (brain/watchdog.h)
 
   int exit_code = -1;            // set by the brain function exit during a play run
