@@ -381,10 +381,13 @@ JoinResult join_session(const NetAddress& to, const TransportSettings& settings)
   return JoinResult::joined;
 }
 
-std::vector<SessionInfo> find_sessions(const TransportSettings& settings, int wait_ms) {
+std::vector<SessionInfo> find_sessions(const TransportSettings& settings, int wait_ms,
+                                       bool* failed) {
   std::vector<SessionInfo> found;
   auto seeker = platform::make_discovery();
-  if (!seeker->open_seeker()) return found;
+  const bool opened = seeker->open_seeker();
+  if (failed) *failed = !opened;
+  if (!opened) return found;
   const uint64_t start = core::timer_now();
   const uint64_t until = start + 4500 * uint64_t(wait_ms) / 1000;
   uint64_t next_query = start;
@@ -411,6 +414,7 @@ std::vector<SessionInfo> find_sessions(const TransportSettings& settings, int wa
                                      [&](const SessionInfo& f) { return f.id == s.id; });
       if (!known) found.push_back(s);
     }
+    service();
     if (!any) sleep_ms(5);
   }
   return found;

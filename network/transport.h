@@ -42,8 +42,10 @@ enum class JoinResult { joined, no_answer, refused_layout, refused, failed };
 bool host_session(const std::string& name, const TransportSettings& settings);
 // Joins the session whose host takes joins at `host`. Waits at most a few seconds.
 JoinResult join_session(const platform::NetAddress& host, const TransportSettings& settings);
-// Broadcasts discovery queries and collects the answers for wait_ms.
-std::vector<SessionInfo> find_sessions(const TransportSettings& settings, int wait_ms);
+// Broadcasts discovery queries and collects the answers for wait_ms (servicing this machine's
+// own session meanwhile). *failed tells whether no query could be sent at all.
+std::vector<SessionInfo> find_sessions(const TransportSettings& settings, int wait_ms,
+                                       bool* failed = nullptr);
 
 // Services the host: connections, control messages, state messages, migration. Installed as
 // the pump service while a session is open.

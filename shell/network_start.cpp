@@ -83,7 +83,7 @@ bool start_network() {
   if (s.net_port) settings.port = uint16_t(s.net_port);
   if (s.net_lan_port) settings.discovery_port = uint16_t(s.net_lan_port);
   settings.layout = planned_layout();
-  const bool connected = options ? start_from_options(settings) : tools::network_dialog(settings);
+  const bool connected = options ? start_from_options(settings) : tools::network_dialog(settings, tools::computer_name());
   if (connected) return true;
   net::close_session();
   return launch_anyway();
