@@ -300,6 +300,13 @@ def main():
         put("fuzz_brain_backends", name, base_file("brains/demo/%s.brn" % name))
     put("fuzz_fields", "line", base_file("projects/myprj/default.prj")[:300])
 
+    # Network receiver: layout bytes (last element, sync pattern, globals), then messages as
+    # (u16 length, machine number and body) behind the layout's own session tag.
+    body = struct.pack("<Hi", 2, 0) + bytes(range(53)) + struct.pack("<ii", 1, 1) + bytes(53)
+    body += struct.pack("<iiiiii", -1, 2, 0, 5, 8, 6)
+    put("fuzz_net", "blocks_and_globals", bytes([3, 0x33, 0x07, 3]) + struct.pack("<H", len(body)) + body)
+    put("fuzz_net", "header_only", bytes([0, 0x02, 0x00, 0]) + struct.pack("<H", 2) + b"\x01\x00")
+
 
 if __name__ == "__main__":
     main()
