@@ -41,8 +41,9 @@ bool plain_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
 
-// Unpacks a scrambled resource of the game beside the unpack file under its own name, so the
-// visual's models and textures and the sound can be open at the same time; "" when missing.
+// Unpacks a scrambled resource of the game into the per-user folder under its own name (the
+// loaders keep what they read by file name, and a visual's models and textures are open at the
+// same time); "" when it is missing or its name leads out of the game folder.
 std::string unpack_part(const std::string& path) {
   const std::string from = inside_game(path);
   if (from.empty()) return {};
@@ -165,6 +166,7 @@ void level_pictures(int n, std::string& loading, std::string& complete) {
 }
 
 void install_mappers() {
+  project::set_resource_unpacker(unpack_part);
   scene::set_visual_file_mapper(map_visual);
   sound::set_standalone_mapper(map_sound);
   brain::run_hooks().runtime_level = [] { return g_state.level; };
@@ -269,6 +271,8 @@ void run_stand_alone() {
   }
   shell::play_steps::close_video();
   delete_parts();
+  std::error_code ec;
+  if (s.scratch != s.base) fs::remove(s.scratch, ec);  // only when nothing is left in it
 }
 
 }  // namespace dist

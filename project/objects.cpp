@@ -21,6 +21,7 @@ int g_object_count = 0;
 AspectLoader g_loaders[kTypeCount] = {};
 VisualLoader g_visual_loader = nullptr;
 FollowUpStep g_follow_ups[int(FollowUp::count)] = {};
+ResourceUnpacker g_unpacker = nullptr;
 
 uint8_t* objects_base() { return arena::block(arena::Block::aspect_objects); }
 
@@ -43,7 +44,10 @@ bool record_file(const std::string& path, int n, int element, uint32_t tag) {
 bool load_one(const InitOptions& opt, int type, const std::string& path, int element) {
   if (g_object_count >= kObjects) return false;
   std::string from = path;
-  if (opt.standalone && !opt.unpack_file.empty()) {
+  if (opt.standalone && g_unpacker) {
+    const std::string unpacked = g_unpacker(path);
+    if (!unpacked.empty()) from = unpacked;
+  } else if (opt.standalone && !opt.unpack_file.empty()) {
     // A missing resource must not leave the previous one's bytes to be loaded in its place:
     // the loader then sees the missing path and takes its type's default.
     core::delete_file(opt.unpack_file);
@@ -119,6 +123,7 @@ void set_aspect_loader(int type, AspectLoader loader) {
 }
 void set_visual_loader(VisualLoader loader) { g_visual_loader = loader; }
 void set_follow_up(FollowUp step, FollowUpStep fn) { g_follow_ups[int(step)] = fn; }
+void set_resource_unpacker(ResourceUnpacker unpacker) { g_unpacker = unpacker; }
 
 std::string frame_path(const std::string& aspect, int k) {
   char digits[8];

@@ -67,6 +67,13 @@ enum class FollowUp {
 using FollowUpStep = void (*)();
 void set_follow_up(FollowUp step, FollowUpStep fn);
 
+// Stand-alone runs: the file a scrambled resource is unpacked into before its loader reads it,
+// "" when the resource is missing (the loader then takes its type's default). Each resource
+// gets a file of its own, since loaders keep what they read by file name. Installed by the
+// multi-project runtime; without it the unpack file of InitOptions is used.
+using ResourceUnpacker = std::string (*)(const std::string& path);
+void set_resource_unpacker(ResourceUnpacker unpacker);
+
 // Resource scrambling of stand-alone folders: every whole 32-bit little-endian word rotated
 // right by the rotation and combined with the key by exclusive-or (scramble is the inverse).
 // Nothing happens when the source is missing; trailing bytes are copied unchanged. False only

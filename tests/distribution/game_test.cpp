@@ -64,10 +64,10 @@ int32_t word(const std::string& bytes, size_t index) {
   return v;
 }
 
-// An element line of the given type (36) with its aspect (2) and sound (3).
+// An element line of the given type (36) with its aspect (2), sound (3) and brain (4).
 std::string element_line(const std::string& name, const std::string& aspect, const std::string& sound,
-                         int type = 1) {
-  std::string line = name + "|" + aspect + "|" + sound + "|-|0";
+                         int type = 1, const std::string& brain = "-") {
+  std::string line = name + "|" + aspect + "|" + sound + "|" + brain + "|0";
   for (int f = 6; f <= 32; ++f) line += "|0";
   line += "|1|0||" + std::to_string(type) + "|0/0/639/479/0/20&40/7|1|4096/2/50/0/0|0||1|1|1|0|0|0|0|0|0";
   return line;
@@ -288,6 +288,134 @@ TEST_F(Game, AnEntryWhoseBrainFailsIsNamedAndWithoutLevelOneThereIsNoGame) {
   EXPECT_NE(r.output.find("was not made"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(out() / "level001.prj"));
   EXPECT_TRUE(fs::exists(out() / "level002.prj"));
+}
+
+// The demo race with one more element that ends the game at tick 60 (straight to the desktop,
+// so the last picture is the race): the stand-alone game draws what the studio's play draws.
+TEST_F(Game, TheDemoRaceLooksTheSameStandAlone) {
+  std::string demo = read(base() / "projects/demo/demo.prj");
+  const size_t project_line = demo.find("\r\n./bckgrnds/") + 2;
+  ASSERT_NE(project_line, std::string::npos + 2);
+  demo.insert(project_line,
+              element_line("Stop", "", "./sounds/null_.wav", 10, "./brains/stop.brn") + "\r\n");
+  write(base() / "projects/demo/stop.prj", demo);
+  fs::copy_file(base() / "projects/demo/demo.col", base() / "projects/demo/stop.col");
+  write(base() / "brains/stop.brn", crlf("var t\nt = t + 1\nif t = 64\nexit(-3)\nendif\n"));
+  write(base() / "data/multilev.ini", crlf("./images/wait_.pcx|default_.pcx|./projects/demo/stop.prj|1\n"));
+  const Result played = testing_support::run_in(
+      dir_, "play projects/demo/stop.prj --base base --headless --fast --ticks 200 --screenshot play.png");
+  ASSERT_EQ(played.status, 0) << played.output;
+  ASSERT_EQ(compile().status, 0);
+  const Result game = play_moved("--ticks 200 --screenshot ../game.png");
+  ASSERT_EQ(game.status, 0) << game.output;
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  std::vector<uint8_t> a, b;
+  ASSERT_TRUE(test_support::read_png_rgb((dir_ / "play.png").string(), w1, h1, a));
+  ASSERT_TRUE(test_support::read_png_rgb((dir_ / "game.png").string(), w2, h2, b));
+  ASSERT_EQ(a.size(), b.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+  EXPECT_EQ(differ, 0u);
+  if (differ) {  // kept for a look, as the golden pictures keep theirs
+    fs::create_directories("distribution_actual");
+    fs::copy_file(dir_ / "play.png", "distribution_actual/demo_play.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(dir_ / "game.png", "distribution_actual/demo_game.png", fs::copy_options::overwrite_existing);
+  }
+  // Not a blank picture: the race is on the screen.
+  size_t lit = 0;
+  for (uint8_t v : b) lit += v > 40;
+  EXPECT_GT(lit, b.size() / 4);
+}
+
+TEST_F(Game, VisualsAreShippedAsPlainPartListsOfScrambledParts) {
+  // A visual whose morph target (field 30) is empty, and one that is missing.
+  std::string line(read(base() / "visuals/default_.v3d"));
+  line = lines_of(line)[0];
+  const size_t last_bar = line.rfind('|');
+  std::string no_target = line;
+  for (int bars = 0, at = int(no_target.size()) - 1; at >= 0; --at)
+    if (no_target[size_t(at)] == '|' && ++bars == 2) {
+      no_target = no_target.substr(0, size_t(at) + 1) + no_target.substr(last_bar);
+      break;
+    }
+  write(base() / "visuals/plain.v3d", crlf(no_target + "\n\n9|ignored after the empty line\n"));
+  project("one", "exit(-3)\n",
+          {camera("E0"), element_line("V", "./visuals/plain.v3d", "./sounds/null_.wav", 11),
+           element_line("W", "./visuals/gone.v3d", "./sounds/null_.wav", 11)});
+  list({"one"});
+  ASSERT_EQ(compile().status, 0);
+  const std::vector<std::string> lines = level_lines(1);
+  const std::string v = field(lines[3], 2), w = field(lines[4], 2);
+  ASSERT_EQ(v.substr(0, 2), "./");
+  const std::vector<std::string> parts = lines_of(read(out() / v.substr(2)));
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(field(parts[0], 30), "");
+  EXPECT_EQ(unscramble(read(out() / field(parts[0], 2).substr(2))), read(base() / "images/default_.bmp"));
+  EXPECT_EQ(unscramble(read(out() / field(parts[0], 3).substr(2))), read(base() / "visuals/default_.3ds"));
+  // The missing visual is the default one, its parts shipped too.
+  const std::vector<std::string> fallback = lines_of(read(out() / w.substr(2)));
+  ASSERT_FALSE(fallback.empty());
+  EXPECT_EQ(field(fallback[0], 30), field(fallback[0], 3));
+  EXPECT_TRUE(fs::exists(out() / field(fallback[0], 30).substr(2)));
+  // And the game plays with them.
+  const Result game = play_moved();
+  EXPECT_EQ(game.status, 0) << game.output;
+}
+
+TEST_F(Game, MediaClipsOfTheBrainsAreShipped) {
+  write(base() / "media/Clip.avi", "not played");
+  write(dir_ / "outside.avi", "not shipped");
+  project("one", "if global(9) = 1\nplay(\"./media/clip.avi\")\nplay(\"" + (dir_ / "outside.avi").string() +
+                     "\")\nendif\nexit(-3)\n");
+  list({"one"});
+  const Result r = compile();
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("Media clip outside the base folder not shipped"), std::string::npos) << r.output;
+  EXPECT_EQ(read(out() / "media/clip.avi"), "not played");
+  const Result game = play_moved();
+  EXPECT_EQ(game.status, 0);
+  EXPECT_EQ(game.output.find("File not found"), std::string::npos) << game.output;
+}
+
+TEST_F(Game, OnlyANetworkedGameGetsNetmodeIni) {
+  std::string synced = camera("E0");
+  synced.replace(synced.rfind("|0|0|0|0|0|0"), 12, "|0|0|0|0|204|0");  // sync bits 2, 3, 6, 7 only
+  project("one", "exit(-3)\n", {synced});
+  list({"one"});
+  ASSERT_EQ(compile().status, 0);
+  EXPECT_FALSE(fs::exists(out() / "netmode.ini"));
+  std::string p = read(base() / "projects/g/one.prj");
+  p.replace(p.find("\r\n|1|\r\n"), 8, "\r\n|1|0/1/2\r\n");
+  write(base() / "projects/g/one.prj", p);
+  ASSERT_EQ(compile().status, 0);
+  EXPECT_EQ(read(out() / "netmode.ini"), "\r\n");
+}
+
+// Level 1 jumps, saves, and resumes its own saved game: the states come back from the file.
+TEST_F(Game, ResumeRestoresTheSavedLevel) {
+  project("one",
+          "var t\nt = t + 1\nposition_x_add(element, 1000)\n"
+          "if t = 3\nif global(3) = 0\nglobal_set(3, 1)\nposition_x_add(element, 100000)\n"
+          "save_x(1)\nresume_x(1)\nendif\nendif\nif t = 20\nexit(-3)\nendif\n");
+  list({"one"});
+  ASSERT_EQ(compile().status, 0);
+  const Result game = play_moved("--ticks 100 --dump-states ../dump.bin");
+  ASSERT_EQ(game.status, 0) << game.output;
+  const std::string dump = read(dir_ / "dump.bin");
+  ASSERT_EQ(dump.size(), 8u + 262144 + 8192);
+  EXPECT_EQ(word(dump, 2 + 3), 100000 + 20 * 1000);  // element 0, position x
+  EXPECT_EQ(word(dump, 2 + 255), 20);                 // its variable t
+  EXPECT_EQ(fs::file_size(dir_ / "game/curr1.dat"), 8u + 262144 + 8192);
+}
+
+TEST_F(Game, AStateFileOfTheWrongSizeIsNotResumed) {
+  project("one", "resume_x(1)\n");
+  list({"one"});
+  ASSERT_EQ(compile().status, 0);
+  write(out() / "curr1.dat", std::string(1000, '\1'));
+  const Result game = play_moved();
+  EXPECT_EQ(game.status, 0);
+  EXPECT_NE(game.output.find("The saved game cannot be resumed"), std::string::npos) << game.output;
 }
 
 }  // namespace
