@@ -162,8 +162,9 @@ struct Engine {
   }
 };
 
-// Ports of this test process, apart from those of tests running beside it.
-int port_base() { return 20000 + int(getpid() % 2000) * 10; }
+// Ports of this test process, apart from those of tests running beside it and below the
+// ephemeral ports that joiners are given.
+int port_base() { return 10000 + int(getpid() % 2000) * 10; }
 std::string ports(int offset) {
   return "--net-port " + std::to_string(port_base() + offset) + " --net-lan-port " +
          std::to_string(port_base() + offset + 1);
@@ -172,7 +173,8 @@ std::string ports(int offset) {
 TEST(NetworkPlay, TwoMachinesSeeEachOthersElementsAndGlobalsThroughLostMessages) {
   const fs::path dir = testing_support::scratch_folder("zuvel-net-two-");
   Engine host, joiner;
-  host.start(make_base(dir / "host", 1, 30), 210, "--net-host pair " + ports(0));
+  // The host plays long enough to see the joiner's car arrive however late the joiner starts.
+  host.start(make_base(dir / "host", 1, 30), 300, "--net-host pair " + ports(0));
   ASSERT_TRUE(host.wait_for("hosting the session pair")) << host.output();
   // Every third state message the joiner receives is lost.
   joiner.start(make_base(dir / "joiner", 2, 30), 170,
@@ -198,7 +200,7 @@ TEST(NetworkPlay, TheEarliestMemberHostsWhenTheHostQuitsAndReplicationGoesOn) {
   a.start(make_base(dir / "a", 1, 30), 150, "--net-host trio " + ports(4));
   ASSERT_TRUE(a.wait_for("hosting the session trio")) << a.output();
   // b finds the session on the LAN, c joins by address; their cars start after a has quit.
-  b.start(make_base(dir / "b", 2, 200), 380, "--net-lan " + ports(4));
+  b.start(make_base(dir / "b", 2, 200), 420, "--net-lan " + ports(4));
   ASSERT_TRUE(b.wait_for("as member 1")) << b.output();
   c.start(make_base(dir / "c", 3, 200), 350, "--net-join 127.0.0.1:" + std::to_string(port_base() + 4));
   ASSERT_TRUE(c.wait_for("as member 2")) << c.output();

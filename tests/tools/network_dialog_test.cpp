@@ -14,10 +14,11 @@ using gui_test::click_at;
 using gui_test::GuiTest;
 using gui_test::key_at;
 
-// Ports of this test process, apart from those of tests running beside it.
+// Ports of this test process, apart from those of tests running beside it and below the
+// ephemeral ports.
 net::TransportSettings test_settings() {
   net::TransportSettings s;
-  s.port = uint16_t(40000 + getpid() % 2000 * 4);
+  s.port = uint16_t(30000 + getpid() % 600 * 4);
   s.discovery_port = uint16_t(s.port + 1);
   return s;
 }
