@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "core/files.h"
+
 namespace dist {
 namespace {
 
@@ -53,7 +55,8 @@ std::vector<std::string> copy_libraries(const std::string& folder) {
   for (const std::string& path : libraries_to_ship()) {
     const fs::path target = fs::path(folder) / fs::path(path).filename();
     // The loader's name is often a link: the file it leads to is copied under that name.
-    if (!fs::copy_file(fs::canonical(path, ec), target, fs::copy_options::overwrite_existing, ec))
+    const fs::path source = fs::canonical(path, ec);
+    if (ec || !core::copy_file(source.string(), target.string()))
       failed.push_back(fs::path(path).filename().string());
   }
   return failed;
