@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "brain/brainfile.h"
 #include "brain/functions.h"
@@ -46,21 +48,63 @@ constexpr int kMutedVolume = -10000;
 
 // Started tasks that have not been waited for; finished ones are collected at the next start.
 constexpr int kTaskSlots = 16;
-pid_t g_tasks[kTaskSlots] = {};
+struct Task {
+  pid_t pid = 0;
+  std::string command_line;
+};
+Task g_tasks[kTaskSlots];
 
 void reap_tasks() {
-  for (pid_t& pid : g_tasks) {
-    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid) pid = 0;
+  for (Task& t : g_tasks) {
+    if (t.pid > 0 && waitpid(t.pid, nullptr, WNOHANG) == t.pid) t = Task{};
   }
 }
 
-void remember_task(pid_t pid) {
-  for (pid_t& slot : g_tasks) {
-    if (slot == 0) {
-      slot = pid;
+void remember_task(pid_t pid, const char* command_line) {
+  for (Task& slot : g_tasks) {
+    if (slot.pid == 0) {
+      slot.pid = pid;
+      slot.command_line = command_line;
       return;
     }
   }
+}
+
+// Command lines refused in this run (each is said once).
+std::vector<std::string> g_refused;
+
+constexpr const char* kRunAllowFile = "runallow.txt";  // in the data folder
+
+std::string base_folder();
+
+// The project a permission belongs to: its path as given, made absolute.
+std::string project_key() {
+  std::string p = shell::session().project_path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (!p.empty() && p.front() != '/') p = base_folder() + p;
+  return p;
+}
+
+std::string allow_line(const std::string& command_line) { return project_key() + "|" + command_line; }
+
+bool remembered(const std::string& line) {
+  bool found = false;
+  std::string text;
+  if (core::read_whole(shell::session().data + kRunAllowFile, text)) {
+    core::TextLines lines(text);
+    for (std::string_view l; !found && lines.next(l);) found = l == line;
+  }
+  return found;
+}
+
+void remember(const std::string& line) {
+  const std::string path = shell::session().data + kRunAllowFile;
+  std::string text;
+  if (!core::read_whole(path, text)) text.clear();
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  text += line + "\r\n";
+  if (!core::write_whole(path, text.data(), text.size())) project::report_write_failure(path);
 }
 
 bool executable_file(const std::string& path) {
@@ -157,7 +201,7 @@ int start_program(const char* command_line, bool task) {
   }
   if (rc != 0) return -1;
   if (task) {
-    remember_task(pid);
+    remember_task(pid, command_line);
   } else {
     const watchdog::Suspend waiting;
     int status = 0;
@@ -165,6 +209,41 @@ int start_program(const char* command_line, bool task) {
     }
   }
   return int(pid);
+}
+
+bool program_allowed(const char* command_line) {
+  if (!command_line) return false;
+  const std::string line(command_line);
+  for (const std::string& r : g_refused)
+    if (r == line) return false;
+  const shell::Session& s = shell::session();
+  const bool unattended = s.headless || !s.input_script.empty();
+  if (unattended ? s.allow_run : remembered(allow_line(line))) return true;
+  bool allowed = false;
+  if (unattended) {
+    std::fprintf(stderr,
+                 "zuvel: the project wants to start the program \"%s\": refused (an unattended run "
+                 "starts programs only with --allow-run)\n",
+                 command_line);
+  } else {
+    const watchdog::Suspend waiting;
+    allowed = shell::question("This project wants to start a program:|" + line +
+                                  "|Allow it for this project?",
+                              " YES ", " NO ") == 1;
+    if (allowed) remember(allow_line(line));
+  }
+  if (!allowed) g_refused.push_back(line);
+  return allowed;
+}
+
+void forget_refused_programs() { g_refused.clear(); }
+
+void report_running_tasks() {
+  reap_tasks();
+  for (const Task& t : g_tasks)
+    if (t.pid > 0)
+      std::fprintf(stderr, "zuvel: a program started by the project is still running (process %d): %s\n",
+                   int(t.pid), t.command_line.c_str());
 }
 
 // ---- Run control --------------------------------------------------------------------------------
@@ -260,7 +339,8 @@ int32_t fn_output_d(const CallRegs&) { return 0; }
 
 // run( and run_task(: EAX the command line, EBX 1 for the task form.
 int32_t fn_run_program(const CallRegs& r) {
-  start_program(file_instruction_text(r.eax), r.ebx != 0);
+  const char* command_line = file_instruction_text(r.eax);
+  if (program_allowed(command_line)) start_program(command_line, r.ebx != 0);
   return 0;
 }
 

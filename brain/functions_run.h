@@ -56,4 +56,17 @@ constexpr int kMaxProgramArguments = 63;
 // could be started.
 int start_program(const char* command_line, bool task);
 
+// Whether the current project may start the program of a command line (run( and run_task():
+// the first time a project names one, a run with a display asks the user, naming the program
+// and its arguments, and a YES is remembered for the project in data/runallow.txt (the user's
+// own settings, which neither a project nor a brain can write); an unattended run (headless or
+// scripted) refuses unless --allow-run was given. A refusal is said once per run and line.
+bool program_allowed(const char* command_line);
+// Forgets the refusals of the last run (a new run asks again).
+void forget_refused_programs();
+
+// At the end of the engine: the run_task( programs still running are listed on standard error
+// (they are left running).
+void report_running_tasks();
+
 }  // namespace brain

@@ -18,6 +18,7 @@
 
 #include "brain/brainfile.h"
 #include "brain/compiler.h"
+#include "brain/functions_run.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/math.h"
@@ -57,6 +58,8 @@ void usage(FILE* out) {
                "  --fast               run ticks back to back, every tick drawn\n"
                "  --dump-states FILE   write the element states and globals when a run ends\n"
                "  --state-hashes FILE  one line per executor pass: tick and state hash\n"
+               "  --allow-run          a headless or scripted run may start the programs brains\n"
+               "                       name with run( (a run with a display asks first)\n"
                "  --brain-backend native|interp\n"
                "  --net-host NAME      host a network session of this name\n"
                "  --net-join ADDR[:PORT]  join the network session hosted at ADDR\n"
@@ -110,6 +113,7 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
     else if (a == "--headless") s.headless = true;
     else if (a == "--verbose") s.verbose = true;
     else if (a == "--fast") s.fast = true;
+    else if (a == "--allow-run") s.allow_run = true;
     else if (a == "--window") s.window_scale = 1;
     else if (a.rfind("--window=", 0) == 0) {
       s.window_scale = std::atoi(a.c_str() + 9);
@@ -279,6 +283,7 @@ int run_engine(bool from_runmode_ini) {
   const bool job_ran = dispatch();
   play_steps::close_state_hashes();
   stop_network();
+  brain::report_running_tasks();
   int status = 0;
   if (sub_command && !job_ran) status = 1;  // the job is not part of this build: it said so
   if (sub_command && s.run_mode == 1 && brain::brain_error_flag()) {
@@ -362,6 +367,11 @@ void set_message_handler(MessageHandler handler) { g_message_handler = handler; 
 int message(const std::string& text, const char* button) {
   if (g_message_handler) return g_message_handler(text, {button});
   return platform::message_box("Zuvel 3.0", text, {button});
+}
+
+int question(const std::string& text, const char* first, const char* second) {
+  if (g_message_handler) return g_message_handler(text, {first, second});
+  return platform::message_box("Zuvel 3.0", text, {first, second});
 }
 
 int cmd_run_mode(CommandContext& ctx) {

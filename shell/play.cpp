@@ -72,6 +72,7 @@ void play_project(const PlayOptions& play_options) {
   g_play.random_start = true;
   g_play.quality_copy = s.quality;
   brain::debug_bar_reset();
+  brain::forget_refused_programs();
 
   project::InitOptions init;
   init.random_start = true;

@@ -43,6 +43,7 @@ struct Session {
   int net_port = 0;              // --net-port N: the host's port (0: the default)
   int net_lan_port = 0;          // --net-lan-port N: the discovery port (tests; 0: the default)
   int net_drop = 0;              // --net-drop K: every k-th state message received is lost
+  bool allow_run = false;         // unattended runs may start the programs brains name
   int brain_time_limit_ms = 2000;  // a brain pass running longer is stopped (brain/watchdog.h)
 
   int exit_code = -1;            // set by the brain function exit during a play run
@@ -60,6 +61,8 @@ void fatal_message(const std::string& text);
 // Message box of the engine with the given buttons (" OK "); 1-based answer. A platform box
 // until the GUI toolkit installs its handler.
 int message(const std::string& text, const char* button = " OK ");
+// The same with two buttons (" YES ", " NO "): 1 for the first, 2 for the second.
+int question(const std::string& text, const char* first, const char* second);
 using MessageHandler = int (*)(const std::string& text, const std::vector<std::string>& buttons);
 void set_message_handler(MessageHandler handler);  // nullptr: the platform box again
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "brain/brainfile.h"
 #include "brain/functions.h"
@@ -56,14 +57,15 @@ struct TempBase {
 // ---- Brains through `zuvel brain run` -------------------------------------------------------------
 
 // Writes the brain (lines joined with CR LF) into base, runs it for `passes` executor passes
-// and returns the name=value lines the command prints.
+// and returns the name=value lines the command prints (options: more of the command line).
 std::map<std::string, int32_t> run_brain(const TempBase& base, const std::string& text, int passes,
-                                         const char* backend) {
+                                         const char* backend, const std::string& options = "") {
   std::string bytes;
   for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
   base.write("test.brn", bytes);
   const std::string command = "cd '" + base.path + "' && SDL_VIDEODRIVER=dummy " + ZUVEL_PROGRAM +
-                              " --headless --brain-backend " + backend + " brain run test.brn --passes " +
+                              " --headless " + options + " --brain-backend " + backend +
+                              " brain run test.brn --passes " +
                               std::to_string(passes) + " 2>/dev/null";
   std::map<std::string, int32_t> out;
   FILE* p = popen(command.c_str(), "r");
@@ -188,7 +190,7 @@ TEST(BrainFileInstructions, RunStartsAProgramWithoutAShell) {
   auto v = run_brain(base,
                      "var a = 0\nrun(\"touch " + base.path + "c " + base.path + "a>" + base.path +
                          "b\")\na = 1",
-                     1, "native");
+                     1, "native", "--allow-run");
   EXPECT_EQ(v["a"], 1);
   EXPECT_TRUE(base.exists("c"));
   EXPECT_FALSE(base.exists("a"));
@@ -645,6 +647,63 @@ TEST(StartProgram, LooksInTheBaseFolderThenOnPath) {
   for (int i = 0; i < 200 && !base.exists("task"); ++i) usleep(10000);
   EXPECT_TRUE(base.exists("task"));
   shell::session().base = old_base;
+}
+
+// A project starts a program only with the user's leave: a run with a display asks once per
+// project and command line (a YES is kept in the user's data folder), an unattended run needs
+// --allow-run.
+TEST(StartProgram, TheUserIsAskedFirst) {
+  TempBase base;
+  fs::create_directories(base.path + "data");
+  shell::Session& s = shell::session();
+  const shell::Session old = s;
+  s.base = base.path;
+  s.data = base.path + "data/";
+  s.project_path = "projects/a.prj";
+  static std::vector<std::string> asked;
+  static int answer = 2;
+  asked.clear();
+  shell::set_message_handler([](const std::string& text, const std::vector<std::string>& buttons) {
+    asked.push_back(text);
+    EXPECT_EQ(buttons, (std::vector<std::string>{" YES ", " NO "}));
+    return answer;
+  });
+  const char* line = "maker one two";
+
+  s.headless = true;  // unattended: refused without asking
+  s.allow_run = false;
+  EXPECT_FALSE(brain::program_allowed(line));
+  s.allow_run = true;
+  brain::forget_refused_programs();
+  EXPECT_TRUE(brain::program_allowed(line));
+  EXPECT_TRUE(asked.empty());
+
+  s.headless = false;  // with a display: NO is kept for the run, YES for the project
+  s.allow_run = false;
+  brain::forget_refused_programs();
+  EXPECT_FALSE(brain::program_allowed(line));
+  EXPECT_FALSE(brain::program_allowed(line));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "This project wants to start a program:|maker one two|Allow it for this project?");
+  brain::forget_refused_programs();
+  answer = 1;
+  EXPECT_TRUE(brain::program_allowed(line));
+  EXPECT_EQ(asked.size(), 2u);
+  answer = 2;
+  EXPECT_TRUE(brain::program_allowed(line));  // remembered
+  EXPECT_EQ(slurp(base.path + "data/runallow.txt"), base.path + "projects/a.prj|maker one two\r\n");
+  EXPECT_FALSE(brain::program_allowed("maker other"));  // another command line: asked again
+  s.project_path = "projects/b.prj";
+  EXPECT_FALSE(brain::program_allowed(line));  // another project: asked again
+  EXPECT_EQ(asked.size(), 4u);
+  s.input_script = "script.txt";  // scripted: unattended
+  brain::forget_refused_programs();
+  EXPECT_FALSE(brain::program_allowed(line));
+  EXPECT_EQ(asked.size(), 4u);
+
+  shell::set_message_handler(nullptr);
+  brain::forget_refused_programs();
+  s = old;
 }
 
 }  // namespace

@@ -117,6 +117,22 @@ TEST_F(Play, EndlessBrainsAreStoppedAndThePlayGoesOn) {
   }
 }
 
+// A headless play starts no program a brain names unless --allow-run is given; run_task(
+// programs still running when the engine ends are listed.
+TEST_F(Play, ProgramsStartOnlyWhenAllowed) {
+  project({"var n\nn = n + 1\nif n = 1\nrun(\"touch made\")\nrun_task(\"sleep 1\")\nendif\n"});
+  Result r = play("--fast --ticks 2");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("the project wants to start the program \"touch made\": refused"), std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "made") || fs::exists(dir_ / "base" / "made"));
+  r = play("--fast --ticks 2 --allow-run");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "made") || fs::exists(dir_ / "base" / "made")) << r.output;
+  EXPECT_NE(r.output.find("still running"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(": sleep 1"), std::string::npos) << r.output;
+}
+
 TEST_F(Play, ExitDuringWarmUpEndsAfterOneMorePass) {
   project({"var n\nn = n + 1\nexit(3)\n"});
   const Result r = play("--fast --dump-states dump.bin --state-hashes hashes.txt");
