@@ -1,10 +1,11 @@
 // The toolkit installed into the engine: the shell's message boxes, the notices of the run
-// loop and the project loader, and the brain compiler's error box.
+// loop and the project loader, the project model's reports and the brain compiler's error box.
 #include <string>
 #include <vector>
 
 #include "brain/compiler.h"
 #include "platform/platform.h"
+#include "project/element.h"
 #include "project/project_file.h"
 #include "shell/session.h"
 #include "tools/gui.h"
@@ -20,6 +21,10 @@ void project_notice(std::string_view text) {
 // The compile-error box: modal with a display, standard error and OK headless.
 void brain_error(std::string_view text) { engine_message(std::string(text), {" OK "}); }
 
+// What the project model reports (a save that failed, a line too long, a full list), the
+// same way.
+void project_report(std::string_view text) { engine_message(std::string(text), {" OK "}); }
+
 }  // namespace
 
 int engine_message(const std::string& text, const std::vector<std::string>& buttons) {
@@ -32,6 +37,7 @@ int engine_message(const std::string& text, const std::vector<std::string>& butt
 void install_gui() {
   shell::set_message_handler(engine_message);
   project::set_notice(project_notice);
+  project::set_reporter(project_report);
   brain::set_error_reporter(brain_error);
 }
 

@@ -156,6 +156,10 @@ TEST_F(Saving, LinesThatFitTheFileComeBackWholeWhateverTheBaseFolder) {
   EXPECT_NE(r.output.find("projects/long.prj, line 3,"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("longer than 1020 characters"), std::string::npos) << r.output;
   EXPECT_EQ(slurp(dir_ / "projects/out.prj"), text);
+  // The engine says it in a message box (printed when headless).
+  fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  r = zuvel("play projects/long.prj --ticks 2");
+  EXPECT_NE(r.output.find("longer than 1020 characters"), std::string::npos) << r.output;
 }
 
 TEST_F(Saving, ASaveThatCannotBeWrittenLeavesTheOldFilesAndSaysSo) {
