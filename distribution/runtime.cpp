@@ -25,6 +25,7 @@
 #include "shell/play_steps.h"
 #include "shell/session.h"
 #include "sound/sound.h"
+#include "sound/sound_functions.h"
 
 namespace dist {
 namespace {
@@ -129,8 +130,8 @@ void restore_saved_game() {
   brain::set_tick_counter(10000);
 }
 
-// After the brains compiled: the private copies go, then the load-complete picture or the
-// saved game.
+// After the brains compiled and the sound started: the private copies go, then the
+// load-complete picture or the saved game (with the element that heard the sounds).
 void level_loaded() {
   core::delete_files(std::string(brain::private_brain_folder().view()), "*.bra");
   if (!g_state.resume) {
@@ -143,7 +144,11 @@ void level_loaded() {
   core::delete_file(unpack_file());
   if (g_state.resume) {
     g_state.resume = false;
+    int32_t hearer = 0;
+    brain::state_file_header(g_state.resume_slot, nullptr, &hearer);
     restore_saved_game();
+    if (hearer >= 0 && hearer < arena::kElementCount)
+      sound::hearer(int32_t(arena::address32(arena::state_of(hearer))));
   }
 }
 

@@ -64,8 +64,8 @@ int cmd_demo(CommandContext& ctx) {
   play.args = {project};
   const int rc = cmd_play(play);
   if (rc == 0 && s.headless) std::printf("zuvel: done; look at %s\n", s.screenshot.c_str());
-  if (rc == 0 && !gallery && s.exit_code == 1)
-    std::printf("zuvel: the race went on to level 1, the gallery: `zuvel demo gallery` plays it\n");
+  if (rc == 0 && !gallery && s.exit_code == 2)
+    std::printf("zuvel: the race went on to level 2, the gallery: `zuvel demo gallery` plays it\n");
   return rc;
 }
 

@@ -87,10 +87,10 @@ void play_project(const PlayOptions& play_options) {
   notice("Compiling brains, please wait...");
   play_steps::compile_brains();
   notice_remove();
-  if (play_options.after_prepare) play_options.after_prepare();
   platform::surface_clear(platform::back_buffer());
   platform::surface_clear(platform::front_buffer());
   play_steps::start_sound();
+  if (play_options.after_prepare) play_options.after_prepare();
   std::memcpy(g_map_backup, arena::block(arena::Block::collision_map), sizeof g_map_backup);
   play_steps::overlay_start();
 

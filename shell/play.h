@@ -42,7 +42,7 @@ void set_sleep_function(SleepFunction fn);
 // through it).
 struct PlayOptions {
   std::string globals_file;          // read into the globals before the run ("": temp/globvars.dat)
-  void (*after_prepare)() = nullptr; // once the brains are compiled, before the warm-up passes
+  void (*after_prepare)() = nullptr; // brains compiled and sound started, before the warm-up
 };
 
 // Plays the loaded project and returns when the run ends; session().exit_code holds the exit

@@ -222,7 +222,7 @@ TEST_F(DemoPlay, ScriptedLapGoesRoundTheCircuitAndAdvancesTheLapCounter) {
 
 TEST_F(DemoPlay, OneLapRaceEndsOnTheFinishScreenAndEnterGoesToTheGallery) {
   // The same race over one lap: the scripted lap finishes it; Enter on the finish screen
-  // ends the run with exit code 1 (the gallery's level).
+  // ends the run with exit code 2 (the gallery's level when the two are compiled as a game).
   const fs::path project = base() / "projects/demo/demo.prj";
   std::string text = slurp(project);
   const size_t line = text.find("\r\nRace control|");
@@ -246,7 +246,7 @@ TEST_F(DemoPlay, OneLapRaceEndsOnTheFinishScreenAndEnterGoesToTheGallery) {
 
   const Result r = zuvel("demo --fast --ticks 900 --input-script finish.txt --dump-states dump.bin");
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("When compiled, exit to sub-project 1"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("When compiled, exit to sub-project 2"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("zuvel demo gallery"), std::string::npos) << r.output;
   const auto lines = element_lines(project);
   const std::string dump = slurp(dir_ / "dump.bin");
