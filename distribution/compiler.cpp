@@ -129,7 +129,7 @@ void copy_visual(Build& b, const std::string& source, const std::string& target)
 void ship_media(Build& b) {
   const std::string root = base();
   for (int i = 0; i <= project::elements().last; ++i) {
-    const std::string brain(project::line_field(i, project::field::brain));
+    const std::string brain = full_path(project::line_field(i, project::field::brain));
     std::string text;
     if (brain == "-" || !core::read_whole(brain, text)) continue;
     for (const std::string& raw : text_lines(text)) {
@@ -183,7 +183,7 @@ bool compile_entry(Build& b, const MultiList& list, int k) {
   if (networked_project()) b.report.networked = true;
   project::Project& p = project::current_project();
   if (p.background_image.len > 0) {
-    const std::string image = lower(std::string(p.background_image.view()));
+    const std::string image = lower(full_path(p.background_image.view()));
     const std::string name = b.names.resource(image);
     b.scramble(image, name);
     core::assign(p.background_image, "./" + name);
