@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/generators.h"
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "core/strings.h"
 
 namespace assets {

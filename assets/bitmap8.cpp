@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "assets/generators.h"
-#include "presentation/pcx.h"
+#include "formats/pcx.h"
 
 namespace assets {
 

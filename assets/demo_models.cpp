@@ -13,9 +13,9 @@
 #include "assets/demo_assets.h"
 #include "assets/demo_track.h"
 #include "assets/generators.h"
-#include "presentation/aspect3d.h"
-#include "presentation/file3ds.h"
-#include "presentation/palette.h"
+#include "project/aspect3d.h"
+#include "formats/file3ds.h"
+#include "formats/palette.h"
 
 namespace assets::demo {
 namespace {

@@ -12,7 +12,7 @@
 #include "assets/demo_assets.h"
 #include "assets/demo_track.h"
 #include "assets/generators.h"
-#include "presentation/aspect3d.h"
+#include "project/aspect3d.h"
 
 namespace assets::demo {
 namespace {

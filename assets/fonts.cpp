@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "assets/generators.h"
-#include "presentation/font.h"
-#include "presentation/font_charset.h"
+#include "overlay/font.h"
+#include "overlay/font_charset.h"
 
 namespace assets {
 namespace {

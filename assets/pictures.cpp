@@ -8,7 +8,7 @@
 
 #include "assets/bitmap8.h"
 #include "assets/generators.h"
-#include "presentation/palette.h"
+#include "formats/palette.h"
 
 namespace assets {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "assets/generators.h"
-#include "presentation/aspect3d.h"
-#include "presentation/file3ds.h"
-#include "presentation/palette.h"
-#include "presentation/visual.h"
+#include "project/aspect3d.h"
+#include "formats/file3ds.h"
+#include "formats/palette.h"
+#include "scene/visual.h"
 
 namespace assets {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assets/generators.h"
-#include "sound/wav.h"
+#include "formats/wav.h"
 
 namespace assets {
 namespace {

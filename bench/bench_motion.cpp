@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "brain/compiler.h"
 #include "brain/executor.h"
 #include "brain/functions.h"

@@ -17,8 +17,8 @@
 #include "project/element.h"
 #include "project/objects.h"
 #include "shell/play_steps.h"
-#include "shell/session.h"
-#include "shell/typed_keys.h"
+#include "input/typed_keys.h"
+#include "core/config.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void make_project(int n) {
 
 void tick() {
   input::pump();
-  shell::next_typed_key();
+  input::next_typed_key();
   shell::play_steps::advance_races();
   shell::play_steps::detect_collisions();
   input::poll_joysticks();
@@ -68,9 +68,9 @@ void tick() {
 void BM_LogicTick(benchmark::State& state) {
   static bool ready = [] {
     core::strings_init();
-    shell::session().base = ZUVEL_BENCH_BASE;
-    shell::session().data = std::string(ZUVEL_BENCH_BASE) + "data/";
-    core::load_math_tables(shell::session().data);
+    core::config().base = ZUVEL_BENCH_BASE;
+    core::config().data = std::string(ZUVEL_BENCH_BASE) + "data/";
+    core::load_math_tables(core::config().data);
     platform::Options o;
     o.headless = true;
     return platform::open(o);

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "presentation/render_image.h"
+#include "formats/bitmap.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

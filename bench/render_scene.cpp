@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "presentation/render_scene.h"
+#include "renderer/renderer.h"
 
 using namespace scene;
 

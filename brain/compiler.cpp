@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "brain/codegen_x64.h"
 #include "brain/executor.h"
 #include "brain/functions.h"
@@ -15,8 +15,9 @@
 #include "core/files.h"
 #include "core/strings.h"
 #include "project/element.h"
+#include "core/config.h"
+#include "platform/messages.h"
 #include "project/project_file.h"
-#include "shell/session.h"
 
 namespace brain {
 
@@ -189,7 +190,7 @@ struct Goto {
   std::string text;
 };
 
-void default_error_reporter(std::string_view text) { shell::message(std::string(text), " OK "); }
+void default_error_reporter(std::string_view text) { platform::message(std::string(text), " OK "); }
 void default_warning_reporter(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
 }
@@ -212,7 +213,7 @@ Project g_project;
 
 std::string base_folder() {
   if (g_project.base_set) return g_project.base;
-  return shell::session().base;
+  return core::base_folder();
 }
 
 class BrainCompiler {

@@ -10,11 +10,13 @@
 #include "brain/interp.h"
 #include "brain/watchdog.h"
 #include "core/arena.h"
+#include "core/config.h"
 #include "project/element.h"
-#include "shell/play.h"
-#include "shell/session.h"
 
 namespace brain {
+namespace {
+void (*g_schedule_restart)() = nullptr;  // the play loop's tick schedule, once installed
+}  // namespace
 
 namespace {
 
@@ -89,7 +91,7 @@ bool select_backend(std::string_view name) {
 }
 
 Backend backend() {
-  if (!g.chosen) select_backend(shell::session().brain_backend);
+  if (!g.chosen) select_backend(core::config().brain_backend);
   if (!g.chosen) select_backend("");
   return g.backend;
 }
@@ -181,7 +183,7 @@ void run_brains() {
   if (net && g.net.send) g.net.send();
   if (g.stopped_count > 0) {
     for (int k = 0; k < g.stopped_count; ++k) tell_stopped(g.stopped[k]);
-    shell::restart_tick_schedule();  // the time lost is not caught up
+    if (g_schedule_restart) g_schedule_restart();  // the time lost is not caught up
   }
 }
 
@@ -189,5 +191,27 @@ int32_t fn_execute(const CallRegs& regs) {
   execute(uint32_t(regs.eax));
   return 0;
 }
+
+namespace {
+DebugBar g_debug_bar;
+int32_t g_exit_choice = -1;
+int32_t g_resume_slot = 0;
+}  // namespace
+
+RunHooks& run_hooks() {
+  static RunHooks hooks;
+  return hooks;
+}
+
+int32_t exit_choice() { return g_exit_choice; }
+void set_exit_choice(int32_t code) { g_exit_choice = code; }
+int32_t resume_slot() { return g_resume_slot; }
+void set_resume_slot(int32_t slot) { g_resume_slot = slot; }
+
+void set_schedule_restart(void (*restart)()) { g_schedule_restart = restart; }
+
+const DebugBar& debug_bar() { return g_debug_bar; }
+void debug_bar_show(int32_t value) { g_debug_bar = DebugBar{true, value}; }
+void debug_bar_reset() { g_debug_bar = DebugBar{}; }
 
 }  // namespace brain

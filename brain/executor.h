@@ -64,4 +64,34 @@ void set_executor_reporter(Reporter r);
 // Number of executor reports made since start (for tests).
 int executor_report_count();
 
+// After a pass in which the watchdog stopped a brain, the play loop starts its tick schedule
+// over so the time lost is not caught up; the shell installs the restart.
+void set_schedule_restart(void (*restart)());
+
+// ---- The run's exit choice ---------------------------------------------------------------------
+// What a brain chose with `exit` or `resume` during a play run (-1: nothing yet); the play loop
+// ends the run on it and the stand-alone runtime chains its levels by it. The resume slot is
+// the state-file slot `resume` found.
+int32_t exit_choice();
+void set_exit_choice(int32_t code);
+int32_t resume_slot();
+void set_resume_slot(int32_t slot);
+
+// ---- Hooks of the run-control functions ----------------------------------------------------------------------
+struct RunHooks {
+  // Level number the multi-project runtime plays, written into state files (0 when unset).
+  int32_t (*runtime_level)() = nullptr;
+};
+RunHooks& run_hooks();
+
+// ---- Debug bar ----------------------------------------------------------------------------------
+// `debug` (v): from the next picture on, every picture ends with the debug bar showing v.
+struct DebugBar {
+  bool shown = false;
+  int32_t value = 0;
+};
+const DebugBar& debug_bar();
+void debug_bar_show(int32_t value);
+void debug_bar_reset();  // start of a run: no bar until a brain calls debug
+
 }  // namespace brain

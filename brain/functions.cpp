@@ -8,20 +8,8 @@
 
 namespace brain {
 
-// Handlers of the rows marked built.
-#define ZUVEL_DECLARE_built(h) int32_t fn_##h(const CallRegs&);
-#define ZUVEL_DECLARE_pending(h)
-#define ZUVEL_DECLARE(m1, name, argc, m2, family, handler, status) ZUVEL_DECLARE_##status(handler)
-ZUVEL_BRAIN_FUNCTIONS(ZUVEL_DECLARE)
-#undef ZUVEL_DECLARE
-#define ZUVEL_DECLARE(handler, family, status) ZUVEL_DECLARE_##status(handler)
-ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_DECLARE)
-#undef ZUVEL_DECLARE
-
 namespace {
 
-#define ZUVEL_HANDLER_built(h) &fn_##h
-#define ZUVEL_HANDLER_pending(h) &pending_handler
 #define ZUVEL_IS_BUILT_built true
 #define ZUVEL_IS_BUILT_pending false
 
@@ -47,13 +35,12 @@ struct Row {
   int argc;
   Family family;
   std::string_view handler_name;
-  Handler handler;
   bool built;
 };
 
 #define ZUVEL_ROW(m1, name, argc, m2, family, handler, status)                                   \
   Row{descriptor(m1, name, argc, m2), name, argc, Family::family, #handler,                      \
-      ZUVEL_HANDLER_##status(handler), ZUVEL_IS_BUILT_##status},
+      ZUVEL_IS_BUILT_##status},
 const Row kRows[] = {ZUVEL_BRAIN_FUNCTIONS(ZUVEL_ROW)};
 #undef ZUVEL_ROW
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kFunctionCount);
@@ -64,22 +51,11 @@ static_assert(true ZUVEL_BRAIN_FUNCTIONS(ZUVEL_FITS), "descriptor longer than 31
 
 Function g_table[kFunctionCount];
 bool g_ready = false;
+HandlerBinding g_bound{};  // zero until bind_handlers: every row calls pending_handler
 
-void build() {
-  if (g_ready) return;
-  for (int i = 0; i < kFunctionCount; ++i) {
-    const Row& r = kRows[i];
-    Function& f = g_table[i];
-    for (size_t k = 0; k < 32; ++k) f.descriptor[k] = r.descriptor[k];
-    f.name = r.name;
-    f.arg_count = r.argc;
-    f.family = r.family;
-    f.handler_name = r.handler_name;
-    f.handler = r.handler;
-    f.built = r.built;
-  }
-  g_ready = true;
-}
+Handler bound_or_pending(Handler h) { return h ? h : &pending_handler; }
+
+void build();
 
 constexpr std::string_view kFamilyNames[] = {
     "locals",     "globals",   "position", "rotation",  "velocity",    "spin",
@@ -98,13 +74,35 @@ constexpr FileInstruction kFileInstructions[kFileInstructionCount] = {
 };
 
 #define ZUVEL_FILE_ROW(handler, family, status) \
-  {#handler, Family::family, ZUVEL_HANDLER_##status(handler), ZUVEL_IS_BUILT_##status},
-const FileHandlerInfo kFileHandlers[int(FileHandler::count)] = {
+  {#handler, Family::family, &pending_handler, ZUVEL_IS_BUILT_##status},
+constexpr FileHandlerInfo kFileHandlers[int(FileHandler::count)] = {
     ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_FILE_ROW)};
 #undef ZUVEL_FILE_ROW
 #define ZUVEL_COUNT(handler, family, status) +1
 static_assert(0 ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_COUNT) == int(FileHandler::count));
 #undef ZUVEL_COUNT
+
+FileHandlerInfo g_file_table[int(FileHandler::count)];
+
+void build() {
+  if (g_ready) return;
+  for (int i = 0; i < kFunctionCount; ++i) {
+    const Row& r = kRows[i];
+    Function& f = g_table[i];
+    for (size_t k = 0; k < 32; ++k) f.descriptor[k] = r.descriptor[k];
+    f.name = r.name;
+    f.arg_count = r.argc;
+    f.family = r.family;
+    f.handler_name = r.handler_name;
+    f.handler = r.built ? bound_or_pending(g_bound.functions[i]) : &pending_handler;
+    f.built = r.built;
+  }
+  for (int i = 0; i < int(FileHandler::count); ++i) {
+    g_file_table[i] = kFileHandlers[i];
+    if (g_file_table[i].built) g_file_table[i].handler = bound_or_pending(g_bound.files[i]);
+  }
+  g_ready = true;
+}
 
 }  // namespace
 
@@ -135,12 +133,20 @@ int function_index(std::string_view name) { return find_function(name); }
 
 const FileInstruction& file_instruction(int index) { return kFileInstructions[index]; }
 
-const FileHandlerInfo& file_handler(FileHandler h) { return kFileHandlers[int(h)]; }
+const FileHandlerInfo& file_handler(FileHandler h) {
+  build();
+  return g_file_table[int(h)];
+}
 
 Handler stub_handler(int stub) {
-  if (stub >= 0 && stub < kFunctionCount) return kRows[stub].handler;
-  if (stub >= kFileStubBase && stub < kStubCount) return kFileHandlers[stub - kFileStubBase].handler;
+  if (stub >= 0 && stub < kFunctionCount) return function(stub).handler;
+  if (stub >= kFileStubBase && stub < kStubCount) return file_handler(FileHandler(stub - kFileStubBase)).handler;
   return &pending_handler;
+}
+
+void bind_handlers(const HandlerBinding& binding) {
+  g_bound = binding;
+  g_ready = false;  // the tables are rebuilt with the bound handlers on their next use
 }
 
 int32_t pending_handler(const CallRegs&) { return 0; }

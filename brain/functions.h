@@ -90,6 +90,15 @@ constexpr int kStubCount = kFunctionCount + int(FileHandler::count);
 Handler stub_handler(int stub);
 inline int file_stub(FileHandler h) { return kFileStubBase + int(h); }
 
+// The handlers of the built rows, defined by the families' own folders and bound once by the
+// program above them all (shell/function_handlers.cpp); until then every row calls
+// pending_handler. Indexed like the table and like FileHandler.
+struct HandlerBinding {
+  Handler functions[kFunctionCount];
+  Handler files[int(FileHandler::count)];
+};
+void bind_handlers(const HandlerBinding& binding);
+
 // The handler of every row whose family is not built yet: does nothing and returns 0.
 int32_t pending_handler(const CallRegs& regs);
 

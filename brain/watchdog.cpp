@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "brain/codegen_x64.h"
-#include "shell/session.h"
+#include "core/config.h"
 
 namespace brain::watchdog {
 namespace {
@@ -105,7 +105,7 @@ void set_bound_ms(int ms) { g_bound_ms = ms; }
 
 int bound_ms() {
   if (g_bound_ms > 0) return g_bound_ms;
-  const int session = shell::session().brain_time_limit_ms;
+  const int session = core::config().brain_time_limit_ms;
   return session > 0 ? session : kDefaultBoundMs;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "brain/compiler.h"
 #include "core/files.h"
 #include "core/strings.h"
@@ -15,7 +15,8 @@
 #include "project/element.h"
 #include "project/objects.h"
 #include "project/project_file.h"
-#include "shell/session.h"
+#include "core/config.h"
+#include "platform/messages.h"
 #include "tools/gui.h"
 
 namespace dist {
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string base() { return shell::session().base; }
+std::string base() { return core::config().base; }
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -218,7 +219,7 @@ bool write_program(Build& b, const std::string& program_file, const std::string&
 }
 
 void write_support_files(Build& b) {
-  const std::string data = shell::session().data;
+  const std::string data = core::config().data;
   auto copy = [&](const std::string& from, const std::string& to) {
     if (!exists(from)) b.report.failed.push_back(from + " (missing)");
     else b.wrote(core::copy_file(from, b.out + to), b.out + to);
@@ -226,7 +227,7 @@ void write_support_files(Build& b) {
   for (std::string_view f : kSupportFiles) copy(data + std::string(f), std::string(f));
   copy(data + "panels2.pcx", "panels.pcx");
   // The quality word as the engine holds it (its quality.dat lives in the base folder).
-  const uint32_t q = shell::session().quality;
+  const uint32_t q = core::config().quality;
   const char word[4] = {char(q), char(q >> 8), char(q >> 16), char(q >> 24)};
   b.wrote(save_file(b.out + "quality.dat", std::string_view(word, 4)), b.out + "quality.dat");
 }
@@ -357,7 +358,7 @@ CompileReport compile_multi_project(const MultiList& list, const CompileOptions&
   const int last = list_last_on(list);
   if (last < 0) {
     b.report.message = "No project of the list is switched on: nothing was compiled.";
-    shell::message(b.report.message);
+    platform::message(b.report.message);
     return b.report;
   }
   empty_folder(b.out);
@@ -385,7 +386,7 @@ CompileReport compile_multi_project(const MultiList& list, const CompileOptions&
 
   b.report.ok = program && exists(b.out + "level001.prj") && b.report.failed.empty();
   b.report.message = outcome_text(b);
-  shell::message(b.report.message);
+  platform::message(b.report.message);
   return b.report;
 }
 

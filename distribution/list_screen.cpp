@@ -6,8 +6,8 @@
 #include "core/strings.h"
 #include "distribution/compiler.h"
 #include "platform/platform.h"
-#include "presentation/canvas.h"
-#include "presentation/font.h"
+#include "overlay/canvas.h"
+#include "overlay/font.h"
 #include "project/project_file.h"
 #include "tools/gui.h"
 

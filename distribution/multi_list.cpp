@@ -6,12 +6,12 @@
 #include "distribution/write.h"
 #include "project/project_file.h"
 #include "project/settings.h"
-#include "shell/session.h"
+#include "core/config.h"
 
 namespace dist {
 namespace {
 
-std::string base() { return shell::session().base; }
+std::string base() { return core::config().base; }
 
 }  // namespace
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/config.h"
+
 namespace dist {
 
 constexpr int kTitleBytes = 32;
-inline constexpr std::string_view kDefaultTitle = "Zuvel 3.0";
+inline constexpr std::string_view kDefaultTitle = core::kProductName;
 
 // The title as the program was stamped with it, trailing blanks removed.
 std::string program_title();

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "brain/executor.h"
-#include "brain/functions_run.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/strings.h"
@@ -14,20 +13,22 @@
 #include "distribution/write.h"
 #include "input/input.h"
 #include "platform/platform.h"
-#include "presentation/overlay_present.h"
-#include "presentation/pcx.h"
-#include "presentation/visual.h"
+#include "overlay/overlay_present.h"
+#include "formats/pcx.h"
+#include "scene/visual.h"
 #include "project/element.h"
 #include "project/objects.h"
 #include "project/project_file.h"
 #include "project/settings.h"
-#include "shell/play.h"
-#include "shell/play_steps.h"
-#include "shell/session.h"
+#include "core/config.h"
+#include "platform/messages.h"
 #include "sound/sound.h"
 #include "sound/sound_functions.h"
 
 namespace dist {
+namespace {
+PlayHooks g_play;  // the shell's play loop, once installed
+}  // namespace
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,8 +36,8 @@ namespace fs = std::filesystem;
 RuntimeState g_state;
 std::string g_complete_picture;  // load-complete picture of the level being loaded
 
-std::string base() { return shell::session().base; }
-std::string unpack_file() { return shell::session().engine_file; }
+std::string base() { return core::config().base; }
+std::string unpack_file() { return core::config().engine_file; }
 
 bool plain_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
@@ -48,7 +49,7 @@ bool plain_name(std::string_view name) {
 std::string unpack_part(const std::string& path) {
   const std::string from = inside_game(path);
   if (from.empty()) return {};
-  const std::string to = shell::session().scratch + from.substr(base().size()) + ".part";
+  const std::string to = core::config().scratch + from.substr(base().size()) + ".part";
   core::delete_file(to);
   project::unscramble_resource(from, to);
   return core::file_exists(to) ? to : std::string();
@@ -69,7 +70,7 @@ const char* map_sound(const char* path) {
   return mapped.empty() ? nullptr : mapped.c_str();
 }
 
-void delete_parts() { core::delete_files(shell::session().scratch, "*.part"); }
+void delete_parts() { core::delete_files(core::config().scratch, "*.part"); }
 
 // A level's file names never leave the game folder.
 void confine_level_files() {
@@ -140,7 +141,7 @@ void level_loaded() {
       wait_for_press();
     }
   }
-  shell::session().exit_code = -1;
+  brain::set_exit_choice(-1);
   core::delete_file(unpack_file());
   if (g_state.resume) {
     g_state.resume = false;
@@ -201,8 +202,10 @@ std::string inside_game(std::string_view path0) {
   return plain_name(std::string_view(path).substr(b.size())) ? path : std::string();
 }
 
+void set_play_hooks(const PlayHooks& hooks) { g_play = hooks; }
+
 void play_level(const std::string& path) {
-  shell::Session& s = shell::session();
+  const core::Config& s = core::config();
   input::flush_input();
   input::wait_release();
   std::string loading;
@@ -223,10 +226,7 @@ void play_level(const std::string& path) {
   project::collision_load(path);
   confine_level_files();
 
-  shell::PlayOptions options;
-  options.globals_file = base() + "globvars.dat";
-  options.after_prepare = level_loaded;
-  shell::play_project(options);
+  if (g_play.play) g_play.play(path, base() + "globvars.dat", level_loaded);
   save_file(base() + "globvars.dat",
             std::string_view(reinterpret_cast<const char*>(brain::globals()), brain::kGlobalCount * 4));
   delete_parts();
@@ -234,7 +234,7 @@ void play_level(const std::string& path) {
 }
 
 void run_stand_alone() {
-  shell::Session& s = shell::session();
+  core::Config& s = core::config();
   s.scratch = game_scratch_folder(s.base);
   s.engine_file = s.scratch + "temp.tmp";
   install_mappers();
@@ -245,20 +245,19 @@ void run_stand_alone() {
     const std::string path = s.base + "level" + std::string(core::zero_pad(code, 3).view()) + ".prj";
     if (code > 999 || !core::file_exists(path)) {
       if (code > 0)
-        shell::message("Sub-project " + std::string(core::zero_pad(code, 3).view()) + " not found, error!");
+        platform::message("Sub-project " + std::string(core::zero_pad(code, 3).view()) + " not found, error!");
       break;
     }
-    s.project_path = path;
     g_state.level = code;
     const uint32_t quality = s.quality;
     play_level(path);
     s.quality = quality;  // brains and the level's collision file may change it
-    code = s.exit_code;
+    code = brain::exit_choice();
     if (code == -4) {
       g_state.resume_slot = brain::resume_slot();
       int32_t level = 0;
       if (!usable_state_file(g_state.resume_slot, &level)) {
-        shell::message("The saved game cannot be resumed: its file is damaged or belongs to another "
+        platform::message("The saved game cannot be resumed: its file is damaged or belongs to another "
                        "version of the game.");
         code = -2;
         break;
@@ -274,7 +273,7 @@ void run_stand_alone() {
     show_picture(s.data + "end_.pcx", false);
     wait_for_press();
   }
-  shell::play_steps::close_video();
+  if (g_play.close_video) g_play.close_video();
   delete_parts();
   std::error_code ec;
   if (s.scratch != s.base) fs::remove(s.scratch, ec);  // only when nothing is left in it

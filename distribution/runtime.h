@@ -9,9 +9,18 @@
 
 namespace dist {
 
+// The play loop above the runtime, installed by the shell: plays the loaded project at path
+// (its globals read from globals_file, after_prepare called once the brains are compiled), and
+// closes a media clip still open at the end.
+struct PlayHooks {
+  void (*play)(const std::string& path, const std::string& globals_file, void (*after_prepare)()) = nullptr;
+  void (*close_video)() = nullptr;
+};
+void set_play_hooks(const PlayHooks& hooks);
+
 // The level chain; the job of run mode 0.
 void run_stand_alone();
-// Loads and plays one level; leaves the exit code in the session.
+// Loads and plays one level; leaves the exit choice in brain::exit_choice().
 void play_level(const std::string& path);
 
 // The per-user folder of a game's unpacked resources and private brain copies:

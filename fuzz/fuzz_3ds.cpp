@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "presentation/file3ds.h"
+#include "formats/file3ds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene::TriangleList triangles;

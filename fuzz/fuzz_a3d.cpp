@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "presentation/aspect3d.h"
+#include "project/aspect3d.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene::ShapeData d;

@@ -16,13 +16,13 @@
 
 #include "core/arena.h"
 #include "core/strings.h"
-#include "presentation/aspect3d.h"
-#include "presentation/image.h"
-#include "presentation/visual.h"
+#include "project/aspect3d.h"
+#include "overlay/image.h"
+#include "scene/visual.h"
 #include "project/element.h"
 #include "project/objects.h"
 #include "fuzz/fuzz_folder.h"
-#include "shell/session.h"
+#include "core/config.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!arena::init()) std::abort();
   core::strings_init();
   g_base = fuzz_support::scratch_folder("aspects");
-  shell::session().base = g_base;
-  shell::session().data = g_base + "data/";
+  core::config().base = g_base;
+  core::config().data = g_base + "data/";
   scene::set_visual_file_mapper(confined);
   project::set_reporter(quiet);
   return 0;

@@ -15,11 +15,11 @@
 #include "core/arena.h"
 #include "core/strings.h"
 #include "platform/platform.h"
-#include "presentation/font.h"
+#include "overlay/font.h"
 #include "project/element.h"
 #include "project/objects.h"
 #include "fuzz/fuzz_folder.h"
-#include "shell/session.h"
+#include "core/config.h"
 #include "simulation/boundary_map.h"
 #include "simulation/ground.h"
 #include "simulation/volume.h"
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!arena::init()) std::abort();
   core::strings_init();
   g_base = fuzz_support::scratch_folder("boundary");
-  shell::session().base = g_base;
-  shell::session().data = g_base + "data/";
+  core::config().base = g_base;
+  core::config().data = g_base + "data/";
   platform::Options options;
   options.headless = true;
   if (!platform::open(options)) std::abort();

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "presentation/canvas.h"
-#include "presentation/font.h"
+#include "overlay/canvas.h"
+#include "overlay/font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!overlay::load_font(overlay::kFontNormal, data, size)) return 0;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "presentation/image.h"
-#include "presentation/pcx.h"
+#include "overlay/image.h"
+#include "formats/pcx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   overlay::PcxImage image;

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "core/strings.h"
 #include "project/element.h"
 #include "project/project_file.h"
 #include "project/settings.h"
-#include "shell/session.h"
+#include "core/config.h"
 #include "fuzz/fuzz_folder.h"
 
 namespace {
@@ -43,8 +43,8 @@ void quiet(std::string_view) {}
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   core::strings_init();
   g_base = fuzz_support::scratch_folder("project");
-  shell::session().base = g_base;
-  shell::session().data = g_base + "data/";
+  core::config().base = g_base;
+  core::config().data = g_base + "data/";
   project::set_reporter(quiet);
   return 0;
 }

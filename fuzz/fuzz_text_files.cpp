@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "core/arena.h"
 #include "core/strings.h"
 #include "platform/input_script.h"
 #include "project/element.h"
 #include "fuzz/fuzz_folder.h"
-#include "shell/session.h"
+#include "core/config.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!arena::init()) std::abort();
   core::strings_init();
   g_base = fuzz_support::scratch_folder("text");
-  shell::session().base = g_base;
-  shell::session().data = g_base + "data/";
+  core::config().base = g_base;
+  core::config().data = g_base + "data/";
   return 0;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/wav.h"
+#include "formats/wav.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sound::WavInfo info;

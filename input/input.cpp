@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "input/scancodes.h"
+#include "platform/scancodes.h"
 #include "platform/platform.h"
-#include "shell/typed_keys.h"
+#include "input/typed_keys.h"
 
 namespace input {
 namespace {
@@ -15,7 +15,7 @@ State g_state;
 constexpr int kDeadZone = 1500;  // of 10000, on x, y and z
 
 bool vk_down(int vk) {
-  const uint8_t code = vk_scan_code(vk);
+  const uint8_t code = platform::vk_scan_code(vk);
   return code != 0 && platform::input().key_down[code];
 }
 
@@ -86,7 +86,7 @@ int key_scan() {
   for (int vk = 8; vk <= 135; ++vk) {
     if (vk >= 16 && vk <= 18) continue;  // shift, control and alt are not scanned
     if (vk_down(vk)) {
-      g_state.pressed_key = vk_scan_code(vk);
+      g_state.pressed_key = platform::vk_scan_code(vk);
       break;
     }
   }
@@ -123,7 +123,7 @@ void flush_input() {
     for (int vk = 1; vk < 256; ++vk)
       while (vk_down(vk) && !futile()) platform::pump();
     while (key_scan() != 0 && !futile()) platform::pump();
-    shell::reset_typed_keys();
+    input::reset_typed_keys();
   }
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "brain/executor.h"
 #include "brain/functions.h"
-#include "brain/functions_state.h"
+#include "simulation/state_functions.h"
 #include "core/arena.h"
 #include "core/math.h"
 #include "core/strings.h"

@@ -3,18 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "core/surface.h"
+
 namespace platform {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-
-struct Surface {
-  uint16_t* pixels = nullptr;  // RGB565, row after row
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-  int pitch = kScreenWidth;  // in pixels
-  uint16_t* row(int y) const { return pixels + y * pitch; }
-};
+using core::kScreenHeight;
+using core::kScreenWidth;
+using core::Surface;
 
 // Pixel format of the display: bit counts of red, green and blue (always 5-6-5 here).
 struct PixelFormat {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "core/config.h"
 
 namespace platform {
 
@@ -36,7 +37,7 @@ struct Options {
   bool headless = false;
   int window_scale = 0;
   std::string input_script;  // file of timed input, "" for none
-  std::string title = "Zuvel 3.0";  // window title
+  std::string title = core::kProductName;  // window title
 };
 
 // Opens display and input. Returns false with display_last_error() set on failure.

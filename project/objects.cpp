@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/math.h"
 #include "core/strings.h"
-#include "distribution/scramble.h"
-#include "input/input.h"
+#include "formats/scramble.h"
 #include "project/element.h"
 #include "project/project_file.h"
 
@@ -133,7 +132,6 @@ std::string frame_path(const std::string& aspect, int k) {
 }
 
 void load_aspects(const InitOptions& opt) {
-  input::flush_input();
   std::memset(objects_base(), 0, arena::block_size(arena::Block::aspect_objects));
   pool_reset();
   g_object_count = 0;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "project/element.h"
-#include "shell/session.h"
+#include "core/config.h"
 
 namespace project {
 namespace {
@@ -24,12 +24,7 @@ Project g_project;
 void no_notice(std::string_view) {}
 Notice g_notice = no_notice;
 
-std::string base_folder() {
-  std::string b = shell::session().base;
-  if (b.empty()) b = core::current_folder().str();
-  if (b.back() != '/') b += '/';
-  return b;
-}
+using core::base_folder;
 
 bool exists_at_all(std::string_view path) {
   if (path.empty()) return false;
@@ -208,7 +203,7 @@ void collision_prepare() {
   put32(w + 16, v.hood_top);
   put32(w + 20, v.hood_bottom);
   put32(w + 24, v.hood_type);
-  put32(w + 28, int32_t(shell::session().quality));
+  put32(w + 28, int32_t(core::config().quality));
   put32(w + 32, v.closeness);
 }
 
@@ -275,7 +270,7 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
   core::Temp path(path0);
   core::Temp description;
   g_project.lines_cut = 0;
-  const bool notice = !shell::session().standalone;
+  const bool notice = !core::config().standalone;
   if (notice) g_notice(kLoadingNotice);
 
   ElementList& list = elements();
@@ -389,7 +384,7 @@ int collision_load(std::string_view project_path) {
   v.hood_top = get32(w + 16);
   v.hood_bottom = get32(w + 20);
   v.hood_type = get32(w + 24);
-  if (const int32_t q = get32(w + 28)) shell::session().quality = uint32_t(q);
+  if (const int32_t q = get32(w + 28)) core::config().quality = uint32_t(q);
   v.closeness = get32(w + 32);
   return 1;
 }

@@ -6,7 +6,7 @@
 
 #include "core/files.h"
 #include "project/project_file.h"
-#include "shell/session.h"
+#include "core/config.h"
 
 namespace project {
 namespace {
@@ -44,19 +44,8 @@ constexpr const char* kPathDefaults[kPathLines + 1] = {
     "images/jeep003_.pcx",
 };
 
-std::string base_folder() {
-  std::string b = shell::session().base;
-  if (b.empty()) b = core::current_folder().str();
-  if (b.back() != '/') b += '/';
-  return b;
-}
-
-std::string data_folder() {
-  std::string d = shell::session().data;
-  if (d.empty()) d = base_folder() + "data/";
-  if (d.back() != '/') d += '/';
-  return d;
-}
+using core::base_folder;
+using core::data_folder;
 
 std::string settings_path() { return data_folder() + "zuvel.ini"; }
 std::string paths_path() { return base_folder() + "data/curpaths.ini"; }
@@ -107,7 +96,7 @@ core::Str& track_path() { return g_track_path; }
 void paths_load() {
   const std::string base = base_folder();
   for (int n = 1; n <= kPathLines; ++n) {
-    if (n == kTitleLine) core::assign(g_paths[n], "Zuvel 3.0");
+    if (n == kTitleLine) core::assign(g_paths[n], core::kProductName);
     else if (!kPathDefaults[n]) core::assign(g_paths[n], "");
     else core::assign(g_paths[n], base + kPathDefaults[n]);
   }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "brain/executor.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "distribution/list_screen.h"
@@ -10,7 +11,9 @@
 #include "platform/platform.h"
 #include "shell/jobs.h"
 #include "shell/session.h"
-#include "shell/typed_keys.h"
+#include "input/typed_keys.h"
+#include "core/config.h"
+#include "platform/messages.h"
 
 namespace shell {
 namespace {
@@ -33,10 +36,10 @@ const RunMode kRunModeTable[kRunModes] = {
     {13, "brain editor", nullptr, true},
 };
 
-void run_marker_delete() { core::delete_file(session().base + "temp/wasok.dat"); }
+void run_marker_delete() { core::delete_file(core::config().base + "temp/wasok.dat"); }
 
 void run_marker_write() {
-  const std::string path = session().base + "temp/wasok.dat";
+  const std::string path = core::config().base + "temp/wasok.dat";
   if (core::open_write(0, path)) {
     core::select_write(0);
     core::print_line("wasok");
@@ -49,7 +52,7 @@ void show_exit_choice(int code) {
   if (code == -1) return;
   std::string text = exit_choice_prefix(code);
   if (code >= 0) text += std::to_string(code);
-  message(text);
+  platform::message(text);
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ bool dispatch() {
   platform::show_cursor(false);
   // Keys typed before the start are dropped.
   platform::pump();
-  reset_typed_keys();
+  input::reset_typed_keys();
 
   if (dist::program_locked()) s.run_mode = 0;  // a game's program runs no tool
   const RunMode* entry = run_mode_entry(s.run_mode);
@@ -82,12 +85,12 @@ bool dispatch() {
     return false;  // any other value does nothing
   }
   if (s.run_mode == 0) {
-    s.data = s.base;
-    s.engine_file = s.base + "temp.tmp";
-    s.standalone = true;
+    core::config().data = core::config().base;
+    core::config().engine_file = core::config().base + "temp.tmp";
+    core::config().standalone = true;
   } else {
-    s.data = s.base + "data/";
-    s.standalone = false;
+    core::config().data = core::config().base + "data/";
+    core::config().standalone = false;
     std::fill_n(arena::block(arena::Block::collision_map), 65536, uint8_t(0));
     jobs_load_settings();
     wait_mouse_release();
@@ -99,13 +102,13 @@ bool dispatch() {
 
   const bool available = entry->run != nullptr;
   if (!available) {
-    message(std::string("The ") + entry->job + " (run mode " + std::to_string(entry->mode) +
+    platform::message(std::string("The ") + entry->job + " (run mode " + std::to_string(entry->mode) +
             ") is not available in this version of the engine.");
   } else if (s.run_mode == 1) {
     run_marker_delete();
-    s.exit_code = -1;
+    brain::set_exit_choice(-1);
     entry->run();
-    show_exit_choice(s.exit_code);
+    show_exit_choice(brain::exit_choice());
     s.selection = s.element;
     jobs_report_track();
     run_marker_write();

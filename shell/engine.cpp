@@ -16,23 +16,25 @@
 #include <string>
 #include <vector>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "brain/compiler.h"
-#include "brain/functions_run.h"
+#include "shell/run_functions.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "core/math.h"
 #include "core/strings.h"
 #include "distribution/program_stamp.h"
 #include "platform/platform.h"
-#include "shell/commands.h"
+#include "shell/commands/commands.h"
 #include "shell/dispatch.h"
 #include "shell/install.h"
 #include "shell/network_start.h"
 #include "shell/play.h"
 #include "shell/play_steps.h"
 #include "shell/session.h"
-#include "shell/typed_keys.h"
+#include "input/typed_keys.h"
+#include "core/config.h"
+#include "platform/messages.h"
 
 namespace shell {
 namespace {
@@ -110,7 +112,7 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
     };
     std::string v;
     if (a == "--help" || a == "-h") help = true;
-    else if (a == "--headless") s.headless = true;
+    else if (a == "--headless") core::config().headless = true;
     else if (a == "--verbose") s.verbose = true;
     else if (a == "--fast") s.fast = true;
     else if (a == "--allow-run") s.allow_run = true;
@@ -127,8 +129,8 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
     else if (a == "--dump-states") { if (!value(s.dump_states)) return false; }
     else if (a == "--state-hashes") { if (!value(s.state_hashes)) return false; }
     else if (a == "--brain-backend") {
-      if (!value(s.brain_backend)) return false;
-      if (s.brain_backend != "native" && s.brain_backend != "interp") {
+      if (!value(core::config().brain_backend)) return false;
+      if (core::config().brain_backend != "native" && core::config().brain_backend != "interp") {
         error = "--brain-backend takes native or interp";
         return false;
       }
@@ -140,7 +142,7 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
         error = "--brain-time-limit takes seconds from 0.001 to 3600";
         return false;
       }
-      s.brain_time_limit_ms = int(seconds * 1000 + 0.5);
+      core::config().brain_time_limit_ms = int(seconds * 1000 + 0.5);
     } else if (a == "--net-host") { if (!value(s.net_host)) return false; }
     else if (a == "--net-join") { if (!value(s.net_join)) return false; }
     else if (a == "--net-lan") s.net_lan = true;
@@ -207,19 +209,18 @@ bool take_single_copy_lock(const std::string& base) {
 }
 
 void read_quality() {
-  Session& s = g_session;
-  const std::string path = s.base + "quality.dat";
+  const std::string path = core::config().base + "quality.dat";
   uint8_t b[4];
   if (core::file_size(path) >= 4 && core::read_block(path, 0, 4, b) == 0) {
-    s.quality = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    core::config().quality = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     core::delete_file(path);
   }
 }
 
 void write_quality() {
-  const uint32_t q = g_session.quality;
+  const uint32_t q = core::config().quality;
   const uint8_t b[4] = {uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16), uint8_t(q >> 24)};
-  core::write_whole(g_session.base + "quality.dat", b, 4);
+  core::write_whole(core::config().base + "quality.dat", b, 4);
 }
 
 
@@ -227,14 +228,13 @@ void write_quality() {
 // that runs brains starts it: the string pool, the data folder and the math tables in it.
 // False after the message that says why.
 bool start_up(const std::string& data_folder) {
-  Session& s = g_session;
   if (!core::strings_init()) {
     std::fprintf(stderr, "zuvel: cannot reserve the engine's memory below 2 GiB\n");
     return false;
   }
-  s.data = data_folder;
-  if (const char* missing = core::load_math_tables(s.data)) {
-    fatal_message(std::string("Cannot find the data file ") + s.data + missing +
+  core::config().data = data_folder;
+  if (const char* missing = core::load_math_tables(core::config().data)) {
+    platform::fatal_message(std::string("Cannot find the data file ") + core::config().data + missing +
                   "|The engine's data folder is incomplete; reinstall it or run the build again.");
     return false;
   }
@@ -246,9 +246,9 @@ bool start_up(const std::string& data_folder) {
 int run_engine(bool from_runmode_ini) {
   Session& s = g_session;
   const bool sub_command = !from_runmode_ini;
-  if (!take_single_copy_lock(s.base)) {
+  if (!take_single_copy_lock(core::config().base)) {
     if (!sub_command) return 0;  // another copy runs here: leave silently
-    std::fprintf(stderr, "zuvel: another engine is running in the base folder %s\n", s.base.c_str());
+    std::fprintf(stderr, "zuvel: another engine is running in the base folder %s\n", core::config().base.c_str());
     return 1;
   }
   // A play never saves the project, so the private brain copies it made go when it ends,
@@ -258,21 +258,21 @@ int run_engine(bool from_runmode_ini) {
       if (g_session.run_mode == 1) brain::delete_private_copies_made();
     }
   } play_copies;
-  if (!start_up(sub_command && s.run_mode == 0 ? s.base : s.base + "data/")) return 1;
-  s.engine_file = sub_command ? s.base + "temp.tmp" : "engine.dll";
+  if (!start_up(sub_command && s.run_mode == 0 ? core::config().base : core::config().base + "data/")) return 1;
+  core::config().engine_file = sub_command ? core::config().base + "temp.tmp" : "engine.dll";
   read_quality();
 
   platform::Options options;
-  options.headless = s.headless;
+  options.headless = core::config().headless;
   options.window_scale = s.window_scale;
   options.input_script = s.input_script;
   options.title = dist::program_title();
   if (!platform::open(options)) {
-    fatal_message(platform::display_last_error());
+    platform::fatal_message(platform::display_last_error());
     return 1;
   }
-  s.headless = platform::display_headless();
-  platform::set_typed_key_sink(queue_typed_key);
+  core::config().headless = platform::display_headless();
+  platform::set_typed_key_sink(input::queue_typed_key);
   install_subsystems();
   write_quality();
   if (!start_network()) {  // no session, and the user chose not to launch without one
@@ -334,7 +334,7 @@ Session& session() { return g_session; }
 // runmode.ini: five lines; a missing file reads as empty lines (run mode 0, no project).
 void read_runmode_ini() {
   Session& s = g_session;
-  const std::string path = s.base + "runmode.ini";
+  const std::string path = core::config().base + "runmode.ini";
   std::string lines[5];
   if (core::open_read(0, path)) {
     core::select_read(0);
@@ -353,26 +353,6 @@ void read_runmode_ini() {
   s.line5 = core::to_int(lines[4]);
 }
 
-void fatal_message(const std::string& text) {
-  std::string title = dist::program_title();
-  title.resize(32, ' ');
-  platform::message_box(title, text + "\n", {" OK "});
-}
-
-namespace {
-MessageHandler g_message_handler = nullptr;  // the GUI toolkit's box once installed
-}  // namespace
-void set_message_handler(MessageHandler handler) { g_message_handler = handler; }
-
-int message(const std::string& text, const char* button) {
-  if (g_message_handler) return g_message_handler(text, {button});
-  return platform::message_box("Zuvel 3.0", text, {button});
-}
-
-int question(const std::string& text, const char* first, const char* second) {
-  if (g_message_handler) return g_message_handler(text, {first, second});
-  return platform::message_box("Zuvel 3.0", text, {first, second});
-}
 
 int cmd_run_mode(CommandContext& ctx) {
   Session& s = g_session;
@@ -419,6 +399,7 @@ int cmd_play(CommandContext& ctx) {
 }
 
 int main(int argc, char** argv) {
+  platform::set_program_title(dist::program_title());
   std::vector<std::string> rest;
   std::string base, error;
   bool help = false;
@@ -431,9 +412,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   Session& s = g_session;
-  if (no_display_present()) s.headless = true;
-  if (s.headless) setenv("ALSOFT_DRIVERS", "null", 0);  // no sound device is tried headless
-  platform::set_headless_preference(s.headless);
+  if (no_display_present()) core::config().headless = true;
+  if (core::config().headless) setenv("ALSOFT_DRIVERS", "null", 0);  // no sound device is tried headless
+  platform::set_headless_preference(core::config().headless);
   if (!arena::init()) {
     std::fprintf(stderr, "zuvel: cannot reserve the engine's memory below 2 GiB\n");
     return 1;
@@ -448,11 +429,11 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    s.base = with_slash(base.empty() ? program.parent_path().string()
+    core::config().base = with_slash(base.empty() ? program.parent_path().string()
                                      : fs::absolute(base, ec).lexically_normal().string());
-    fs::current_path(s.base, ec);
+    fs::current_path(core::config().base, ec);
     if (ec) {
-      std::fprintf(stderr, "%s: cannot enter the game folder %s\n", argv[0], s.base.c_str());
+      std::fprintf(stderr, "%s: cannot enter the game folder %s\n", argv[0], core::config().base.c_str());
       return 1;
     }
     core::strings_init();
@@ -468,19 +449,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zuvel: cannot enter the base folder %s\n", base.c_str());
       return 1;
     }
-    s.base = with_slash(fs::current_path(ec).string());
-    if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", s.base.c_str());
+    core::config().base = with_slash(fs::current_path(ec).string());
+    if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", core::config().base.c_str());
     core::strings_init();
-    const bool has_runmode = core::file_exists(s.base + "runmode.ini") != 0;
+    const bool has_runmode = core::file_exists(core::config().base + "runmode.ini") != 0;
     // Neither a front end's runmode.ini nor a stand-alone game here: say how to use the engine
     // instead of running nothing.
-    if (!has_runmode && !core::file_exists(s.base + "multilev.ini") &&
-        !core::file_exists(s.base + "level001.prj")) {
+    if (!has_runmode && !core::file_exists(core::config().base + "multilev.ini") &&
+        !core::file_exists(core::config().base + "level001.prj")) {
       std::fprintf(stderr,
                    "zuvel: no runmode.ini and no stand-alone game in %s\n"
                    "Play the demo with `zuvel demo`, a project with `zuvel play PROJECT.prj`;\n"
                    "`zuvel --help` lists every sub-command.\n",
-                   s.base.c_str());
+                   core::config().base.c_str());
       return 0;
     }
     read_runmode_ini();
@@ -516,21 +497,21 @@ int main(int argc, char** argv) {
   for (size_t i = words; i < rest.size(); ++i) ctx.args.push_back(absolute_arg(rest[i]));
   s.input_script = absolute_arg(s.input_script);
   for (std::string* p : {&s.screenshot, &s.dump_states, &s.state_hashes}) *p = absolute_output(*p);
-  s.base = base.empty() ? default_base(argv[0]) : with_slash(fs::absolute(base).lexically_normal().string());
+  core::config().base = base.empty() ? default_base(argv[0]) : with_slash(fs::absolute(base).lexically_normal().string());
   std::error_code ec;
-  if (!fs::is_directory(s.base, ec)) {
-    std::fprintf(stderr, "zuvel: the base folder %s does not exist\n", s.base.c_str());
+  if (!fs::is_directory(core::config().base, ec)) {
+    std::fprintf(stderr, "zuvel: the base folder %s does not exist\n", core::config().base.c_str());
     return 1;
   }
-  fs::current_path(s.base, ec);
-  if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", s.base.c_str());
-  ctx.base = s.base;
-  ctx.headless = s.headless;
+  fs::current_path(core::config().base, ec);
+  if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", core::config().base.c_str());
+  ctx.base = core::config().base;
+  ctx.headless = core::config().headless;
   ctx.verbose = s.verbose;
   ctx.window_scale = s.window_scale;
-  ctx.brain_backend = s.brain_backend;
+  ctx.brain_backend = core::config().brain_backend;
   core::strings_init();
-  if (found->runs_brains && !start_up(s.base + "data/")) return 1;
+  if (found->runs_brains && !start_up(core::config().base + "data/")) return 1;
   return found->run(ctx);
 }
 

@@ -11,6 +11,8 @@
 #include "shell/play.h"
 #include "shell/session.h"
 #include "simulation/track.h"
+#include "core/config.h"
+#include "platform/messages.h"
 
 namespace shell {
 
@@ -18,14 +20,14 @@ void jobs_load_settings() { project::settings_load(); }
 
 void jobs_load_project() {
   Session& s = session();
-  brain::set_base_folder(s.base);
+  brain::set_base_folder(core::config().base);
   project::project_load(s.project_path);
   project::ElementList& list = project::elements();
   list.current = list.selection_first = list.selection_last = s.element;
 }
 
 namespace {
-void report_unsaved(const std::string& path) { message(project::write_failure_text(path)); }
+void report_unsaved(const std::string& path) { platform::message(project::write_failure_text(path)); }
 }  // namespace
 
 void jobs_save_settings_and_project() {
@@ -44,12 +46,12 @@ void jobs_limit_element() {
 
 void jobs_report_track() {
   if (sim::recorded_bytes() == 0) return;
-  const std::string path = session().base + sim::kRecordedTrack;
+  const std::string path = core::config().base + sim::kRecordedTrack;
   if (!sim::save_recording(path)) {
     report_unsaved(path);
     return;
   }
-  message(sim::track_report_text());
+  platform::message(sim::track_report_text());
 }
 
 void job_play() { play_project(); }

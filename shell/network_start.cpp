@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/config.h"
 #include "core/files.h"
 #include "network/session.h"
 #include "network/transport.h"
@@ -76,7 +77,7 @@ bool start_from_options(const net::TransportSettings& settings) {
 bool start_network() {
   const Session& s = session();
   const bool options = !s.net_host.empty() || !s.net_join.empty() || s.net_lan;
-  if (!options && !core::file_exists(s.base + "netmode.ini")) return true;
+  if (!options && !core::file_exists(core::config().base + "netmode.ini")) return true;
   net::state().reset();
   net::state().drop_every = s.net_drop;
   net::TransportSettings settings;

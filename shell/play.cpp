@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brain/brainfile.h"
-#include "brain/functions_run.h"
+#include "project/brainfile.h"
+#include "brain/executor.h"
+#include "shell/run_functions.h"
 #include "core/arena.h"
 #include "core/files.h"
 #include "input/input.h"
@@ -13,7 +14,8 @@
 #include "project/objects.h"
 #include "shell/play_steps.h"
 #include "shell/session.h"
-#include "shell/typed_keys.h"
+#include "input/typed_keys.h"
+#include "core/config.h"
 
 namespace shell {
 namespace {
@@ -24,7 +26,7 @@ uint8_t g_map_backup[65536];
 // Steps of the run loop.
 void tick_steps() {
   input::pump();
-  next_typed_key();
+  input::next_typed_key();
   play_steps::advance_races();
   play_steps::detect_collisions();
   input::poll_joysticks();
@@ -35,15 +37,15 @@ void tick_steps() {
 // used up, would never end without a tick limit: it ends as Esc would.
 bool finished() {
   const Session& s = session();
-  if (s.exit_code != -1 || last_scan_code() == 1) return true;
-  const bool unattended = s.headless || !s.input_script.empty();
+  if (brain::exit_choice() != -1 || input::last_scan_code() == 1) return true;
+  const bool unattended = core::config().headless || !s.input_script.empty();
   return unattended && s.ticks < 0 && platform::waiting_is_futile();
 }
 
 void load_saved_globals(const std::string& file) {
   int32_t* g = brain::globals();
   std::memset(g, 0, 8192);
-  const std::string path = file.empty() ? session().base + "temp/globvars.dat" : file;
+  const std::string path = file.empty() ? core::config().base + "temp/globvars.dat" : file;
   if (core::file_size(path) >= 8192) core::read_block(path, 0, 8192, g);
 }
 
@@ -52,12 +54,12 @@ void load_saved_globals(const std::string& file) {
 PlayState& play_state() { return g_play; }
 
 void notice(const char* text) {
-  if (session().standalone) return;  // the level's loading picture stays on the screen
+  if (core::config().standalone) return;  // the level's loading picture stays on the screen
   if (session().verbose) std::fprintf(stderr, "%s\n", text);
   play_steps::show_notice(text);
 }
 void notice_remove() {
-  if (!session().standalone) play_steps::remove_notice();
+  if (!core::config().standalone) play_steps::remove_notice();
 }
 
 void play_project(const PlayOptions& play_options) {
@@ -68,17 +70,18 @@ void play_project(const PlayOptions& play_options) {
   g_play.playing = true;
   play_steps::save_run_settings();
   load_saved_globals(play_options.globals_file);
-  s.exit_code = -1;
+  brain::set_exit_choice(-1);
   g_play.random_start = true;
-  g_play.quality_copy = s.quality;
+  g_play.quality_copy = core::config().quality;
   brain::debug_bar_reset();
   brain::forget_refused_programs();
 
   project::InitOptions init;
   init.random_start = true;
-  init.standalone = s.standalone;
-  init.unpack_file = s.engine_file;
+  init.standalone = core::config().standalone;
+  init.unpack_file = core::config().engine_file;
   notice("Loading data, please wait...");
+  input::flush_input();  // keys typed while the objects load are dropped
   project::load_aspects(init);
   notice_remove();
   notice("Initializing objects, please wait...");

@@ -45,8 +45,8 @@ struct PlayOptions {
   void (*after_prepare)() = nullptr; // brains compiled and sound started, before the warm-up
 };
 
-// Plays the loaded project and returns when the run ends; session().exit_code holds the exit
-// choice the brains made.
+// Plays the loaded project and returns when the run ends; brain::exit_choice() holds the
+// exit choice the brains made.
 void play_project(const PlayOptions& options = {});
 
 // State of the current run.

@@ -10,10 +10,10 @@
 
 #include "core/arena.h"
 #include "core/files.h"
-#include "presentation/file3ds.h"
+#include "formats/file3ds.h"
 #include "project/objects.h"
-#include "shell/play.h"
-#include "shell/session.h"
+#include "platform/messages.h"
+#include "core/config.h"
 
 namespace sim {
 namespace {
@@ -27,10 +27,7 @@ int32_t read32(const uint8_t* p) {
 }
 void put32(std::vector<uint8_t>& out, size_t at, int32_t v) { std::memcpy(out.data() + at, &v, 4); }
 
-std::string data_folder() {
-  const shell::Session& s = shell::session();
-  return s.data.empty() ? s.base + "data/" : s.data;
-}
+using core::data_folder;
 
 // Orientation of c against the line a -> b (exact: coordinates are 32-bit).
 int orientation(int64_t ax, int64_t az, int64_t bx, int64_t bz, int64_t cx, int64_t cz) {
@@ -294,15 +291,15 @@ bool rebuild_map_if_changed(const std::string& aspect, bool flip) {
   const uint32_t stored = stored_checksum(map);
   const uint32_t current = source_checksum(source);
   if (current == 0 || (stored != 0 && stored == current)) return false;
-  shell::notice_remove();
-  shell::notice(building_notice(map).c_str());
+  platform::notice_remove();
+  platform::notice(building_notice(map).c_str());
   const std::vector<uint8_t> bytes = encode_map(model_triangles(source, flip), current);
   if (bytes.empty())
     std::fprintf(stderr, "The boundary model %s gives a map larger than the project data pool; it is not built.\n",
                  source.c_str());
   const bool ok = !bytes.empty() && core::write_whole(map, bytes.data(), bytes.size());
-  shell::notice_remove();
-  shell::notice("Loading data, please wait...");
+  platform::notice_remove();
+  platform::notice("Loading data, please wait...");
   return ok;
 }
 
@@ -335,7 +332,7 @@ std::vector<uint8_t> default_map() {
 }
 
 bool load_map(const std::string& path, int object, int element) {
-  if (!shell::session().standalone) {
+  if (!core::config().standalone) {
     const bool flip = core::to_int(project::line_field(element, project::field::flip_faces)) != 0;
     rebuild_map_if_changed(path, flip);
   }

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "core/arena.h"
-#include "presentation/aspect3d.h"
-#include "presentation/palette.h"
+#include "project/aspect3d.h"
+#include "formats/palette.h"
 #include "project/element.h"
 #include "project/objects.h"
-#include "simulation/geometry.h"
+#include "core/geometry.h"
 #include "simulation/ground_state.h"
 #include "sound/sound.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "core/arena.h"
-#include "presentation/aspect3d.h"
+#include "project/aspect3d.h"
 #include "project/element.h"
 #include "project/objects.h"
-#include "simulation/geometry.h"
+#include "core/geometry.h"
 #include "simulation/ground_state.h"
 
 namespace sim {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "simulation/geometry.h"
+#include "core/geometry.h"
 
 namespace sim {
 

@@ -6,8 +6,8 @@
 #include "core/arena.h"
 #include "core/files.h"
 #include "project/objects.h"
-#include "shell/session.h"
-#include "simulation/geometry.h"
+#include "core/config.h"
+#include "core/geometry.h"
 #include "simulation/ground_state.h"
 
 namespace sim {
@@ -60,7 +60,7 @@ void play(uint32_t* e, const TrackRecord& r, bool negate) {
   }
 }
 
-std::string base_folder() { return shell::session().base; }
+using core::base_folder;
 
 }  // namespace
 

@@ -1,8 +1,7 @@
-// The track, spline and race rows of the built-in function table.
+// The track and race rows of the built-in function table.
 #include "brain/functions.h"
 #include "simulation/handler_rows.h"
 #include "simulation/race.h"
-#include "simulation/spline.h"
 #include "simulation/track.h"
 
 namespace brain {
@@ -14,13 +13,6 @@ ZUVEL_SIM_VALUE(track_play, sim::track_play(el(r.eax), el(r.ebx)))
 ZUVEL_SIM_VALUE(track_play_loop, sim::track_play_loop(el(r.eax), el(r.ebx)))
 ZUVEL_SIM_VALUE(track_play_back, sim::track_play_back(el(r.eax), el(r.ebx)))
 ZUVEL_SIM_VOID(track_play_reset, sim::track_play_reset(el(r.eax), r.ebx))
-ZUVEL_SIM_VOID(spline, sim::spline(r.eax, r.ebx, el(r.ecx), r.edx))
-ZUVEL_SIM_VOID(spline_key_add, sim::spline_key_add(r.eax, r.ebx, el(r.ecx)))
-ZUVEL_SIM_VOID(spline_key_set, sim::spline_key_set(r.eax, r.ebx, r.ecx, r.edx, r.esi))
-ZUVEL_SIM_VOID(spline_key_remove, sim::spline_key_remove(r.eax, r.ebx))
-ZUVEL_SIM_VALUE(spline_pos_x, sim::spline_pos_x(r.eax, r.ebx, r.ecx))
-ZUVEL_SIM_VALUE(spline_pos_y, sim::spline_pos_y(r.eax, r.ebx, r.ecx))
-ZUVEL_SIM_VALUE(spline_pos_z, sim::spline_pos_z(r.eax, r.ebx, r.ecx))
 ZUVEL_SIM_VOID(race_on, sim::race_on(el(r.eax)))
 ZUVEL_SIM_VOID(race_off, sim::race_off(el(r.eax)))
 ZUVEL_SIM_VALUE(race_lap, sim::race_lap(el(r.eax)))

@@ -7,7 +7,7 @@
 #include "core/arena.h"
 #include "project/element.h"
 #include "simulation/boundary_map.h"
-#include "simulation/geometry.h"
+#include "core/geometry.h"
 #include "simulation/ground_state.h"
 
 namespace sim {

@@ -9,13 +9,13 @@
 #include "core/strings.h"
 #include "platform/openal/audio.h"
 #include "project/element.h"
+#include "core/geometry.h"
+#include "core/mapped_file.h"
 #include "project/project_file.h"
-#include "simulation/geometry.h"
-#include "sound/mapped_file.h"
 #include "sound/media.h"
 #include "sound/sound.h"
 #include "sound/voice_table.h"
-#include "sound/wav.h"
+#include "formats/wav.h"
 
 namespace sound {
 namespace {
@@ -85,7 +85,7 @@ void place_voice(int i) {
 
 // Creates the voice of element i from its WAV file; false leaves the slot empty.
 bool create_voice(int i, const char* path) {
-  MappedFile file(path);
+  core::MappedFile file(path);
   WavInfo info;
   if (!file.data() || !wav_parse(file.data(), file.size(), info)) return false;
   std::vector<uint8_t> mono;

@@ -9,10 +9,10 @@
 
 #include "input/input.h"
 #include "platform/platform.h"
-#include "presentation/canvas.h"
-#include "presentation/font.h"
-#include "presentation/overlay_present.h"
-#include "shell/typed_keys.h"
+#include "overlay/canvas.h"
+#include "overlay/font.h"
+#include "overlay/overlay_present.h"
+#include "input/typed_keys.h"
 #include "tools/gui_internal.h"
 
 namespace tools {
@@ -280,8 +280,8 @@ void forget_window() { g_title = TitleBar{}; }
 // ---- Event loop -----------------------------------------------------------------------------
 
 Key next_key() {
-  shell::next_typed_key();
-  return Key{shell::last_typed_char(), shell::last_scan_code()};
+  input::next_typed_key();
+  return Key{input::last_typed_char(), input::last_scan_code()};
 }
 
 void pump() { input::pump(); }

@@ -4,8 +4,8 @@
 
 #include "core/strings.h"
 #include "input/input.h"
-#include "presentation/canvas.h"
-#include "presentation/font.h"
+#include "overlay/canvas.h"
+#include "overlay/font.h"
 #include "tools/gui.h"
 #include "tools/gui_internal.h"
 

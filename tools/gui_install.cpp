@@ -7,8 +7,9 @@
 #include "platform/platform.h"
 #include "project/element.h"
 #include "project/project_file.h"
-#include "shell/session.h"
+#include "core/config.h"
 #include "tools/gui.h"
+#include "platform/messages.h"
 
 namespace tools {
 namespace {
@@ -29,13 +30,13 @@ void project_report(std::string_view text) { engine_message(std::string(text), {
 
 int engine_message(const std::string& text, const std::vector<std::string>& buttons) {
   if (platform::display_headless())
-    return platform::message_box("Zuvel 3.0", text, buttons.empty() ? std::vector<std::string>{" OK "} : buttons);
+    return platform::message_box(core::kProductName, text, buttons.empty() ? std::vector<std::string>{" OK "} : buttons);
   const std::string first = buttons.empty() || buttons[0].empty() ? " OK " : buttons[0];
   return message_box(text, first, buttons.size() > 1 ? std::string_view(buttons[1]) : std::string_view());
 }
 
 void install_gui() {
-  shell::set_message_handler(engine_message);
+  platform::set_message_handler(engine_message);
   project::set_notice(project_notice);
   project::set_reporter(project_report);
   brain::set_error_reporter(brain_error);

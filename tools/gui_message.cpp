@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <string>
 
-#include "presentation/canvas.h"
-#include "presentation/font.h"
-#include "presentation/overlay_present.h"
+#include "overlay/canvas.h"
+#include "overlay/font.h"
+#include "overlay/overlay_present.h"
 #include "tools/gui.h"
 #include "tools/gui_internal.h"
 

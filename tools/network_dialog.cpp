@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/math.h"
-#include "presentation/canvas.h"
-#include "presentation/font.h"
+#include "overlay/canvas.h"
+#include "overlay/font.h"
 #include "tools/gui.h"
 
 namespace tools {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input/scancodes.h"
+#include "platform/scancodes.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -95,7 +95,7 @@ class SdlBackend final : public Backend {
       switch (e.type) {
         case SDL_KEYDOWN: key_down(e.key, state); break;
         case SDL_KEYUP: {
-          const input::ScanCode sc = input::scan_code_of(e.key.keysym.scancode);
+          const platform::ScanCode sc = platform::scan_code_of(e.key.keysym.scancode);
           if (sc.code) state.key_down[sc.code] = false;
           break;
         }
@@ -198,10 +198,10 @@ class SdlBackend final : public Backend {
   }
 
   void key_down(const SDL_KeyboardEvent& k, InputState& state) {
-    const input::ScanCode sc = input::scan_code_of(k.keysym.scancode);
+    const platform::ScanCode sc = platform::scan_code_of(k.keysym.scancode);
     if (!sc.code) return;
     state.key_down[sc.code] = true;
-    if (const uint8_t ch = input::control_char_of(k.keysym.scancode)) {
+    if (const uint8_t ch = platform::control_char_of(k.keysym.scancode)) {
       deliver_typed_key(ch, sc.code);
       return;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "brain/codegen_x64.h"
 #include "brain/compiler.h"
 #include "brain/executor.h"

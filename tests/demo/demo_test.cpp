@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "core/files.h"
 #include "core/strings.h"
 #include "project/element.h"
 #include "project/project_file.h"
-#include "shell/session.h"
 #include "tests/support/golden.h"
+#include "core/config.h"
 
 namespace {
 
@@ -96,8 +96,8 @@ const char* const kProjects[] = {"projects/demo/demo.prj", "projects/demo/galler
 TEST(DemoProjects, ElementLinesAgreeWithTheirBrainsAndFiles) {
   ASSERT_TRUE(core::strings_init());
   const std::string base = ZUVEL_TEST_BASE;
-  shell::session().base = base;
-  shell::session().data = base + "data/";
+  core::config().base = base;
+  core::config().data = base + "data/";
   std::set<std::string> brains;
   for (const char* name : kProjects) {
     SCOPED_TRACE(name);

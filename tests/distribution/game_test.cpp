@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "distribution/scramble.h"
+#include "formats/scramble.h"
 #include "tests/shell/program.h"
 #include "tests/support/golden.h"
 

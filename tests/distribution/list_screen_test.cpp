@@ -7,10 +7,11 @@
 
 #include "distribution/list_screen.h"
 #include "distribution/multi_list.h"
-#include "presentation/overlay_present.h"
+#include "overlay/overlay_present.h"
 #include "tests/shell/program.h"
 #include "tests/support/golden.h"
 #include "tests/tools/gui_fixture.h"
+#include "core/config.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(ListScreen, ColumnsAndHelpLines) {
 
 TEST_F(ListScreen, ListFilesKeepTheBaseFolderAsDotSlash) {
   const fs::path dir = testing_support::scratch_folder("zuvel-list-");
-  shell::session().base = dir.string() + "/";
+  core::config().base = dir.string() + "/";
   dist::MultiList list;
   dist::list_load(list, (dir / "none.mlv").string());  // a missing file: the default list
   EXPECT_TRUE(dist::list_entry_on(list, 0));
@@ -77,7 +78,7 @@ TEST_F(ListScreen, ListFilesKeepTheBaseFolderAsDotSlash) {
   EXPECT_TRUE(dist::list_entry_on(list, 0));
   EXPECT_FALSE(dist::list_entry_on(list, 1));
   EXPECT_FALSE(dist::list_entry_on(list, 2));
-  shell::session().base = ZUVEL_TEST_BASE;
+  core::config().base = ZUVEL_TEST_BASE;
   fs::remove_all(dir);
 }
 

@@ -10,6 +10,7 @@
 #include "distribution/runtime.h"
 #include "shell/session.h"
 #include "tests/shell/program.h"
+#include "core/config.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ class Runtime : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(arena::init());
     ASSERT_TRUE(core::strings_init());
-    shell::session().base = "/games/race/";
+    core::config().base = "/games/race/";
   }
-  void TearDown() override { shell::session().base = ZUVEL_TEST_BASE; }
+  void TearDown() override { core::config().base = ZUVEL_TEST_BASE; }
 };
 
 TEST_F(Runtime, NamesFromAPackedGameStayInItsFolder) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "brain/executor.h"
 #include "brain/functions.h"
 #include "core/arena.h"

@@ -1,14 +1,14 @@
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
-#include "input/scancodes.h"
+#include "platform/scancodes.h"
 #include "platform/input_script.h"
 #include "platform/platform.h"
 
 namespace {
 
 TEST(ScanCodes, TableCoversAFullKeyboardWithSetOneCodes) {
-  EXPECT_GE(input::mapped_key_count(), 105);
+  EXPECT_GE(platform::mapped_key_count(), 105);
   struct Case {
     SDL_Scancode key;
     int code;
@@ -23,12 +23,12 @@ TEST(ScanCodes, TableCoversAFullKeyboardWithSetOneCodes) {
       {SDL_SCANCODE_RCTRL, 29, true},   {SDL_SCANCODE_KP_DIVIDE, 53, true},
   };
   for (const Case& c : cases) {
-    const input::ScanCode sc = input::scan_code_of(c.key);
+    const platform::ScanCode sc = platform::scan_code_of(c.key);
     EXPECT_EQ(sc.code, c.code) << c.key;
     EXPECT_EQ(sc.extended, c.extended) << c.key;
   }
-  EXPECT_EQ(input::scan_code_of(-1).code, 0);
-  EXPECT_EQ(input::scan_code_of(SDL_NUM_SCANCODES).code, 0);
+  EXPECT_EQ(platform::scan_code_of(-1).code, 0);
+  EXPECT_EQ(platform::scan_code_of(SDL_NUM_SCANCODES).code, 0);
 }
 
 std::vector<std::pair<int, int>> g_typed;
@@ -126,12 +126,12 @@ TEST(Joystick, DeadZoneAndHats) {
 }
 
 TEST(Keys, VirtualKeysMapToScanCodes) {
-  EXPECT_EQ(input::vk_scan_code(13), 28);
-  EXPECT_EQ(input::vk_scan_code(27), 1);
-  EXPECT_EQ(input::vk_scan_code('A'), 30);
-  EXPECT_EQ(input::vk_scan_code(103), 71);  // keypad 7
-  EXPECT_EQ(input::vk_scan_code(38), 72);   // up arrow
-  EXPECT_EQ(input::vk_scan_code(300), 0);
+  EXPECT_EQ(platform::vk_scan_code(13), 28);
+  EXPECT_EQ(platform::vk_scan_code(27), 1);
+  EXPECT_EQ(platform::vk_scan_code('A'), 30);
+  EXPECT_EQ(platform::vk_scan_code(103), 71);  // keypad 7
+  EXPECT_EQ(platform::vk_scan_code(38), 72);   // up arrow
+  EXPECT_EQ(platform::vk_scan_code(300), 0);
 }
 
 TEST(Keys, ModifiersAloneAreNoInput) {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "brain/brainfile.h"
+#include "project/brainfile.h"
 #include "core/arena.h"
 #include "core/strings.h"
 #include "project/element.h"
 #include "project/settings.h"
-#include "shell/session.h"
+#include "core/config.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ class ProjectFiles : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = std::string(tmpl) + "/";
     use_base(root_ + "a/");
-    shell::session().standalone = false;
-    shell::session().quality = 0x30F;
+    core::config().standalone = false;
+    core::config().quality = 0x30F;
     brain::set_private_name_counter(0);
     std::memset(collision_map(), 0, kMapSide * kMapSide);
     current_project().view = ViewSettings{};
@@ -54,8 +54,8 @@ class ProjectFiles : public ::testing::Test {
     base_ = base;
     fs::create_directories(base_ + "brains");
     fs::create_directories(base_ + "data");
-    shell::session().base = base_;
-    shell::session().data = base_ + "data/";
+    core::config().base = base_;
+    core::config().data = base_ + "data/";
   }
   std::string fixture(const std::string& name) {
     const std::string to = base_ + "projects/" + name;
@@ -111,7 +111,7 @@ TEST_F(ProjectFiles, LoadSaveLoad) {
   EXPECT_EQ(current_project().view.fog_start, 100 * 512);
   EXPECT_EQ(current_project().view.fog_end, 900 * 512);
   EXPECT_EQ(current_project().view.closeness, 60);
-  EXPECT_EQ(shell::session().quality, 0x1234u);
+  EXPECT_EQ(core::config().quality, 0x1234u);
 
   const std::vector<std::string> first = lines_and_brains();
   ASSERT_EQ(project_save(base_ + "projects/out.prj"), 1);
@@ -256,7 +256,7 @@ TEST_F(ProjectFiles, SaveZeroesTheMapPastTheLastElement) {
   for (int i = 0; i < kMapSide * kMapSide; ++i) m[i] = 1;
   current_project().view.fog_start = 10 * 512 + 100;
   current_project().view.fog_end = -3 * 512;
-  shell::session().quality = 0x20F;
+  core::config().quality = 0x20F;
   ASSERT_EQ(project_save(base_ + "p.prj"), 1);
   const std::string col = slurp(base_ + "p.col");
   ASSERT_EQ(col.size(), size_t(kCollisionFileBytes));
@@ -276,9 +276,9 @@ TEST_F(ProjectFiles, SaveZeroesTheMapPastTheLastElement) {
   std::memset(&zero[kViewSettingsByte + 28], 0, 4);
   spit(base_ + "q.col", zero);
   spit(base_ + "q.prj", slurp(base_ + "p.prj"));
-  shell::session().quality = 0x30F;
+  core::config().quality = 0x30F;
   project_load(base_ + "q.prj");
-  EXPECT_EQ(shell::session().quality, 0x30Fu);
+  EXPECT_EQ(core::config().quality, 0x30Fu);
   EXPECT_EQ(current_project().view.fog_start, 10 * 512);
 }
 

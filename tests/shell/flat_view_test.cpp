@@ -4,7 +4,7 @@
 
 #include "core/arena.h"
 #include "core/strings.h"
-#include "presentation/canvas.h"
+#include "overlay/canvas.h"
 #include "project/element.h"
 #include "project/objects.h"
 

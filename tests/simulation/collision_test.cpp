@@ -5,7 +5,7 @@
 
 #include "brain/functions.h"
 #include "simulation/collision.h"
-#include "simulation/geometry.h"
+#include "core/geometry.h"
 #include "simulation/volume.h"
 #include "tests/simulation/ground_fixture.h"
 

@@ -15,15 +15,15 @@
 #include "core/arena.h"
 #include "core/math.h"
 #include "core/strings.h"
-#include "presentation/aspect3d.h"
-#include "presentation/bridge.h"
-#include "presentation/palette.h"
+#include "project/aspect3d.h"
+#include "scene/bridge.h"
+#include "formats/palette.h"
 #include "project/element.h"
 #include "project/objects.h"
 #include "project/project_file.h"
 #include "shell/install.h"
-#include "shell/session.h"
 #include "simulation/boundary_map.h"
+#include "core/config.h"
 
 namespace sim_test {
 
@@ -54,9 +54,9 @@ class World : public ::testing::Test {
     ASSERT_TRUE(arena::init());
     ASSERT_TRUE(core::strings_init());
     ASSERT_EQ(core::load_math_tables(ZUVEL_TEST_BASE "data/"), nullptr);
-    shell::session().base = ZUVEL_TEST_BASE;
-    shell::session().data = std::string(ZUVEL_TEST_BASE) + "data/";
-    shell::session().standalone = false;
+    core::config().base = ZUVEL_TEST_BASE;
+    core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
+    core::config().standalone = false;
     overlay::set_screen_format(11);
     shell::install_subsystems();
     scene::release_scene();

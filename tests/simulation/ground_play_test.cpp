@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "presentation/aspect3d.h"
-#include "presentation/file3ds.h"
+#include "project/aspect3d.h"
+#include "formats/file3ds.h"
 #include "simulation/boundary_map.h"
-#include "simulation/geometry.h"
+#include "core/geometry.h"
 #include "simulation/track.h"
 #include "tests/shell/program.h"
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "presentation/file3ds.h"
+#include "formats/file3ds.h"
 #include "simulation/ground.h"
 #include "tests/simulation/ground_fixture.h"
 

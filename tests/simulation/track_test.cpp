@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "simulation/race.h"
-#include "simulation/spline.h"
+#include "scene/spline.h"
 #include "simulation/track.h"
 #include "tests/simulation/ground_fixture.h"
 

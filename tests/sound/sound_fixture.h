@@ -16,7 +16,7 @@
 #include "core/strings.h"
 #include "project/element.h"
 #include "sound/sound.h"
-#include "sound/wav.h"
+#include "formats/wav.h"
 
 namespace sound_test {
 

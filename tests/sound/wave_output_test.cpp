@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "media_fixture.h"
-#include "sound/mapped_file.h"
+#include "core/mapped_file.h"
 #include "sound/media.h"
 #include "sound_fixture.h"
 
@@ -54,7 +54,7 @@ Levels render(const std::string& which) {
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return l;
-  sound::MappedFile file(out.c_str());
+  core::MappedFile file(out.c_str());
   sound::WavInfo info;
   if (!file.data() || !sound::wav_parse(file.data(), file.size(), info) || info.channels != 2 ||
       info.bits != 16)

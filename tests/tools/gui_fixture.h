@@ -14,13 +14,13 @@
 #include "core/strings.h"
 #include "input/input.h"
 #include "platform/platform.h"
-#include "presentation/canvas.h"
-#include "presentation/font.h"
-#include "presentation/overlay_present.h"
-#include "presentation/palette.h"
-#include "shell/session.h"
-#include "shell/typed_keys.h"
+#include "overlay/canvas.h"
+#include "overlay/font.h"
+#include "overlay/overlay_present.h"
+#include "formats/palette.h"
+#include "input/typed_keys.h"
 #include "tools/gui.h"
+#include "core/config.h"
 
 namespace gui_test {
 
@@ -29,8 +29,8 @@ class GuiTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(arena::init());
     ASSERT_TRUE(core::strings_init());
-    shell::session().base = ZUVEL_TEST_BASE;
-    shell::session().data = std::string(ZUVEL_TEST_BASE) + "data/";
+    core::config().base = ZUVEL_TEST_BASE;
+    core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
     overlay::set_screen_format(11);
     ASSERT_TRUE(overlay::load_panels());
     overlay::select_font(overlay::kFontNormal);
@@ -62,8 +62,8 @@ class GuiTest : public ::testing::Test {
       o.input_script = script_path_;
     }
     if (!platform::open(o)) return false;
-    platform::set_typed_key_sink(shell::queue_typed_key);
-    shell::reset_typed_keys();
+    platform::set_typed_key_sink(input::queue_typed_key);
+    input::reset_typed_keys();
     tools::reset_presses();
     return true;
   }

@@ -10,6 +10,7 @@
 #include "shell/play_steps.h"
 #include "tests/tools/gui_fixture.h"
 #include "tests/tools/gui_golden.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(GuiTest, InstalledHooksShowNoticesOfTheRunLoopAndTheLoader) {
   shell::play_steps::remove_notice();
   EXPECT_EQ(front(320, 240), 0);
   EXPECT_FALSE(tools::pointer_hidden());
-  shell::set_message_handler(nullptr);
+  platform::set_message_handler(nullptr);
   brain::set_error_reporter(nullptr);
   project::set_notice(nullptr);
 }
@@ -282,8 +283,8 @@ TEST_F(GuiTest, MessageBoxAnswersByKey) {
       {{}, " NO ", 1},  // nothing can answer any more: the first button
   };
   for (const Case& c : cases) {
-    shell::reset_typed_keys();
-    for (int k : c.keys) shell::queue_typed_key(0, uint8_t(k));
+    input::reset_typed_keys();
+    for (int k : c.keys) input::queue_typed_key(0, uint8_t(k));
     overlay::fill_rect(0, 0, 639, 479, 77);
     EXPECT_EQ(tools::message_box("Overwrite the file?", " YES ", c.l2), c.answer);
     EXPECT_TRUE(canvas_blank());  // canvas and screen cleared
@@ -335,15 +336,15 @@ TEST_F(GuiTest, GoldenMessageBox) {
 
 TEST_F(GuiTest, EngineMessagesHeadlessGoToStandardError) {
   tools::install_gui();
-  shell::queue_typed_key(0, tools::scan::kDelete);  // never read: no box is shown
+  input::queue_typed_key(0, tools::scan::kDelete);  // never read: no box is shown
   testing::internal::CaptureStderr();
-  EXPECT_EQ(shell::message("When compiled, exit to end screen", " OK "), 1);
+  EXPECT_EQ(platform::message("When compiled, exit to end screen", " OK "), 1);
   EXPECT_EQ(tools::engine_message("Keep it?| yes or no", {" YES ", " NO "}), 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("When compiled, exit to end screen"), std::string::npos);
   EXPECT_NE(err.find("Keep it?\n yes or no"), std::string::npos);
-  EXPECT_TRUE(shell::typed_key_waiting());
-  shell::set_message_handler(nullptr);
+  EXPECT_TRUE(input::typed_key_waiting());
+  platform::set_message_handler(nullptr);
   brain::set_error_reporter(nullptr);
   project::set_notice(nullptr);
 }
@@ -360,7 +361,7 @@ TEST_F(GuiTest, EngineMessagesWithADisplayAreModalBoxes) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(open(key_at(30, tools::scan::kDelete), false));
   EXPECT_EQ(tools::engine_message("Keep it?", {" YES ", " NO "}), 2);
-  shell::set_message_handler(nullptr);
+  platform::set_message_handler(nullptr);
   brain::set_error_reporter(nullptr);
   project::set_notice(nullptr);
 }

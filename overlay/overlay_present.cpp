@@ -1,0 +1,164 @@
+#include "overlay/overlay_present.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/arena.h"
+#include "overlay/canvas.h"
+#include "overlay/font.h"
+#include "overlay/image.h"
+#include "overlay/overlay_env.h"
+#include "formats/palette.h"
+
+namespace overlay {
+namespace {
+
+int g_panels_height = 0;
+bool g_skip_pointer = false;
+// The back buffer's picture while the screen shows something else.
+uint16_t g_saved_back[platform::kScreenWidth * platform::kScreenHeight];
+
+void save_back() {
+  platform::Surface& b = platform::back_buffer();
+  for (int y = 0; y < platform::kScreenHeight; ++y)
+    std::memcpy(g_saved_back + y * platform::kScreenWidth, b.row(y),
+                platform::kScreenWidth * sizeof(uint16_t));
+}
+
+void restore_back() {
+  platform::Surface& b = platform::back_buffer();
+  for (int y = 0; y < platform::kScreenHeight; ++y)
+    std::memcpy(b.row(y), g_saved_back + y * platform::kScreenWidth,
+                platform::kScreenWidth * sizeof(uint16_t));
+}
+
+// Shows what fill() draws into the back buffer on the screen, then gives the back buffer its
+// picture back. Nothing is shown while the display is off.
+template <class Fill>
+void show_on_screen(Fill fill) {
+  if (platform::display_lost() && !platform::display_restore()) return;
+  save_back();
+  fill(platform::back_buffer());
+  platform::display_flip();
+  restore_back();
+}
+
+}  // namespace
+
+void start_overlay() {
+  const platform::PixelFormat f = platform::pixel_format();
+  set_screen_format(f.green_bits == 6 ? 11 : 10);
+  load_panels();
+  select_font(kFontNormal);
+  install_aspect_loaders();
+  canvas_clear();
+}
+
+void set_panels(const PcxImage& image) {
+  if (!arena::ready() && !arena::init()) return;
+  uint8_t* sheet = panels();
+  std::memset(sheet, 0, size_t(kPanelsWidth) * kPanelsRows);
+  g_panels_height = std::min(image.height, kPanelsRows);
+  const int w = std::min(image.width, kPanelsWidth);
+  for (int y = 0; y < g_panels_height; ++y)
+    std::memcpy(sheet + y * kPanelsWidth, image.pixels.data() + size_t(y) * image.width,
+                size_t(w));
+}
+
+bool load_panels() {
+  PcxImage image;
+  read_pcx(data_folder() + "panels.pcx", image);
+  remap_to_builtin(image);
+  set_panels(image);
+  return image.valid;
+}
+
+uint8_t* panels() {
+  if (!arena::ready()) arena::init();
+  return arena::block(arena::Block::panels);
+}
+
+int panels_height() { return g_panels_height; }
+
+int panels_pixel(int x, int y) {
+  if (unsigned(x) >= unsigned(kPanelsWidth) || unsigned(y) >= unsigned(kPanelsRows)) return 0;
+  return panels()[y * kPanelsWidth + x];
+}
+
+void canvas_to_surface(platform::Surface& s) {
+  const uint16_t* table = builtin_screen_table();
+  const int h = std::min(s.height, kCanvasHeight), w = std::min(s.width, kCanvasWidth);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = canvas_row(y);
+    uint16_t* dst = s.row(y);
+    for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
+  }
+}
+
+void suppress_pointer_once() { g_skip_pointer = true; }
+
+void present_canvas_at(int px, int py) {
+  const bool pointer = !g_skip_pointer;
+  g_skip_pointer = false;
+  uint8_t saved[kPointerSize][kPointerSize];
+  const int w = std::clamp(kCanvasWidth - px, 0, kPointerSize);
+  const int h = std::clamp(kCanvasHeight - py, 0, kPointerSize);
+  const bool draw = pointer && px >= 0 && py >= 0;
+  if (draw)
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = canvas_row(py + y) + px;
+      std::memcpy(saved[y], row, size_t(w));
+      for (int x = 0; x < w; ++x)
+        if (const int p = panels_pixel(x, kPointerRow + y)) row[x] = uint8_t(p);
+    }
+  show_on_screen(canvas_to_surface);
+  if (draw)
+    for (int y = 0; y < h; ++y) std::memcpy(canvas_row(py + y) + px, saved[y], size_t(w));
+}
+
+void present_canvas() {
+  int x, y;
+  pointer_position(x, y);
+  present_canvas_at(x, y);
+}
+
+void overlay_canvas(platform::Surface& s) {
+  const uint16_t* table = builtin_screen_table();
+  const int h = std::min(s.height, kCanvasHeight), w = std::min(s.width, kCanvasWidth);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = canvas_row(y);
+    uint16_t* dst = s.row(y);
+    int x = 0;
+    // Four transparent pixels at a time.
+    for (; x + 4 <= w; x += 4) {
+      uint32_t four;
+      std::memcpy(&four, src + x, 4);
+      if (!four) continue;
+      for (int i = 0; i < 4; ++i)
+        if (src[x + i]) dst[x + i] = table[src[x + i]];
+    }
+    for (; x < w; ++x)
+      if (src[x]) dst[x] = table[src[x]];
+  }
+}
+
+void present_image(const PcxImage& image) {
+  if (platform::display_lost() && !platform::display_restore()) return;
+  uint16_t table[256];
+  build_screen_table(image.palette, table);
+  platform::Surface& s = platform::back_buffer();
+  platform::surface_clear(s);
+  const int w = std::min(image.width, s.width), h = std::min(image.height, s.height);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = image.pixels.data() + size_t(y) * image.width;
+    uint16_t* dst = s.row(y);
+    for (int x = 0; x < w; ++x) dst[x] = table[src[x]];
+  }
+  platform::display_flip();
+}
+
+void clear_screen() {
+  show_on_screen([](platform::Surface& s) { platform::surface_clear(s); });
+}
+
+}  // namespace overlay

@@ -1,0 +1,136 @@
+// Writers of the 3D file formats: 3DS models, shape files, camera files, 24-bit BMP images and
+// text .x meshes.
+#include <cstdio>
+#include <cstring>
+
+#include "project/aspect3d.h"
+#include "formats/file3ds.h"
+
+namespace scene {
+namespace {
+
+void put16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+void putf(std::vector<uint8_t>& b, float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  put32(b, u);
+}
+void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// Opens a chunk; returns where its length goes.
+size_t open_chunk(std::vector<uint8_t>& b, uint16_t id) {
+  put16(b, id);
+  put32(b, 0);
+  return b.size() - 6;
+}
+void close_chunk(std::vector<uint8_t>& b, size_t at) { set32(b, at + 2, uint32_t(b.size() - at)); }
+
+}  // namespace
+
+std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string& name) {
+  std::vector<uint8_t> b;
+  const size_t main = open_chunk(b, chunk3ds::kMain);
+  const size_t editor = open_chunk(b, chunk3ds::kEditor);
+  constexpr size_t kPerObject = 21845;
+  size_t first = 0;
+  int index = 0;
+  do {
+    const size_t count = std::min(kPerObject, triangles.size() - first);
+    const size_t object = open_chunk(b, chunk3ds::kObject);
+    const std::string object_name = index ? name + std::to_string(index) : name;
+    b.insert(b.end(), object_name.begin(), object_name.end());
+    b.push_back(0);
+    const size_t mesh = open_chunk(b, chunk3ds::kMesh);
+    const size_t vertices = open_chunk(b, chunk3ds::kVertices);
+    put16(b, uint32_t(count * 3));
+    for (size_t t = first; t < first + count; ++t)
+      for (const Vec3& v : triangles[t].v) putf(b, v.x), putf(b, v.z), putf(b, v.y);
+    close_chunk(b, vertices);
+    const size_t faces = open_chunk(b, chunk3ds::kFaces);
+    put16(b, uint32_t(count));
+    for (size_t t = 0; t < count; ++t) {
+      put16(b, uint32_t(3 * t)), put16(b, uint32_t(3 * t + 1)), put16(b, uint32_t(3 * t + 2));
+      put16(b, 7);
+    }
+    close_chunk(b, faces);
+    close_chunk(b, mesh);
+    close_chunk(b, object);
+    first += count;
+    ++index;
+  } while (first < triangles.size());
+  close_chunk(b, editor);
+  close_chunk(b, main);
+  return b;
+}
+
+std::vector<uint8_t> encode_shape(const int32_t header[16], const std::vector<ShapeFace>& faces,
+                                  const std::vector<uint8_t>& texture) {
+  std::vector<uint8_t> b(size_t(kShapeHeaderBytes) + faces.size() * sizeof(ShapeFace));
+  std::memcpy(b.data(), header, kShapeHeaderBytes);
+  std::memcpy(b.data(), "d3a.", 4);
+  set32(b, 4, uint32_t(faces.size()));
+  if (!faces.empty()) std::memcpy(b.data() + kShapeHeaderBytes, faces.data(), faces.size() * sizeof(ShapeFace));
+  b.insert(b.end(), texture.begin(), texture.end());
+  return b;
+}
+
+std::vector<uint8_t> encode_camera(const int32_t record[kCameraRecordWords]) {
+  std::vector<uint8_t> b(size_t(kCameraHeaderBytes) + kCameraRecordWords * 4, 0);
+  std::memcpy(b.data(), "d30.", 4);
+  std::memcpy(b.data() + kCameraHeaderBytes, record, kCameraRecordWords * 4);
+  return b;
+}
+
+std::vector<uint8_t> encode_bmp24(int width, int height, const uint32_t* rgb) {
+  const uint32_t row = (uint32_t(width) * 3 + 3) & ~3u;
+  const uint32_t data = row * uint32_t(height);
+  std::vector<uint8_t> b;
+  b.push_back('B'), b.push_back('M');
+  put32(b, 54 + data), put32(b, 0), put32(b, 54);
+  put32(b, 40), put32(b, uint32_t(width)), put32(b, uint32_t(height));
+  put16(b, 1), put16(b, 24), put32(b, 0), put32(b, data);
+  put32(b, 2835), put32(b, 2835), put32(b, 0), put32(b, 0);
+  for (int y = height - 1; y >= 0; --y) {  // bottom row first
+    const size_t start = b.size();
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = rgb[size_t(y) * size_t(width) + size_t(x)];
+      b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8)), b.push_back(uint8_t(c >> 16));
+    }
+    b.resize(start + row, 0);
+  }
+  return b;
+}
+
+std::string encode_x_mesh(const std::string& name, const std::vector<float>& xyz,
+                          const std::vector<int>& triangles) {
+  std::string s = "xof 0302txt 0064\r\n\r\nMesh " + name + " {\r\n";
+  char line[96];
+  const size_t nv = xyz.size() / 3, nf = triangles.size() / 3;
+  std::snprintf(line, sizeof line, " %zu;\r\n", nv);
+  s += line;
+  for (size_t i = 0; i < nv; ++i) {
+    std::snprintf(line, sizeof line, " %.6f;%.6f;%.6f;%s\r\n", xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2],
+                  i + 1 < nv ? "," : ";");
+    s += line;
+  }
+  std::snprintf(line, sizeof line, " %zu;\r\n", nf);
+  s += line;
+  for (size_t f = 0; f < nf; ++f) {
+    std::snprintf(line, sizeof line, " 3;%d,%d,%d;%s\r\n", triangles[3 * f], triangles[3 * f + 1],
+                  triangles[3 * f + 2], f + 1 < nf ? "," : ";");
+    s += line;
+  }
+  s += "}\r\n";
+  return s;
+}
+
+}  // namespace scene

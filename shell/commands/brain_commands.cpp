@@ -1,0 +1,171 @@
+// `zuvel brain check|dump|run|functions`: the brain compiler and executor on one brain file,
+// compiled as the brain of element 0 ("Test") of a one-element project.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "project/brainfile.h"
+#include "brain/codegen_x64.h"
+#include "brain/compiler.h"
+#include "brain/executor.h"
+#include "brain/functions.h"
+#include "core/arena.h"
+#include "core/files.h"
+#include "core/strings.h"
+#include "project/element.h"
+#include "project/project_file.h"
+#include "project/objects.h"
+#include "shell/commands/commands.h"
+
+namespace brain {
+
+namespace {
+
+std::string g_error;  // message box text of the failing brain
+
+void capture_error(std::string_view text) { g_error = std::string(text); }
+
+// The default element line (a camera) named "Test", with path as its brain.
+std::string test_line(const std::string& base, const std::string& path) {
+  return "Test|" + base +
+         "cameras/default_.03d|./sounds/null_.wav|" + path +
+         "|0|0|0|0|0|0|0.000|0|0.000|0|0|0|0.000|0.000|0.000|0|0|0|0.000|0.000|0.000|0|0|0|0|0|1|"
+         "0|1|0|1/1/2/1020|0|160/120/479/359/0/20&40/7|0/1|4096/2/50/0|14815378";
+}
+
+// Compiles FILE as element 0's brain. Returns false (after printing the error text) when it
+// does not compile.
+// One-element project: element 0 is the default camera line named "Test" with path as brain.
+void make_test_project(shell::CommandContext& ctx, const std::string& path) {
+  core::strings_init();
+  set_base_folder(ctx.base);
+  project::elements().last = 0;
+  // Field 4 holds paths as a project file does ("./" is the base folder): the file named on
+  // the command line goes in as the absolute path it names from here.
+  const std::string file = std::filesystem::absolute(path).lexically_normal().string();
+  core::assign(project::element_line(0), test_line(ctx.base, project::path_to_file(file).str()));
+}
+
+bool compile_test() {
+  g_error.clear();
+  set_error_reporter(&capture_error);
+  compile_all_brains();
+  set_error_reporter(nullptr);
+  if (!g_error.empty()) {
+    std::printf("%s\n", g_error.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool choose_backend(shell::CommandContext& ctx) {
+  if (select_backend(ctx.brain_backend)) return true;
+  std::fprintf(stderr, "zuvel: brain backend '%s' is not available here\n",
+               ctx.brain_backend.c_str());
+  return false;
+}
+
+int usage(const char* text) {
+  std::fprintf(stderr, "usage: zuvel %s\n", text);
+  return 2;
+}
+
+// The brain path goes into field 4 of the element line, which cannot hold a '|'.
+bool usable_path(const std::string& path) {
+  if (path.find('|') == std::string::npos) return true;
+  std::fprintf(stderr, "zuvel: a brain path cannot contain '|': %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int cmd_brain_check(shell::CommandContext& ctx) {
+  if (ctx.args.size() != 1) return usage("brain check FILE");
+  if (!usable_path(ctx.args[0])) return 2;
+  make_test_project(ctx, ctx.args[0]);
+  return compile_test() ? 0 : 1;
+}
+
+int cmd_brain_dump(shell::CommandContext& ctx) {
+  if (ctx.args.size() != 1) return usage("brain dump FILE");
+  if (!usable_path(ctx.args[0])) return 2;
+  make_test_project(ctx, ctx.args[0]);
+  if (!compile_test()) return 1;
+  const BrainInfo& info = brain_info(0);
+  std::string out;
+  out.reserve((info.end - info.entry) * 3);
+  char hex[4];
+  for (uint32_t a = info.entry; a < info.end; ++a) {
+    std::snprintf(hex, sizeof hex, "%02X", *static_cast<const uint8_t*>(arena::pointer(a)));
+    if (!out.empty()) out += ' ';
+    out += hex;
+  }
+  std::printf("%s\n", out.c_str());
+  return 0;
+}
+
+int cmd_brain_run(shell::CommandContext& ctx) {
+  std::string path;
+  long passes = 1;
+  for (size_t i = 0; i < ctx.args.size(); ++i) {
+    const std::string& a = ctx.args[i];
+    if (a == "--passes" && i + 1 < ctx.args.size()) {
+      char* end = nullptr;
+      passes = std::strtol(ctx.args[++i].c_str(), &end, 10);
+      if (!end || *end || passes < 0) return usage("brain run FILE [--passes N]");
+    } else if (path.empty()) {
+      path = a;
+    } else {
+      return usage("brain run FILE [--passes N]");
+    }
+  }
+  if (path.empty()) return usage("brain run FILE [--passes N]");
+  if (!usable_path(path)) return 2;
+  if (!choose_backend(ctx)) return 2;
+  make_test_project(ctx, path);
+  // The state pass without random spreads; the parameter list comes from the brain's header.
+  read_declarations(0);
+  project::InitOptions options;
+  options.random_start = false;
+  project::init_states(options, &operand_word);
+  if (!compile_test()) return 1;
+  for (long p = 0; p < passes; ++p) run_brains();
+  std::string bytes;
+  core::read_whole(path, bytes);
+  const std::vector<DeclaredVariable> decls = declared_variables(bytes);
+  const uint32_t* s = arena::state_of(0);
+  for (size_t k = 0; k < decls.size() && k < 127; ++k)
+    std::printf("%s=%d\n", decls[k].name.c_str(), int32_t(s[(1020 - 4 * k) / 4]));
+  return 0;
+}
+
+int cmd_brain_functions(shell::CommandContext& ctx) {
+  bool pending_only = false;
+  for (const std::string& a : ctx.args) {
+    if (a == "--pending") pending_only = true;
+    else return usage("brain functions [--pending]");
+  }
+  for (int i = 0; i < kFunctionCount; ++i) {
+    const Function& f = function(i);
+    if (pending_only && f.built) continue;
+    std::printf("%-26.*s %d  %-12.*s %-8s %.*s\n", int(f.name.size()), f.name.data(), f.arg_count,
+                int(family_name(f.family).size()), family_name(f.family).data(),
+                f.built ? "built" : "pending", int(f.handler_name.size()),
+                f.handler_name.data());
+  }
+  if (pending_only) {
+    for (int i = 0; i < kFileInstructionCount; ++i) {
+      const FileInstruction& fi = file_instruction(i);
+      const FileHandlerInfo& h = file_handler(fi.handler);
+      if (h.built) continue;
+      const std::string name = "\"" + std::string(fi.prefix) + "\"";
+      std::printf("%-26s -  %-12.*s %-8s %.*s\n", name.c_str(), int(family_name(h.family).size()),
+                  family_name(h.family).data(), "pending", int(h.name.size()), h.name.data());
+    }
+  }
+  return 0;
+}
+
+}  // namespace brain

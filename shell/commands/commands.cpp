@@ -1,0 +1,47 @@
+#include "shell/commands/commands.h"
+
+namespace project {
+int cmd_inspect(shell::CommandContext& ctx);         // project/commands.cpp
+int cmd_project_resave(shell::CommandContext& ctx);  // project/commands.cpp
+}  // namespace project
+
+namespace overlay {
+int cmd_convert(shell::CommandContext& ctx);  // presentation/overlay_commands.cpp
+}  // namespace overlay
+
+namespace brain {
+int cmd_brain_check(shell::CommandContext& ctx);      // brain/commands.cpp
+int cmd_brain_dump(shell::CommandContext& ctx);       // brain/commands.cpp
+int cmd_brain_run(shell::CommandContext& ctx);        // brain/commands.cpp
+int cmd_brain_functions(shell::CommandContext& ctx);  // brain/commands.cpp
+}  // namespace brain
+
+namespace dist {
+int cmd_compile_game(shell::CommandContext& ctx);  // distribution/commands.cpp
+}  // namespace dist
+
+namespace shell {
+
+int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
+int cmd_play(CommandContext& ctx);      // shell/engine.cpp
+int cmd_demo(CommandContext& ctx);      // shell/demo_command.cpp
+
+// Sub-command table. Two-word names ("brain check") match the first two arguments.
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table = {
+      {"play", "play PROJECT.prj [--fast] [--ticks N] [--dump-states F] [--state-hashes F]   play a project", cmd_play},
+      {"demo", "demo [gallery]   play the demo race (headless: 600 ticks of its scripted lap and a screenshot)", cmd_demo},
+      {"compile-game", "compile-game [LIST.mlv] [--no-libraries]   Create Executable from the current (or that) multi-project list", dist::cmd_compile_game},
+      {"run-mode", "run-mode N [PROJECT] [--element K]   run job N as the front end would", cmd_run_mode},
+      {"inspect", "inspect FILE   describe a project (.prj) and its elements", project::cmd_inspect},
+      {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", project::cmd_project_resave},
+      {"convert", "convert IN.pcx OUT.ppm   decode a PCX image through its palette into a PPM", overlay::cmd_convert},
+      {"brain check", "brain check FILE   compile FILE as a brain; print the error text", brain::cmd_brain_check, true},
+      {"brain dump", "brain dump FILE   print the compiled code of FILE in hex", brain::cmd_brain_dump, true},
+      {"brain run", "brain run FILE [--passes N]   run FILE's brain N passes; print its variables", brain::cmd_brain_run, true},
+      {"brain functions", "brain functions [--pending]   list the built-in functions", brain::cmd_brain_functions},
+  };
+  return table;
+}
+
+}  // namespace shell

@@ -1,0 +1,127 @@
+// `zuvel brain check|dump|run|functions` as a user runs them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "brain/functions.h"
+#include "tests/brain/brain_fixture.h"
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+Result zuvel(const std::string& args) {
+  const std::string err = std::filesystem::temp_directory_path() /
+                          ("zuvel_brain_cmd_err_" + std::to_string(::getpid()));
+  const std::string cmd = std::string(ZUVEL_PROGRAM) + " --headless " + args + " 2>" + err;
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  core::read_whole(err, r.err);
+  return r;
+}
+
+TEST(BrainCommands, Check) {
+  const std::string ok = brain_test::write_brain("var x\nx = 1\ngoto nowhere", "ok.brn");
+  Result r = zuvel("brain check " + ok);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Label 'nowhere' is never defined"), std::string::npos) << r.err;
+  const std::string bad = brain_test::write_brain("var x\n\n\n\nX = Spedd + 1 ; move", "bad.brn");
+  r = zuvel("brain check " + bad);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "'Test' brain ERROR!|x = spedd + 1 (5)|Unknown symbol 'spedd'!\n");
+}
+
+// Brains saved by a Linux editor (lone LF line ends) compile line by line, as written.
+TEST(BrainCommands, LinuxLineEnds) {
+  auto lf_brain = [](const std::string& text, const std::string& name) {
+    const std::string path = brain_test::write_brain("", name);
+    core::write_whole(path, text.data(), text.size());
+    return path;
+  };
+  const std::string good = "; counts and moves\nvar n\nn = n + 2\nif n > 3\nposition_x_add(element, n)\nendif\n";
+  const std::string lf = lf_brain(good, "good_lf.brn");
+  const std::string crlf = brain_test::write_brain(good, "good_crlf.brn");
+  Result a = zuvel("brain dump " + lf), b = zuvel("brain dump " + crlf);
+  EXPECT_EQ(a.code, 0) << a.out;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_GT(a.out.size(), 20u);  // more than the lone return of a brain that is all comment
+  a = zuvel("brain run " + lf + " --passes 3");
+  EXPECT_EQ(a.code, 0);
+  EXPECT_EQ(a.out, "n=6\n");
+
+  // A misspelled function is found on its own line; the compiler stops at the first error, so
+  // the missing endif is reported once the call is right.
+  const struct {
+    const char* text;
+    const char* out;
+  } bad[] = {
+      {"; moves\nvar n\nif n = 0\nposition_x_ad(element, 5)\n",
+       "'Test' brain ERROR!|position_x_ad(element, 5) (4)|Unknown function/instruction 'position_x_ad'!\n"},
+      {"; moves\nvar n\nif n = 0\nposition_x_add(element, 5)\n", "'Test' brain ERROR!|If...endif nesting error!\n"},
+  };
+  for (const auto& c : bad) {
+    const Result r = zuvel("brain check " + lf_brain(c.text, "bad_lf.brn"));
+    EXPECT_EQ(r.code, 1) << c.text;
+    EXPECT_EQ(r.out, c.out) << c.text;
+  }
+}
+
+TEST(BrainCommands, DumpAndRun) {
+  const std::string b = brain_test::write_brain("var x\nx = 5", "five.brn");
+  Result r = zuvel("brain dump " + b);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "B8 05 00 00 00 3E 89 87 FC 03 00 00 C3\n");
+  const std::string counter = brain_test::write_brain(
+      "var n = 2\nvar m = 1.5mt ; initial values as declared\nuserint k = -5\nn = n + 1\nm = m / 0",
+      "count.brn");
+  for (const char* backend : {"", "--brain-backend native ", "--brain-backend interp "}) {
+    r = zuvel(std::string(backend) + "brain run " + counter + " --passes 3");
+    EXPECT_EQ(r.code, 0) << backend;
+    EXPECT_EQ(r.out, "n=5\nm=2147483647\nk=-5\n") << backend;
+  }
+  r = zuvel("brain run " + counter);
+  EXPECT_EQ(r.out, "n=3\nm=2147483647\nk=-5\n");
+  const std::string bad = brain_test::write_brain("if 1", "open.brn");
+  r = zuvel("brain dump " + bad);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "'Test' brain ERROR!|If...endif nesting error!\n");
+  r = zuvel("brain run " + bad);
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST(BrainCommands, Functions) {
+  Result r = zuvel("brain functions");
+  EXPECT_EQ(r.code, 0);
+  int lines = 0;
+  for (char c : r.out) lines += c == '\n';
+  EXPECT_EQ(lines, 340);
+  EXPECT_NE(r.out.find("execute"), std::string::npos);
+  r = zuvel("brain functions --pending");
+  EXPECT_EQ(r.code, 0);
+  // Only rows whose handler is the placeholder, each marked so.
+  int pending = 0;
+  for (int i = 0; i < brain::kFunctionCount; ++i) pending += !brain::function(i).built;
+  for (int h = 0; h < int(brain::FileHandler::count); ++h)
+    for (int i = 0; i < brain::kFileInstructionCount; ++i)
+      pending += brain::file_instruction(i).handler == brain::FileHandler(h) &&
+                 !brain::file_handler(brain::FileHandler(h)).built;
+  lines = 0;
+  size_t at = 0;
+  for (size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1, ++lines)
+    EXPECT_NE(r.out.substr(at, nl - at).find(" pending "), std::string::npos) << r.out.substr(at, nl - at);
+  EXPECT_EQ(lines, pending);
+  EXPECT_EQ(r.out.find("execute "), std::string::npos);
+}
+
+}  // namespace
