@@ -201,6 +201,15 @@ TEST_F(Game, TwoLevelsCompiledOnTheListScreenPlayElsewhere) {
   globals = read(dir_ / "game/globvars.dat");
   EXPECT_EQ(word(globals, 0), 10);
   EXPECT_EQ(word(globals, 1), 100);
+  // The game's program runs no tool: a front end's runmode.ini plays the game all the same, and
+  // sub-commands are refused.
+  write(dir_ / "game/runmode.ini", crlf("./projects/x.prj\n3\n0\n"));
+  game = play_moved();
+  ASSERT_EQ(game.status, 0) << game.output;
+  EXPECT_EQ(word(read(dir_ / "game/globvars.dat"), 0), 15);
+  const Result tool = testing_support::run_shell("cd '" + (dir_ / "game").string() +
+                                                 "' && ./zuvelexe brain functions");
+  EXPECT_EQ(tool.status, 2) << tool.output;
   // Nothing unpacked is left behind, in the game folder or the per-user folder.
   EXPECT_FALSE(fs::exists(dir_ / "game/temp.tmp"));
   for (const auto& e : fs::recursive_directory_iterator(dir_ / "cache"))
