@@ -370,7 +370,10 @@ CompileReport compile_multi_project(const MultiList& list, const CompileOptions&
   b.names.reserve(kProgramName);
 
   for (int k = 0; k <= last; ++k)
-    if (list_entry_on(list, k)) compile_entry(b, list, k);
+    if (list_entry_on(list, k)) {
+      compile_entry(b, list, k);
+      brain::delete_private_copies_made();  // the level file holds the brains now
+    }
   tools::remove_notice();
 
   if (b.report.networked) save_text(b.out + "netmode.ini", {""});

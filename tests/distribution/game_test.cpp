@@ -178,6 +178,9 @@ TEST_F(Game, TwoLevelsCompiledOnTheListScreenPlayElsewhere) {
     EXPECT_TRUE(fs::exists(out() / f)) << f;
   EXPECT_FALSE(fs::exists(out() / "netmode.ini"));
   EXPECT_EQ(fs::file_size(out() / "quality.dat"), 4u);
+  // The brain copies the compilation made are gone again.
+  for (const auto& e : fs::directory_iterator(base() / "brains"))
+    EXPECT_NE(e.path().extension(), ".bra") << e.path();
 
   // The libraries: ldd finds SDL2, OpenAL and FFmpeg in the folder's lib/.
   const Result ldd = testing_support::run_shell("ldd '" + (out() / "zuvelexe").string() + "'");
