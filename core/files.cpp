@@ -303,11 +303,11 @@ int open_read(int slot, std::string_view path) {
   return 1;
 }
 
-int open_write(int slot, std::string_view path) {
+int open_write(int slot, std::string_view path, Flush flush) {
   if (!valid(slot)) return 0;
   close_slot(slot);
   Slot& s = g_slots[slot];
-  if (!s.save.open(path)) return 0;
+  if (!s.save.open(path, flush)) return 0;
   s.writing = true;
   s.pos = s.len = 0;
   return 1;
@@ -493,8 +493,8 @@ bool read_whole(std::string_view path, std::string& out) {
   return true;
 }
 
-bool write_whole(std::string_view path, const void* data, size_t bytes) {
-  SafeSave save(path);
+bool write_whole(std::string_view path, const void* data, size_t bytes, Flush flush) {
+  SafeSave save(path, flush);
   return save.write(data, bytes) && save.commit();
 }
 
@@ -543,9 +543,10 @@ bool normalise_line_ends(std::string_view path) {
 
 // ---- Safe saving --------------------------------------------------------------------------------
 
-bool SafeSave::open(std::string_view path) {
+bool SafeSave::open(std::string_view path, Flush flush) {
   abandon();
   failed_ = false;
+  flush_ = flush;
   if (path.empty()) {
     fail(ENOENT);
     return false;
@@ -587,7 +588,7 @@ bool SafeSave::write(const void* data, size_t bytes) {
 
 bool SafeSave::commit() {
   if (fd_ < 0) return false;
-  if (!failed_ && fsync(fd_) != 0) fail(errno);
+  if (!failed_ && flush_ == Flush::to_disk && fsync(fd_) != 0) fail(errno);
   if (::close(fd_) != 0 && !failed_) fail(errno);
   fd_ = -1;
   if (!failed_ && ::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
@@ -597,7 +598,7 @@ bool SafeSave::commit() {
     return false;
   }
   temporary_.clear();
-  sync_folder_of(target_);
+  if (flush_ == Flush::to_disk) sync_folder_of(target_);
   return true;
 }
 

@@ -28,6 +28,12 @@ std::string resolve_path(std::string_view path);
 // differs only in case is reused; otherwise the name is kept as written.
 std::string resolve_path_for_write(std::string_view path);
 
+// How far a save goes before it counts as done. to_disk (the default, for everything the user
+// made) waits until the file and its folder entry are on the disk; to_system, for files that
+// are made again from others at every load (private brain copies), leaves that to the system:
+// the file is still whole or not there when the process dies, but a power failure may lose it.
+enum class Flush { to_disk, to_system };
+
 // ---- File slots ------------------------------------------------------------------------------
 
 // Opens path for reading (raw bytes, read-only) into slot; 1 on success, 0 otherwise.
@@ -35,7 +41,7 @@ int open_read(int slot, std::string_view path);
 // Opens path for writing (raw bytes, a new file gets mode 0644) into slot; 1 on success. The
 // bytes go to a safe save (below): path keeps its old content until close_slot puts the new
 // file in its place.
-int open_write(int slot, std::string_view path);
+int open_write(int slot, std::string_view path, Flush flush = Flush::to_disk);
 // Closes the slot. For a write slot the file written replaces the target; false when anything
 // written could not be stored (the target is then unchanged; last_write_error says why).
 bool close_slot(int slot);
@@ -117,7 +123,7 @@ int read_block(std::string_view path, int64_t offset, int64_t count, void* buffe
 bool read_whole(std::string_view path, std::string& out);
 // Writes bytes as the whole file at path (a safe save); false when it cannot be written, and
 // the old file is then unchanged.
-bool write_whole(std::string_view path, const void* data, size_t bytes);
+bool write_whole(std::string_view path, const void* data, size_t bytes, Flush flush = Flush::to_disk);
 void delete_file(std::string_view path);
 // Creates path as a new empty file (resolved as for writing), never taking over one that
 // exists, also when another process creates the same name at the same moment: 1 when created,
@@ -141,13 +147,13 @@ bool normalise_line_ends(std::string_view path);
 class SafeSave {
  public:
   SafeSave() = default;
-  explicit SafeSave(std::string_view path) { open(path); }
+  explicit SafeSave(std::string_view path, Flush flush = Flush::to_disk) { open(path, flush); }
   ~SafeSave() { abandon(); }
   SafeSave(const SafeSave&) = delete;
   SafeSave& operator=(const SafeSave&) = delete;
 
   // Starts a save of path (resolved as for writing); false when no temporary file can be made.
-  bool open(std::string_view path);
+  bool open(std::string_view path, Flush flush = Flush::to_disk);
   bool is_open() const { return fd_ >= 0; }
   // Appends bytes; false (and the save is failed) when they cannot all be written.
   bool write(const void* data, size_t bytes);
@@ -158,6 +164,7 @@ class SafeSave {
   void fail(int error);
   int fd_ = -1;
   bool failed_ = false;
+  Flush flush_ = Flush::to_disk;
   std::string target_;
   std::string temporary_;
 };

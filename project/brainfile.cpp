@@ -318,7 +318,7 @@ const core::Str& make_private_copy(std::string_view source0) {
   } else if (!core::read_whole(source.view(), data)) {
     data.clear();
   }
-  if (!core::write_whole(target.view(), data.data(), data.size()))
+  if (!core::write_whole(target.view(), data.data(), data.size(), core::Flush::to_system))
     project::report_write_failure(target.view());
   return core::left(target.view(), core::kMaxLength);
 }

@@ -149,7 +149,7 @@ void load_brain_sections(std::string_view path, int first, int last, const std::
         report(brain::brain_too_large_message(what.view()).view());
         from = to = -1;
       }
-      bool written = core::open_write(brain::kBrainSlot, name.view());
+      bool written = core::open_write(brain::kBrainSlot, name.view(), core::Flush::to_system);
       if (written) {
         core::select_write(brain::kBrainSlot);
         if (from >= 0) file.copy_out(from, to);

@@ -187,38 +187,49 @@ TEST_F(Saving, ASaveThatCannotBeWrittenLeavesTheOldFilesAndSaysSo) {
 }
 
 TEST_F(Saving, AProjectSaveKilledOnTheWayLeavesTheOldOrTheNewFileWhole) {
-  // About 5 MB: 256 brains of 600 comment lines.
+  // About 5 MB: 64 brains of 2,400 comment lines.
   std::string body = "var n\nn = n + 1\n";
-  for (int k = 0; k < 600; ++k) body += "; line " + std::to_string(k) + " of a long brain comment\n";
-  put(dir_ / "projects/big.prj", project_text(std::vector<std::string>(256, body)));
-  // The new files, from a save that ran to its end, and how long it took.
-  const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_EQ(zuvel("project resave projects/big.prj projects/new.prj").status, 0);
-  const auto took = std::chrono::steady_clock::now() - t0;
-  const std::string new_prj = slurp(dir_ / "projects/new.prj");
-  const std::string new_col = slurp(dir_ / "projects/new.col");
-  ASSERT_GT(new_prj.size(), 5'000'000u);
+  for (int k = 0; k < 2400; ++k) body += "; line " + std::to_string(k) + " of a long brain comment\n";
+  put(dir_ / "projects/big.prj", project_text(std::vector<std::string>(64, body)));
   const std::string old_prj = slurp(kFixtures + "two_cars.prj"), old_col(65536, '\7');
-
-  // Each kill comes a random moment after the first sign of writing in the folder (a new file
-  // there, or the project file changed), within a quarter of the time of a whole save.
-  constexpr int kTries = 12;
-  std::mt19937 random(15);
-  int old_seen = 0, new_seen = 0;
-  for (int k = 0; k < kTries; ++k) {
+  // Starts a resave into projects/game.prj (old files first) and returns once the save has
+  // begun: a new file in the folder (a temporary one) or the project file changed.
+  using Clock = std::chrono::steady_clock;
+  const auto start_save = [&] {
+    for (const auto& e : fs::directory_iterator(dir_ / "projects"))  // what a killed try left
+      if (e.path().filename().string()[0] == '.') fs::remove(e.path());
+    fs::remove_all(dir_ / "base/brains");
+    fs::create_directories(dir_ / "base/brains");
     put(dir_ / "projects/game.prj", old_prj);
     put(dir_ / "projects/game.col", old_col);
-    fs::remove_all(dir_ / "base/brains");  // the private brain copies of the last try
-    fs::create_directories(dir_ / "base/brains");
     const pid_t pid = start(dir_, {"--headless", "--base", "base", "project", "resave",
                                    "projects/big.prj", "projects/game.prj"});
     const auto begun = [&] {
-      if (fs::file_size(dir_ / "projects/game.prj") != old_prj.size()) return true;
-      return std::distance(fs::directory_iterator(dir_ / "projects"), fs::directory_iterator()) > 5;
+      std::error_code ec;
+      if (fs::file_size(dir_ / "projects/game.prj", ec) != old_prj.size()) return true;
+      return std::distance(fs::directory_iterator(dir_ / "projects"), fs::directory_iterator()) > 3;
     };
-    for (auto t = std::chrono::steady_clock::now(); !begun() && std::chrono::steady_clock::now() - t < 10 * took;)
+    for (const auto t = Clock::now(); !begun() && Clock::now() - t < std::chrono::seconds(60);)
       std::this_thread::sleep_for(std::chrono::microseconds(100));
-    std::this_thread::sleep_for(took * double(random() % 1000) / 4000);
+    return pid;
+  };
+  // The new files, from a save that ran to its end, and how long the save itself took.
+  const pid_t whole = start_save();
+  const auto t0 = Clock::now();
+  int status = 0;
+  waitpid(whole, &status, 0);
+  const auto took = Clock::now() - t0;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string new_prj = slurp(dir_ / "projects/game.prj");
+  const std::string new_col = slurp(dir_ / "projects/game.col");
+  ASSERT_GT(new_prj.size(), 5'000'000u);
+
+  // Kills spread over the time the save takes, and a little past it.
+  constexpr int kTries = 12;
+  int old_seen = 0, new_seen = 0;
+  for (int k = 0; k < kTries; ++k) {
+    const pid_t pid = start_save();
+    std::this_thread::sleep_for(took * (k + 0.5) / (kTries - 2));
     kill_and_wait(pid);
     const std::string prj = slurp(dir_ / "projects/game.prj");
     const std::string col = slurp(dir_ / "projects/game.col");
@@ -246,7 +257,7 @@ TEST_F(Saving, ABrainSavingItsGlobalsEveryTickKilledAtRandomLeavesAWholeFile) {
     fs::remove(file);
     const pid_t pid = start(dir_, {"play", "projects/g.prj", "--base", "base", "--headless", "--fast",
                                    "--ticks", "1000000"});
-    for (int wait = 0; wait < 5000 && !fs::exists(file); ++wait)
+    for (int wait = 0; wait < 20000 && !fs::exists(file); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
     kill_and_wait(pid);
