@@ -430,4 +430,18 @@ TEST_F(Game, AStateFileOfTheWrongSizeIsNotResumed) {
   EXPECT_NE(game.output.find("The saved game cannot be resumed"), std::string::npos) << game.output;
 }
 
+TEST_F(Game, SaveListAsWritesANamedListOnTheListScreen) {
+  project("one", "exit(-3)\n");
+  list({"one"});
+  write(dir_ / "script.txt", "40 key 31 down\n41 key 31 up\n80 text race\n100 key 28 down\n101 key 28 up\n"
+                             "130 key 1 down\n131 key 1 up\n");
+  const Result r = testing_support::run_in(dir_, "run-mode 6 --base base --headless --input-script script.txt");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> saved = lines_of(read(base() / "multilev/race.mlv"));
+  ASSERT_EQ(saved.size(), 500u);
+  EXPECT_EQ(saved[0], "./images/wait_.pcx|./images/anykey_.pcx|./projects/g/one.prj|1|carried0");
+  EXPECT_EQ(saved[1], "./images/wait_.pcx|./images/anykey_.pcx|./projects/myprj/default_.prj|0");
+  EXPECT_FALSE(fs::exists(out() / "level001.prj"));  // Esc ends the editor without compiling
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "core/arena.h"
 #include "core/strings.h"
+#include "distribution/program_stamp.h"
 #include "distribution/runtime.h"
 #include "shell/session.h"
 #include "tests/shell/program.h"
@@ -44,6 +46,28 @@ TEST_F(Runtime, EachGameHasItsOwnPerUserFolder) {
   EXPECT_EQ(a.rfind((dir / "zuvel/games/").string(), 0), 0u) << a;
   EXPECT_TRUE(fs::is_directory(a));
   fs::remove_all(dir);
+}
+
+// The program file of this test carries the stamp as the engine's does.
+TEST_F(Runtime, TheProgramStampTakesTheTitleCutAt32AndTheLockOut) {
+  std::string bytes;
+  {
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_FALSE(dist::program_locked());
+  EXPECT_EQ(dist::program_title(), "Zuvel 3.0");
+  const std::string padded = "Zuvel 3.0" + std::string(23, ' ');
+  const size_t at = bytes.find(padded);
+  ASSERT_NE(at, std::string::npos);
+  const std::string title = "The Forty Character Title Of A Long Game";
+  ASSERT_TRUE(dist::stamp_program(bytes, title));
+  EXPECT_EQ(bytes.substr(at, 32), title.substr(0, 32));
+  EXPECT_EQ(bytes[at + 32], 1);  // the lock-out byte follows the title
+  EXPECT_EQ(bytes.find(padded), std::string::npos);
+  std::string other = "no stamp in here";
+  EXPECT_FALSE(dist::stamp_program(other, "x"));
 }
 
 }  // namespace
