@@ -146,17 +146,33 @@ int slot_getc(Slot& s) {
   return static_cast<unsigned char>(s.buf[s.pos++]);
 }
 
-// Opens a plain file (not a folder) for reading; -1 when it cannot be.
+FileReporter g_file_reporter = nullptr;
+std::vector<std::string> g_reported_files;
+
+// Says once per path why a file was not read.
+void refuse_file(const std::string& path, const char* why) {
+  if (std::find(g_reported_files.begin(), g_reported_files.end(), path) != g_reported_files.end()) return;
+  g_reported_files.push_back(path);
+  const std::string text = "The file " + path + " " + why + ": it was not read";
+  if (g_file_reporter) g_file_reporter(text);
+  else std::fprintf(stderr, "zuvel: %s\n", text.c_str());
+}
+
+// Opens a plain file for reading; -1 when it cannot be. The open does not wait on a named pipe
+// or a device; anything but a plain file is closed again at once.
 int open_file_read(std::string_view path) {
   if (path.empty()) return -1;
   const std::string p = resolve_path(path);
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     ::close(fd);
+    if (!folder) refuse_file(p, "is not a plain file");
     return -1;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -478,20 +494,36 @@ int read_block(std::string_view path, int64_t offset, int64_t count, void* buffe
   return 0;
 }
 
-bool read_whole(std::string_view path, std::string& out) {
+bool read_whole(std::string_view path, std::string& out, int64_t max_bytes) {
+  out.clear();
   const int fd = open_file_read(path);
   if (fd < 0) return false;
-  out.clear();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && int64_t(st.st_size) > max_bytes) {
+    ::close(fd);
+    refuse_file(resolve_path(path), ("is larger than the " + std::to_string(max_bytes) +
+                                     " bytes a file of its kind may have").c_str());
+    return false;
+  }
   char buf[65536];
   for (;;) {
     const ssize_t r = ::read(fd, buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
+    if (int64_t(out.size()) + r > max_bytes) {  // grew while being read
+      out.clear();
+      ::close(fd);
+      return false;
+    }
     out.append(buf, size_t(r));
   }
   ::close(fd);
   return true;
 }
+
+int open_plain_file(std::string_view path) { return open_file_read(path); }
+
+void set_file_reporter(FileReporter reporter) { g_file_reporter = reporter; }
 
 bool write_whole(std::string_view path, const void* data, size_t bytes, Flush flush) {
   SafeSave save(path, flush);

@@ -111,6 +111,17 @@ int text_cursor_x();
 int text_cursor_y();
 
 // ---- Whole files ------------------------------------------------------------------------------
+//
+// Files are read only when they are plain files: a named pipe, a device or a socket is refused
+// without waiting on it (the open never blocks), as is a folder; so is a whole-file read larger
+// than the block its kind is loaded into (nothing the engine loads whole is larger than
+// kMaxWholeFile). A refused file counts as missing, so the loader falls back to its kind's
+// default; the file reporter (below) names the file once.
+
+constexpr int64_t kMaxWholeFile = int64_t(64) << 20;
+
+// Opens path (resolved) for reading when it is a plain file; the descriptor, or -1.
+int open_plain_file(std::string_view path);
 
 // -1 when path can be opened for reading, 0 otherwise (also for an empty path).
 int file_exists(std::string_view path);
@@ -119,8 +130,9 @@ int64_t file_size(std::string_view path);
 // Open, seek to offset, read up to count bytes into buffer, close: 0, or -1 when the path is
 // empty or cannot be opened (the buffer is then untouched).
 int read_block(std::string_view path, int64_t offset, int64_t count, void* buffer);
-// Whole file into a string (for C++ callers); false when it cannot be opened.
-bool read_whole(std::string_view path, std::string& out);
+// Whole file into a string (for C++ callers); false when it cannot be opened or is larger than
+// max_bytes (out is then empty).
+bool read_whole(std::string_view path, std::string& out, int64_t max_bytes = kMaxWholeFile);
 // Writes bytes as the whole file at path (a safe save); false when it cannot be written, and
 // the old file is then unchanged.
 bool write_whole(std::string_view path, const void* data, size_t bytes, Flush flush = Flush::to_disk);
@@ -135,6 +147,11 @@ bool copy_file(std::string_view source, std::string_view target);
 // Rewrites a text file so that every line ends with CR LF (only when it exists); false when it
 // exists and cannot be rewritten.
 bool normalise_line_ends(std::string_view path);
+
+// Where the file layer says why it did not read a file (once per path). Default: standard
+// error; the engine routes it to the messages the user sees.
+using FileReporter = void (*)(std::string_view text);
+void set_file_reporter(FileReporter reporter);
 
 // ---- Safe saving --------------------------------------------------------------------------------
 

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/files.h"
+
 namespace core {
 
 MappedFile::MappedFile(const char* path) {
   if (!path || !*path) return;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = core::open_plain_file(path);
   if (fd < 0) return;
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {

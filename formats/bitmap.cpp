@@ -2,6 +2,9 @@
 // before use; a bad file gives a message, never a read outside the buffer.
 #include "formats/bitmap.h"
 
+#include "core/files.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -41,19 +44,12 @@ Image Image::make(int width, int height, int depth) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_size) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   out.clear();
-  uint8_t buf[65536];
-  size_t n;
-  bool ok = true;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (out.size() + n > max_size) { ok = false; break; }
-    out.insert(out.end(), buf, buf + n);
-  }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok;
+  std::string bytes;
+  if (!core::read_whole(path, bytes, int64_t(std::min<size_t>(max_size, size_t(core::kMaxWholeFile)))))
+    return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 static bool fail(std::string* error, const char* text) {

@@ -3,11 +3,13 @@
 #include "shell/install.h"
 
 #include "brain/executor.h"
+#include "core/files.h"
 #include "distribution/runtime.h"
 #include "network/session.h"
 #include "platform/messages.h"
 #include "scene/bridge.h"
 #include "overlay/overlay_present.h"
+#include "project/element.h"
 #include "shell/play.h"
 #include "shell/play_steps.h"
 #include "shell/session.h"
@@ -38,6 +40,7 @@ void install_subsystems() {
   sim::install();  // track and boundary loaders, ground, collision and race set-up
   net::install();  // executor steps, global_set refresh, network tables
   tools::install_gui();  // message boxes, notices and the compile-error box on the canvas
+  core::set_file_reporter(project::report);  // files not read (not plain, too large)
 }
 
 }  // namespace shell

@@ -398,7 +398,7 @@ int g_task_x = 0, g_task_y = 0;
 void (*g_redraw_frames)() = nullptr;
 
 bool readable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = core::open_plain_file(path);
   if (fd < 0) return false;
   ::close(fd);
   return true;

@@ -250,6 +250,47 @@ TEST_F(Files, WholeFileOperations) {
   EXPECT_EQ(core::file_exists(dir_ + "none.txt"), 0);
 }
 
+// Only plain files are read: a named pipe (which would block the open), a device that never
+// ends and a sparse file far larger than anything the engine loads are refused at once, each
+// named once to the file reporter, and count as missing.
+TEST_F(Files, OnlyPlainFilesOfUsableSizeAreRead) {
+  static std::vector<std::string> told;
+  told.clear();
+  core::set_file_reporter([](std::string_view t) { told.emplace_back(t); });
+  const std::string fifo = dir_ + "pipe.wav", sparse = dir_ + "huge.a3d";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  {
+    FILE* f = std::fopen(sparse.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), off_t(20) << 30), 0);
+    std::fclose(f);
+  }
+  for (const std::string& path : {fifo, std::string("/dev/zero"), sparse}) {
+    std::string out = "old";
+    EXPECT_FALSE(core::read_whole(path, out)) << path;
+    EXPECT_TRUE(out.empty());
+    if (path == sparse) {
+      EXPECT_EQ(core::file_size(path), int64_t(20) << 30);  // it is a plain file
+      continue;
+    }
+    EXPECT_EQ(core::file_exists(path), 0) << path;
+    EXPECT_EQ(core::file_size(path), -1) << path;
+    uint8_t b[4] = {1, 2, 3, 4};
+    EXPECT_EQ(core::read_block(path, 0, 4, b), -1) << path;
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(core::open_read(0, path), 0) << path;
+    EXPECT_LT(core::open_plain_file(path), 0) << path;
+  }
+  std::string small;
+  EXPECT_FALSE(core::read_whole(dir_ + "huge.a3d", small, 1000));
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], "The file " + fifo + " is not a plain file: it was not read");
+  EXPECT_EQ(told[1], "The file /dev/zero is not a plain file: it was not read");
+  EXPECT_EQ(told[2], "The file " + sparse + " is larger than the 67108864 bytes a file of its kind may have: it "
+                     "was not read");
+  core::set_file_reporter(nullptr);
+}
+
 TEST_F(Files, PathHelpers) {
   EXPECT_EQ(core::folder_part("x/y\\z.txt").str(), "x/y\\");
   EXPECT_EQ(core::folder_part("abc").str(), "");

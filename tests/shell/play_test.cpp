@@ -1,5 +1,6 @@
 // `zuvel play` on hand-written projects: brains move and count, the run ends by exit, Esc or
 // --ticks, and the dumped states and state hashes show what the brains computed.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,36 @@ TEST_F(Play, ProgramsStartOnlyWhenAllowed) {
   EXPECT_TRUE(fs::exists(dir_ / "made") || fs::exists(dir_ / "base" / "made")) << r.output;
   EXPECT_NE(r.output.find("still running"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(": sleep 1"), std::string::npos) << r.output;
+}
+
+// A named pipe, /dev/zero or a sparse 20 GB file as an element's aspect, sound or brain neither
+// hangs nor exhausts a play: each counts as missing (a clip a brain names is refused the same
+// way, by the compiler's test that the file exists).
+TEST_F(Play, PipesDevicesAndHugeFilesAreNotRead) {
+  const std::string fifo = (dir_ / "pipe").string(), huge = (dir_ / "huge").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  { std::ofstream(huge, std::ios::binary); }
+  std::filesystem::resize_file(std::filesystem::path(huge), std::uintmax_t(20) << 30);
+  std::ostringstream p;
+  const std::string bad[] = {fifo, "/dev/zero", huge};
+  p << ";bad files\n4\n" << camera_line("Player") << "\n";
+  for (const std::string& b : bad) {
+    std::string line = camera_line("E");
+    // name|aspect|sound|brain|...
+    const size_t a = line.find('|') + 1, sn = line.find('|', a) + 1, br = line.find('|', sn) + 1,
+                 end = line.find('|', br);
+    line = line.substr(0, a) + b + "|" + b + "|" + b + line.substr(end);
+    p << line << "\n";
+  }
+  p << "|1|\n@0\nvar n\nn = n + 1\n@1\n@2\n@3\n";
+  std::ofstream(dir_ / "test.prj", std::ios::binary) << crlf(p.str());
+  const Result r = testing_support::run_shell("cd '" + dir_.string() + "' && timeout 60 '" ZUVEL_PROGRAM
+                                              "' play test.prj --base base --headless --fast --ticks 3 "
+                                              "--dump-states dump.bin");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(variable(read("dump.bin"), 0, 0), 7) << r.output;  // four warm-up passes and three ticks
+  EXPECT_NE(r.output.find("The file " + fifo + " is not a plain file: it was not read"), std::string::npos)
+      << r.output;
 }
 
 TEST_F(Play, ExitDuringWarmUpEndsAfterOneMorePass) {
