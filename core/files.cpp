@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,6 +203,25 @@ std::string save_target(std::string_view path) {
     if (realpath(p.c_str(), buf)) p = buf;
   }
   return p;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".zuvel-save-";  // + process id + '-' + number
+
+// Removes from folder (empty or ending in '/') the temporary files of saves whose process died
+// on the way: their names carry the id of a process that no longer runs.
+void remove_dead_temporaries(const std::string& folder) {
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return;
+  std::vector<std::string> dead;
+  while (dirent* e = readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) continue;
+    const long pid = std::strtol(e->d_name + kTemporaryPrefix.size(), nullptr, 10);
+    if (pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+      dead.emplace_back(n);
+  }
+  closedir(d);
+  for (const std::string& n : dead) ::unlink((folder + n).c_str());
 }
 
 // Makes a durable record of a rename in folder (of a path); file systems that cannot sync a
@@ -597,9 +617,12 @@ bool SafeSave::open(std::string_view path, Flush flush) {
   }
   const size_t cut = target_.rfind('/');
   const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
+  // What the user saves is saved seldom enough to tidy its folder first; copies made at every
+  // load are not.
+  if (flush == Flush::to_disk) remove_dead_temporaries(folder);
   static unsigned counter = 0;
   for (int tries = 0; tries < 100; ++tries) {
-    temporary_ = folder + ".zuvel-save-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    temporary_ = folder + std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd_ >= 0 || errno != EEXIST) break;
   }

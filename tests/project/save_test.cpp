@@ -237,6 +237,20 @@ TEST_F(Saving, AProjectSaveKilledOnTheWayLeavesTheOldOrTheNewFileWhole) {
     EXPECT_TRUE(col == old_col || col == new_col) << "try " << k << ": " << col.size() << " bytes";
     (prj == new_prj ? new_seen : old_seen)++;
   }
+  // The next save tidies up what the killed ones left, and only that: the temporary file of
+  // a process that still runs (this one) stays.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  put(dir_ / "projects" / (".zuvel-save-" + std::to_string(gone) + "-1"), "dead");
+  const std::string running = ".zuvel-save-" + std::to_string(getpid()) + "-1";
+  put(dir_ / "projects" / running, "running");
+  ASSERT_EQ(zuvel("project resave projects/big.prj projects/game.prj").status, 0);
+  EXPECT_EQ(slurp(dir_ / "projects/game.prj"), new_prj);
+  std::vector<std::string> hidden;
+  for (const auto& e : fs::directory_iterator(dir_ / "projects"))
+    if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename());
+  EXPECT_EQ(hidden, std::vector<std::string>{running});
   std::printf("killed saves: %d left the old project, %d the new one (a whole save takes %lld ms)\n", old_seen,
               new_seen, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
