@@ -227,7 +227,10 @@ TEST_F(Game, ResourcesGetOneNameEachAndMissingOnesTheirDefault) {
           {camera("E0"), element_line("A", "./cameras/default_.03d", "./sounds/aaan.wav"),
            element_line("B", "./cameras/default_.03d", "./sounds/aac0.wav"),
            element_line("C", "./cameras/default_.03d", "./sounds/AAAN.WAV"),
-           element_line("D", "./cameras/default_.03d", "./sounds/gone.wav")});
+           element_line("D", "./cameras/default_.03d", "./sounds/gone.wav"),
+           element_line("S", "./sprites/anim.pcx", "./sounds/null_.wav", 5)});
+  for (const char* frame : {"anim.pcx", "anim.002", "anim.003"})
+    fs::copy_file(base() / "sprites/default_.pcx", base() / "sprites" / frame);
   list({"one"});
   const Result r = compile();
   ASSERT_EQ(r.status, 0) << r.output;
@@ -242,10 +245,16 @@ TEST_F(Game, ResourcesGetOneNameEachAndMissingOnesTheirDefault) {
   EXPECT_EQ(sound_of(3), a);  // the same file in other letter case
   EXPECT_EQ(unscramble(read(out() / sound_of(4).substr(2))), read(sounds / "default_.wav"));
   EXPECT_EQ(sound_of(0), "./null_.wav");
-  // One file per distinct resource: the camera, two sounds, the default sound.
+  // A sprite's frame files follow its new name.
+  const std::string sprite = field(lines[2 + 5], 2).substr(2);
+  ASSERT_EQ(sprite.substr(8), ".dat");
+  for (const char* frame : {".002", ".003"})
+    EXPECT_TRUE(fs::exists(out() / (sprite.substr(0, 8) + frame))) << frame;
+  EXPECT_FALSE(fs::exists(out() / (sprite.substr(0, 8) + ".004")));
+  // One file per distinct resource: the camera, two sounds, the default sound, the sprite.
   int dat = 0;
   for (const auto& e : fs::directory_iterator(out())) dat += e.path().extension() == ".dat";
-  EXPECT_EQ(dat, 4 + 1);  // and quality.dat
+  EXPECT_EQ(dat, 5 + 1);  // and quality.dat
 }
 
 TEST_F(Game, ExitToAMissingLevelSaysSoAndEndsWithTheEndScreen) {
