@@ -156,11 +156,17 @@ void load_brain_sections(std::string_view path, int first, int last, const std::
         core::unselect_write();
         written = core::close_slot(brain::kBrainSlot);
       }
-      if (!written) report_write_failure(name.view());
-      if (!line_field_set(i, field::brain, path_to_file(name)) && from >= 0 && to > from)
+      if (!written) {
+        report_write_failure(name.view());
+        ++g_project.load_faults;
+      }
+      if (!line_field_set(i, field::brain, path_to_file(name)) && from >= 0 && to > from) {
         report_line(path, line_numbers[size_t(i - first)], kNoRoomForBrain);
+        ++g_project.load_faults;
+      }
     } else {
-      core::assign(*name, brain::make_private_copy(brain.view()));
+      core::assign(*name, brain::make_private_copy(brain.view()));  // reports a copy not made
+      if (!core::file_exists(name.view())) ++g_project.load_faults;
       line_field_set(i, field::brain, path_to_file(name));
     }
   }
@@ -269,7 +275,7 @@ const core::Str& collision_path(std::string_view project_path) {
 const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies copies) {
   core::Temp path(path0);
   core::Temp description;
-  g_project.lines_cut = 0;
+  g_project.load_faults = 0;
   const bool notice = !core::config().standalone;
   if (notice) g_notice(kLoadingNotice);
 
@@ -289,7 +295,7 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
       ++number;
       if (core::line_cut()) {
         report_line(path.view(), number, kLineTooLong);
-        ++g_project.lines_cut;
+        ++g_project.load_faults;
       }
     };
     // Description lines; the first other line is the count, read and ignored.

@@ -34,7 +34,9 @@ struct Project {
   int32_t repetitions = 1;       // background repetitions (0 reads as 1)
   core::Str network_list{};      // network data list
   ViewSettings view;
-  int lines_cut = 0;             // lines of the last project file read that passed 1020 characters
+  // What the last project file read could not be taken whole (lines cut, brains without room
+  // in their lines, brain copies that could not be written), each reported.
+  int load_faults = 0;
 };
 Project& current_project();
 

@@ -97,8 +97,8 @@ int cmd_project_resave(shell::CommandContext& ctx) {
     return 1;
   }
   project_load(in);
-  if (current_project().lines_cut > 0) {
-    std::fprintf(stderr, "zuvel: %s is not saved: lines of %s would be cut\n", out.c_str(), in.c_str());
+  if (current_project().load_faults > 0) {
+    std::fprintf(stderr, "zuvel: %s is not saved: %s did not load whole (see above)\n", out.c_str(), in.c_str());
     return 1;
   }
   if (!project_save(out)) {

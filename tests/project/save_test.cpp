@@ -98,8 +98,9 @@ class Saving : public ::testing::Test {
   // A folder where no file can be written or grow: a small tmpfs filled up when the test runs
   // as root (permissions do not stop root), else a folder without write permission. files are
   // put there first. False when neither can be had.
-  bool locked_folder(const std::vector<std::pair<std::string, std::string>>& files) {
-    locked_ = dir_ / "locked";
+  bool locked_folder(const std::vector<std::pair<std::string, std::string>>& files,
+                     const fs::path& folder = "locked") {
+    locked_ = dir_ / folder;
     fs::create_directories(locked_);
     if (geteuid() == 0) {
       if (mount("tmpfs", locked_.c_str(), "tmpfs", 0, "size=256k") != 0) return false;
@@ -184,6 +185,20 @@ TEST_F(Saving, ASaveThatCannotBeWrittenLeavesTheOldFilesAndSaysSo) {
   for (const auto& e : fs::directory_iterator(locked_)) after.push_back(e.path().filename());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, before);  // no temporary file left behind
+}
+
+TEST_F(Saving, AResaveWhoseBrainCopiesCannotBeMadeDoesNotSaveOverTheProject) {
+  // The brains of the project would be lost: their private copies cannot be written.
+  const std::string text = slurp(kFixtures + "two_cars.prj");
+  put(dir_ / "projects/game.prj", text);
+  fs::remove(dir_ / "base/brains");
+  if (!locked_folder({}, "base/brains"))
+    GTEST_SKIP() << "no small file system can be mounted and permissions do not stop root";
+  const testing_support::Result r = zuvel("project resave projects/game.prj projects/game.prj");
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Cannot write the file"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("is not saved"), std::string::npos) << r.output;
+  EXPECT_EQ(slurp(dir_ / "projects/game.prj"), text);
 }
 
 TEST_F(Saving, AProjectSaveKilledOnTheWayLeavesTheOldOrTheNewFileWhole) {
