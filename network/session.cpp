@@ -363,6 +363,8 @@ int receive(const uint8_t* bytes, size_t size, bool counts, uint32_t layout) {
     return -1;
   }
   if (h.machine > kMaxMachine) return -1;
+  ++s.messages_received;
+  s.bytes_received += size;
   if (counts) s.counters[h.machine] += 1;
   Reader r;
   r.sync_flags = s.sync_flags;

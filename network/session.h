@@ -58,7 +58,8 @@ struct NetState {
   int global_count = 0;
   uint32_t sync_flags[kElements] = {};  // of the played project, for the reader
   int last_element = -1;
-  uint64_t messages_sent = 0, bytes_sent = 0;
+  uint64_t messages_sent = 0, bytes_sent = 0;          // state message parts and their bytes
+  uint64_t messages_received = 0, bytes_received = 0;  // those taken (tag and machine good)
   void reset();
 };
 NetState& state();

@@ -124,6 +124,7 @@ void send_state_part(const uint8_t* bytes, size_t size, bool last) {
   std::memcpy(frame + kFrameHeader, bytes, size);
   for (const Member& m : g.members)
     g.host->send(m.peer, platform::kStateChannel, frame, size + kFrameHeader);
+  if (last) g.host->flush();  // out now, not at the next tick's pump
 }
 
 void announce_host() {
@@ -189,7 +190,7 @@ void on_welcome(int peer, ByteReader& r) {
     uint32_t mseq = 0, ip = 0;
     uint16_t port = 0;
     if (!r.u32(mseq) || !r.u32(ip) || !r.u16(port)) break;
-    const int p = g.host->connect(NetAddress{ip, port});
+    const int p = g.host->connect(NetAddress{ip, port}, kJoinTimeoutMs);
     if (p >= 0 && p < 256) {
       g.purpose[p] = Purpose::mesh;
       g.mesh_seq[p] = mseq;
@@ -339,7 +340,7 @@ JoinResult join_session(const NetAddress& to, const TransportSettings& settings)
     g.error = "Could not join session!";
     return JoinResult::failed;
   }
-  g.join_peer = g.host->connect(to);
+  g.join_peer = g.host->connect(to, kJoinTimeoutMs);
   if (g.join_peer < 0 || g.join_peer >= 256) {
     close_session();
     g.error = "Could not join session!";
@@ -348,7 +349,7 @@ JoinResult join_session(const NetAddress& to, const TransportSettings& settings)
   g.purpose[g.join_peer] = Purpose::join;
   NetEvent e;
   // The welcome: the connection times out by itself when nobody answers.
-  const uint64_t until = core::timer_now() + 4500 * uint64_t(settings.peer_timeout_ms) / 1000;
+  const uint64_t until = core::timer_now() + 4500 * uint64_t(kJoinTimeoutMs + 1000) / 1000;
   while (!g.welcomed && !g.refused && !g.join_lost && core::timer_now() < until) {
     if (g.host->poll(e)) handle(e);
     else sleep_ms(2);
@@ -365,7 +366,7 @@ JoinResult join_session(const NetAddress& to, const TransportSettings& settings)
     return why ? JoinResult::refused : JoinResult::no_answer;
   }
   // Connections to the other members: each ends connected or refused within the time-out.
-  const uint64_t mesh_until = core::timer_now() + 4500 * uint64_t(settings.peer_timeout_ms) / 1000;
+  const uint64_t mesh_until = core::timer_now() + 4500 * uint64_t(kJoinTimeoutMs + 1000) / 1000;
   auto pending = [] {
     for (int p = 0; p < 256; ++p)
       if (g.purpose[p] == Purpose::mesh && !member_at(p)) return true;

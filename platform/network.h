@@ -38,8 +38,9 @@ class NetHost {
   // whose connect value is not `magic` are refused and never reported.
   virtual bool open(uint16_t port, int max_peers, uint32_t magic) = 0;
   virtual uint16_t port() const = 0;
-  // Starts a connection; the peer number, or -1. `connected` follows when it is made.
-  virtual int connect(const NetAddress& to) = 0;
+  // Starts a connection; the peer number, or -1. `connected` follows when it is made, or
+  // `disconnected` when nobody answers within timeout_ms (the peer time-out applies after).
+  virtual int connect(const NetAddress& to, uint32_t timeout_ms) = 0;
   virtual void send(int peer, int channel, const uint8_t* bytes, size_t size) = 0;
   // A clean leave (the peer hears of it at once); `now` drops the peer without waiting.
   virtual void disconnect(int peer, bool now) = 0;

@@ -91,7 +91,13 @@ bool start_network() {
 }
 
 void stop_network() {
-  if (net::session_open()) net::close_session();
+  if (!net::session_open()) return;
+  const net::NetState& n = net::state();
+  if (session().verbose)
+    std::fprintf(stderr, "zuvel: network: %llu state messages (%llu bytes) sent, %llu (%llu bytes) taken\n",
+                 (unsigned long long)n.messages_sent, (unsigned long long)n.bytes_sent,
+                 (unsigned long long)n.messages_received, (unsigned long long)n.bytes_received);
+  net::close_session();
 }
 
 }  // namespace shell

@@ -56,12 +56,12 @@ class EnetHost final : public NetHost {
     return true;
   }
   uint16_t port() const override { return port_; }
-  int connect(const NetAddress& to) override {
+  int connect(const NetAddress& to, uint32_t timeout_ms) override {
     if (!host_) return -1;
     const ENetAddress a = to_enet(to);
     ENetPeer* p = enet_host_connect(host_, &a, 2, magic_);
     if (!p) return -1;
-    apply_timeout(p);
+    enet_peer_timeout(p, 0, timeout_ms, timeout_ms);
     outgoing_[p - host_->peers] = true;
     return int(p - host_->peers);
   }
@@ -133,8 +133,12 @@ class EnetHost final : public NetHost {
     if (!host_ || i < 0 || size_t(i) >= host_->peerCount) return nullptr;
     return host_->peers + i;
   }
+  // The time-out, and a packet throttle that never drops: the engine services its host once
+  // per tick, which ENet would take for congestion and answer by dropping state messages.
   void apply_timeout(ENetPeer* p) {
     if (timeout_) enet_peer_timeout(p, 0, timeout_, timeout_);
+    enet_peer_throttle_configure(p, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_SCALE, 0);
   }
   ENetHost* host_ = nullptr;
   uint32_t magic_ = 0;
