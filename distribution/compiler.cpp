@@ -130,7 +130,7 @@ void copy_visual(Build& b, const std::string& source, const std::string& target)
 void ship_media(Build& b) {
   const std::string root = base();
   for (int i = 0; i <= project::elements().last; ++i) {
-    const std::string brain = full_path(project::line_field(i, project::field::brain));
+    const std::string brain(project::line_path(i, project::field::brain).view());
     std::string text;
     if (brain == "-" || !core::read_whole(brain, text)) continue;
     for (const std::string& raw : text_lines(text)) {
