@@ -125,7 +125,8 @@ void copy_visual(Build& b, const std::string& source, const std::string& target)
 }
 
 // Media clips the brains of the loaded project play (play( and play_task(): copied unchanged
-// under the same path below the output folder, so the brains find them there. A clip outside
+// under the same path below the output folder, so the brains find them there. A clip named by
+// its full path is renamed "./" + that path in the brain copy the level embeds. A clip outside
 // the base folder is not shipped.
 void ship_media(Build& b) {
   const std::string root = base();
@@ -133,22 +134,32 @@ void ship_media(Build& b) {
     const std::string brain(project::line_path(i, project::field::brain).view());
     std::string text;
     if (brain == "-" || !core::read_whole(brain, text)) continue;
-    for (const std::string& raw : text_lines(text)) {
+    std::vector<std::string> lines = text_lines(text);
+    bool renamed = false;
+    for (std::string& raw : lines) {
       const std::string line(brain::source_line(raw).view());
       if (line.rfind("play(", 0) != 0 && line.rfind("play_task(", 0) != 0) continue;
-      const size_t open = line.find('"');
-      const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+      const size_t open = raw.find('"');
+      const size_t close = open == std::string::npos ? open : raw.find('"', open + 1);
       if (close == std::string::npos) continue;
-      const std::string clip = full_path(line.substr(open + 1, close - open - 1));
-      if (clip.compare(0, root.size(), root) != 0 || !brain::inside_base(clip)) {
-        b.report.warnings.push_back("Media clip outside the base folder not shipped: " + clip);
+      const std::string named = raw.substr(open + 1, close - open - 1);
+      const std::string clip = full_path(lower(named));
+      const bool inside = lower(clip).compare(0, root.size(), lower(root)) == 0;
+      if (!inside || !brain::inside_base(clip)) {
+        b.report.warnings.push_back("Media clip outside the base folder not shipped: " + named);
         continue;
       }
-      const std::string target = b.out + clip.substr(root.size());
+      const std::string relative = clip.substr(root.size());
+      if (named.rfind("./", 0) != 0 && named.rfind(".\\", 0) != 0) {
+        raw.replace(open + 1, named.size(), "./" + relative);
+        renamed = true;
+      }
+      const std::string target = b.out + relative;
       std::error_code ec;
       fs::create_directories(fs::path(target).parent_path(), ec);
       b.wrote(core::copy_file(clip, target), target);
     }
+    if (renamed) b.wrote(save_text(brain, lines), brain);
   }
 }
 

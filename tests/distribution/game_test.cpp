@@ -385,14 +385,16 @@ TEST_F(Game, VisualsAreShippedAsPlainPartListsOfScrambledParts) {
 
 TEST_F(Game, MediaClipsOfTheBrainsAreShipped) {
   write(base() / "media/Clip.avi", "not played");
+  write(base() / "media/full.avi", "named by its full path");
   write(dir_ / "outside.avi", "not shipped");
-  project("one", "if global(9) = 1\nplay(\"./media/clip.avi\")\nplay(\"" + (dir_ / "outside.avi").string() +
-                     "\")\nendif\nexit(-3)\n");
+  project("one", "if global(9) = 1\nplay(\"./media/clip.avi\")\nplay(\"" + (base() / "media/full.avi").string() +
+                     "\")\nplay(\"" + (dir_ / "outside.avi").string() + "\")\nendif\nexit(-3)\n");
   list({"one"});
   const Result r = compile();
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("Media clip outside the base folder not shipped"), std::string::npos) << r.output;
   EXPECT_EQ(read(out() / "media/clip.avi"), "not played");
+  EXPECT_EQ(read(out() / "media/full.avi"), "named by its full path");
   const Result game = play_moved();
   EXPECT_EQ(game.status, 0);
   EXPECT_EQ(game.output.find("File not found"), std::string::npos) << game.output;
