@@ -21,8 +21,11 @@ enum Refusal : uint8_t { kRefusedLayout = 1, kRefusedNotHost = 2 };
 // State frames: flags byte (bit 0: the last part of a message), layout hash, the message.
 constexpr size_t kFrameHeader = 5;
 constexpr uint8_t kQuery[4] = {'Z', 'V', 'Q', '1'};
+// Queries are padded to this size and answers never exceed it, so that a forged query cannot
+// make a host send more bytes than it received.
+constexpr size_t kQueryBytes = 256;
 constexpr uint8_t kAnswer[4] = {'Z', 'V', 'A', '1'};
-constexpr size_t kMaxName = 200;
+constexpr size_t kMaxName = 200;  // an answer: 4 + 4 + 2 + 2 + 200 bytes at most
 
 struct Member {
   int peer = -1;
@@ -294,7 +297,7 @@ void answer_queries() {
   std::vector<uint8_t> bytes;
   NetAddress from;
   while (g.discovery->receive(bytes, from)) {
-    if (bytes.size() < 4 || std::memcmp(bytes.data(), kQuery, 4) != 0) continue;
+    if (bytes.size() < kQueryBytes || std::memcmp(bytes.data(), kQuery, 4) != 0) continue;
     Writer w;
     w.text(std::string(kAnswer, kAnswer + 4))
         .u32(g.session_id)
@@ -396,7 +399,9 @@ std::vector<SessionInfo> find_sessions(const TransportSettings& settings, int wa
   NetAddress from;
   while (core::timer_now() < until) {
     if (core::timer_now() >= next_query) {
-      seeker->broadcast(settings.discovery_port, kQuery, sizeof kQuery);
+      uint8_t query[kQueryBytes] = {};
+      std::memcpy(query, kQuery, sizeof kQuery);
+      seeker->broadcast(settings.discovery_port, query, sizeof query);
       next_query += 4500 / 4;
     }
     bool any = false;

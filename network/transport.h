@@ -20,7 +20,9 @@ namespace net {
 constexpr uint16_t kDefaultPort = 28760;       // the host's session port
 constexpr uint16_t kDiscoveryPort = 28761;     // LAN discovery queries
 constexpr uint32_t kApplicationMagic = 0x5BFDB060;  // connect value of every connection
-constexpr uint32_t kPeerTimeoutMs = 4000;
+// A member that stops answering counts as gone after this time (a machine loading its next
+// project does not answer meanwhile).
+constexpr uint32_t kPeerTimeoutMs = 10000;
 // How long a joiner waits for the host's welcome and for each member's answer: a machine
 // does not answer while it loads its project.
 constexpr uint32_t kJoinTimeoutMs = 20000;

@@ -74,7 +74,7 @@ struct Dialog {
       return slot;
     }
     draw_button_frame(x, kButtonY, x + 119, kButtonY + 23, kButtonStyle);
-    overlay::set_drawing_colour(colour(Colour::window));
+    overlay::set_drawing_colour(colour(Colour::title_line));
     overlay::draw_text_centred(text, x + 60, kButtonY + 12);
     return -1;
   }

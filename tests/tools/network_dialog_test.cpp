@@ -47,6 +47,13 @@ TEST_F(GuiTest, GoldenNetworkDialogListsTheSessionsOfTheLan) {
   net::close_session();
 }
 
+TEST_F(GuiTest, GoldenNetworkDialogOpensWithoutAConnection) {
+  // Name, address, Host and Join stay off until a connection is chosen.
+  ASSERT_TRUE(open("10 mouse 500 200\n"));
+  EXPECT_FALSE(tools::network_dialog(test_settings(), "Race night"));
+  EXPECT_EQ(gui_test::compare_golden("network_dialog_start", platform::front_buffer()), "");
+}
+
 TEST_F(GuiTest, NetworkDialogHostsAndRefusesABadAddress) {
   const net::TransportSettings settings = test_settings();
   // Host and Join do nothing before a connection is chosen; Escape leaves without a session.
