@@ -284,8 +284,11 @@ void write_readme(Build& b, const std::string& title) {
   b.wrote(ok, b.out + "README.txt");
 }
 
+// The output folder emptied; a link in its place is removed, never what it leads to.
 void empty_folder(const std::string& folder) {
   std::error_code ec;
+  const fs::path path = fs::path(folder).parent_path();  // without the trailing '/'
+  if (fs::is_symlink(path, ec)) fs::remove(path, ec);
   fs::create_directories(folder, ec);
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) fs::remove_all(e.path(), ec);
 }

@@ -299,6 +299,17 @@ TEST_F(Game, NothingSwitchedOnLeavesTheOutputFolderAlone) {
   EXPECT_EQ(read(out() / "keep.txt"), "mine");
 }
 
+TEST_F(Game, AnOutputFolderThatIsALinkIsReplacedNotFollowed) {
+  project("one", "exit(-3)\n");
+  list({"one"});
+  write(dir_ / "elsewhere/precious.txt", "keep");
+  fs::create_directory_symlink(dir_ / "elsewhere", out());
+  ASSERT_EQ(compile().status, 0);
+  EXPECT_EQ(read(dir_ / "elsewhere/precious.txt"), "keep");
+  EXPECT_FALSE(fs::is_symlink(out()));
+  EXPECT_TRUE(fs::exists(out() / "level001.prj"));
+}
+
 TEST_F(Game, AnEntryWhoseBrainFailsIsNamedAndWithoutLevelOneThereIsNoGame) {
   project("broken", "x = spedd\n");
   project("two", kLevelTwo);
