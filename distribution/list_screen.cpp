@@ -126,13 +126,14 @@ std::string list_help(int page, const ListHit& hit) {
   return {};
 }
 
-void draw_list_screen(const MultiList& list, int page, const ListHit& hover) {
+void draw_list_screen(const MultiList& list, int page, const ListHit& hover, const std::string& title) {
   overlay::canvas_clear();
   tools::clear_buttons();
   tools::draw_window(0, 0, 636, 476, false);
   const int text = tools::colour(tools::Colour::text);
   const int label = tools::colour(tools::Colour::label);
   overlay::select_font(0);
+  text_at(30, 5, "Self-executable editor  -  " + title, tools::colour(tools::Colour::input_back));
   tools::draw_button_frame(8, kMenuLineTop, 628, kMenuLineBottom, tools::kButtonStyle);
   text_at(14, kMenuLineTop + 1, "Menu  -  PagUp PagDn  L Load  S Save  X Create Executable  Esc", label);
   text_at(kNumberX, 44, "No.", text);
@@ -170,12 +171,13 @@ void run_list_editor() {
     return;
   }
   list_load(list);
+  std::string title = game_title();
   int page = 0;
   tools::wait_release();
   tools::reset_presses();
   for (;;) {
     const ListHit hover = list_hit(platform::input().mouse_x, platform::input().mouse_y);
-    draw_list_screen(list, page, hover);
+    draw_list_screen(list, page, hover, title);
     const tools::Pass p = tools::next_pass();
     const ListHit hit = list_hit(p.mouse_x, p.mouse_y);
     int choice = 0;
@@ -218,7 +220,9 @@ void run_list_editor() {
         if (tools::message_box("Are you sure you want to reset the current list?", " YES ", " NO ") == 1)
           list_reset(list);
         break;
-      case 7: game_title_set(tools::input(420, game_title(), "Self-executable minimized window name (32 chrs max.)"));
+      case 7:
+        game_title_set(tools::input(420, title, "Self-executable minimized window name (32 chrs max.)"));
+        title = game_title();
         break;
       default: break;
     }

@@ -32,8 +32,9 @@ struct ListHit {
 };
 ListHit list_hit(int x, int y);
 
-// Draws the page (first entry page * 20) with the help line of the hit.
-void draw_list_screen(const MultiList& list, int page, const ListHit& hover);
+// Draws the page (first entry page * 20) with the help line of the hit; the title bar names
+// the game.
+void draw_list_screen(const MultiList& list, int page, const ListHit& hover, const std::string& title);
 // The help line for a hit on the given page.
 std::string list_help(int page, const ListHit& hit);
 // The eight-character name shown for a path: the file name without its extension.

@@ -29,7 +29,7 @@ TEST_F(ListScreen, PageTwoWithTheHelpOfTheProjectColumn) {
   dist::ListHit hover;
   hover.column = dist::ListColumn::project;
   hover.row = 3;
-  dist::draw_list_screen(list, 1, hover);
+  dist::draw_list_screen(list, 1, hover, "My Game");
   static uint16_t pixels[640 * 480];
   platform::Surface s{pixels};
   overlay::canvas_to_surface(s);
