@@ -267,6 +267,21 @@ TEST_F(Game, ExitToAMissingLevelSaysSoAndEndsWithTheEndScreen) {
   EXPECT_TRUE(fs::exists(dir_ / "game/end.png"));
 }
 
+// Pixels of a screenshot that are not those of a 640 x 480 PCX shown through its own palette.
+int pixels_unlike(const fs::path& dir, const std::string& png, const std::string& pcx) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> shot;
+  if (!test_support::read_png_rgb((dir / png).string(), w, h, shot) || w * h != 640 * 480) return -1;
+  testing_support::run_in(dir, "convert " + pcx + " picture.ppm");
+  const std::string ppm = read(dir / "picture.ppm");
+  if (ppm.size() < size_t(640) * 480 * 3) return -1;
+  const std::string pixels = ppm.substr(ppm.size() - size_t(640) * 480 * 3);
+  int far = 0;
+  for (size_t i = 0; i < shot.size(); ++i)
+    if (std::abs(int(shot[i]) - int(uint8_t(pixels[i]))) > 12) ++far;
+  return far;
+}
+
 TEST_F(Game, EscShowsTheEndScreen) {
   project("one", "var n\nn = n + 1\n");
   list({"one"});
@@ -274,19 +289,21 @@ TEST_F(Game, EscShowsTheEndScreen) {
   write(dir_ / "game-script.txt", "60 key 1 down\n61 key 1 up\n");
   const Result r = play_moved("--input-script ../game-script.txt --screenshot ../end.png");
   ASSERT_EQ(r.status, 0) << r.output;
-  // The last picture is the end screen, through its own palette.
-  int w = 0, h = 0;
-  std::vector<uint8_t> shot, expected;
-  ASSERT_TRUE(test_support::read_png_rgb((dir_ / "end.png").string(), w, h, shot));
-  const std::string made = testing_support::run_in(dir_, "convert base-gone/data/end_.pcx end.ppm").output;
-  const std::string ppm = read(dir_ / "end.ppm");
-  ASSERT_FALSE(ppm.empty()) << made;
-  const std::string pixels = ppm.substr(ppm.size() - size_t(640) * 480 * 3);
-  ASSERT_EQ(w * h, 640 * 480);
-  int far = 0;
-  for (size_t i = 0; i < shot.size(); ++i)
-    if (std::abs(int(shot[i]) - int(uint8_t(pixels[i]))) > 12) ++far;
-  EXPECT_LT(far, 100);
+  const int unlike = pixels_unlike(dir_, "end.png", "base-gone/data/end_.pcx");
+  EXPECT_GE(unlike, 0);
+  EXPECT_LT(unlike, 100);
+}
+
+// A level that quits in its warm-up passes leaves its load-complete picture on the screen.
+TEST_F(Game, TheLoadCompletePictureIsShown) {
+  project("one", "exit(-3)\n");
+  list({"one"});
+  ASSERT_EQ(compile().status, 0);
+  const Result r = play_moved("--screenshot ../complete.png");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const int unlike = pixels_unlike(dir_, "complete.png", "base-gone/images/anykey_.pcx");
+  EXPECT_GE(unlike, 0);
+  EXPECT_LT(unlike, 100);
 }
 
 TEST_F(Game, NothingSwitchedOnLeavesTheOutputFolderAlone) {
