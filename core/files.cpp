@@ -3,15 +3,20 @@
 // All paths pass through resolve_path (case-insensitive fallback, ARCHITECTURE.md).
 #include "core/files.h"
 
+#include "core/config.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -194,7 +199,7 @@ bool write_all(int fd, const char* p, size_t n) {
 }
 
 // The file a save of path replaces: a symbolic link is followed, so the file it names is
-// saved and the link stays.
+// saved and the link stays (outside the base folder; inside it, see open_place).
 std::string save_target(std::string_view path) {
   std::string p = resolve_path_for_write(path);
   struct stat st;
@@ -207,11 +212,16 @@ std::string save_target(std::string_view path) {
 
 constexpr std::string_view kTemporaryPrefix = ".zuvel-save-";  // + process id + '-' + number
 
-// Removes from folder (empty or ending in '/') the temporary files of saves whose process died
-// on the way: their names carry the id of a process that no longer runs.
-void remove_dead_temporaries(const std::string& folder) {
-  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return;
+// Removes from the folder dir the temporary files of saves whose process died on the way:
+// their names carry the id of a process that no longer runs.
+void remove_dead_temporaries(int dir) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return;
+  }
   std::vector<std::string> dead;
   while (dirent* e = readdir(d)) {
     const std::string_view n = e->d_name;
@@ -221,19 +231,95 @@ void remove_dead_temporaries(const std::string& folder) {
       dead.emplace_back(n);
   }
   closedir(d);
-  for (const std::string& n : dead) ::unlink((folder + n).c_str());
+  for (const std::string& n : dead) ::unlinkat(dir, n.c_str(), 0);
 }
 
-// Makes a durable record of a rename in folder (of a path); file systems that cannot sync a
-// folder are left as they are.
-void sync_folder_of(const std::string& path) {
-  const size_t cut = path.rfind('/');
-  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  ::close(fd);
+std::string absolute(const std::string& p) {
+  if (!p.empty() && p[0] == '/') return p;
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return p;
+  std::string cwd = buf;
+  if (cwd.back() != '/') cwd += '/';
+  return cwd + p;
 }
+
+// Opens folder `rel` (relative, '/'-separated, possibly empty) beneath the folder dir without
+// leaving it: by openat2 with RESOLVE_BENEATH where the kernel has it, else component by
+// component refusing symbolic links and "..". -1 (errno set) when it cannot be opened or would
+// lead out.
+int open_beneath(int dir, const std::string& rel) {
+  if (rel.empty()) return ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+#ifdef SYS_openat2
+  static bool have_openat2 = true;
+  if (have_openat2) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(syscall(SYS_openat2, dir, rel.c_str(), &how, sizeof how));
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+    have_openat2 = false;
+  }
+#endif
+  int fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  for (size_t i = 0; fd >= 0 && i < rel.size();) {
+    size_t j = rel.find('/', i);
+    if (j == std::string::npos) j = rel.size();
+    const std::string comp = rel.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty() || comp == ".") continue;
+    if (comp == "..") {
+      ::close(fd);
+      errno = EXDEV;
+      return -1;
+    }
+    const int next = ::openat(fd, comp.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool Place::open(std::string_view path) {
+  close();
+  const std::string target = absolute(resolve_path_for_write(path));
+  const size_t cut = target.rfind('/');
+  const std::string folder = target.substr(0, cut + 1);
+  name = target.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") {
+    errno = EISDIR;
+    return false;
+  }
+  // Beneath the base folder when the path text says so once "." and ".." are folded; the folder
+  // is then opened from the text as written, so that ".." after a link cannot lead out.
+  const std::string& base = config().base;
+  const std::string lexical = std::filesystem::path(folder).lexically_normal().string();
+  confined = !base.empty() && base[0] == '/' && lexical.compare(0, base.size(), base) == 0;
+  if (!confined) {
+    // Outside the base folder (a file the user named on the command line): a link is followed.
+    const std::string followed = save_target(target);
+    const size_t c = followed.rfind('/');
+    name = followed.substr(c + 1);
+    dir = ::open(c == 0 ? "/" : followed.substr(0, c).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return dir >= 0;
+  }
+  const int root = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return false;
+  const bool as_written = folder.compare(0, base.size(), base) == 0;
+  dir = open_beneath(root, as_written ? folder.substr(base.size()) : lexical.substr(base.size()));
+  const int error = errno;
+  ::close(root);
+  errno = error;
+  return dir >= 0;
+}
+
+void Place::close() {
+  if (dir >= 0) ::close(dir);
+  dir = -1;
+}
+
+namespace {
 
 // ---- Overlay text ------------------------------------------------------------------------------
 
@@ -559,8 +645,9 @@ void delete_file(std::string_view path) {
 
 int create_new_file(std::string_view path) {
   if (path.empty()) return -1;
-  const std::string p = resolve_path_for_write(path);
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  Place place;
+  if (!place.open(path)) return -1;
+  const int fd = ::openat(place.dir, place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd >= 0) {
     ::close(fd);
     return 1;
@@ -603,27 +690,30 @@ bool SafeSave::open(std::string_view path, Flush flush) {
     fail(ENOENT);
     return false;
   }
-  target_ = save_target(path);
+  if (!place_.open(path)) {
+    fail(errno);
+    return false;
+  }
+  const char* name = place_.name.c_str();
   struct stat st;
-  const bool exists = stat(target_.c_str(), &st) == 0;
+  const bool exists = fstatat(place_.dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  // A link in the base folder is replaced by the file, never followed out of it.
   if (exists && S_ISDIR(st.st_mode)) {
     fail(EISDIR);
     return false;
   }
   // A file the user may not write keeps its content, as it would with writing in place.
-  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (exists && !S_ISLNK(st.st_mode) && faccessat(place_.dir, name, W_OK, AT_EACCESS) != 0) {
     fail(errno);
     return false;
   }
-  const size_t cut = target_.rfind('/');
-  const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
   // What the user saves is saved seldom enough to tidy its folder first; copies made at every
   // load are not.
-  if (flush == Flush::to_disk) remove_dead_temporaries(folder);
+  if (flush == Flush::to_disk) remove_dead_temporaries(place_.dir);
   static unsigned counter = 0;
   for (int tries = 0; tries < 100; ++tries) {
-    temporary_ = folder + std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    temporary_ = std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    fd_ = ::openat(place_.dir, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ >= 0 || errno != EEXIST) break;
   }
   if (fd_ < 0) {
@@ -631,7 +721,7 @@ bool SafeSave::open(std::string_view path, Flush flush) {
     temporary_.clear();
     return false;
   }
-  if (exists) fchmod(fd_, st.st_mode & 07777);  // the new file keeps the old one's permissions
+  if (exists && S_ISREG(st.st_mode)) fchmod(fd_, st.st_mode & 07777);  // keeps the old permissions
   return true;
 }
 
@@ -646,14 +736,23 @@ bool SafeSave::commit() {
   if (!failed_ && flush_ == Flush::to_disk && fsync(fd_) != 0) fail(errno);
   if (::close(fd_) != 0 && !failed_) fail(errno);
   fd_ = -1;
-  if (!failed_ && ::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  if (!failed_ && ::renameat(place_.dir, temporary_.c_str(), place_.dir, place_.name.c_str()) != 0)
+    fail(errno);
   if (failed_) {
-    ::unlink(temporary_.c_str());
+    ::unlinkat(place_.dir, temporary_.c_str(), 0);
     temporary_.clear();
+    place_.close();
     return false;
   }
   temporary_.clear();
-  if (flush_ == Flush::to_disk) sync_folder_of(target_);
+  if (flush_ == Flush::to_disk) {
+    const int d = ::openat(place_.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+      fsync(d);
+      ::close(d);
+    }
+  }
+  place_.close();
   return true;
 }
 
@@ -662,8 +761,9 @@ void SafeSave::abandon() {
     ::close(fd_);
     fd_ = -1;
   }
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty() && place_.dir >= 0) ::unlinkat(place_.dir, temporary_.c_str(), 0);
   temporary_.clear();
+  place_.close();
 }
 
 void SafeSave::fail(int error) {

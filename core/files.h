@@ -153,6 +153,27 @@ bool normalise_line_ends(std::string_view path);
 using FileReporter = void (*)(std::string_view text);
 void set_file_reporter(FileReporter reporter);
 
+// ---- The confined open -------------------------------------------------------------------------
+
+// Where a file is written: its folder, opened once, and the name in it. A path inside the base
+// folder is opened beneath it (openat2 RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS where the kernel
+// has it, else component by component without following links or ".."), so no symbolic link
+// and no ".." take a write out of it, whatever the path text says; a link as the file itself is
+// replaced, not followed. Paths outside the base folder (files the user names on the command
+// line) are written where they lead. Every write of the file layer goes through one.
+struct Place {
+  int dir = -1;
+  std::string name;
+  bool confined = false;  // beneath the base folder
+  Place() = default;
+  ~Place() { close(); }
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+  // False (errno set) when the folder cannot be opened, or only by leaving the base folder.
+  bool open(std::string_view path);
+  void close();
+};
+
 // ---- Safe saving --------------------------------------------------------------------------------
 
 // One save of a whole file. The bytes go to a new temporary file in the target's folder;
@@ -182,8 +203,8 @@ class SafeSave {
   int fd_ = -1;
   bool failed_ = false;
   Flush flush_ = Flush::to_disk;
-  std::string target_;
-  std::string temporary_;
+  Place place_;
+  std::string temporary_;  // name in place_'s folder
 };
 
 // Why the last save failed ("No space left on device" ...); empty when none has failed.

@@ -405,6 +405,53 @@ bool inside_base(std::string_view path0) {
   return true;
 }
 
+namespace {
+
+enum class Layout { globals, state };
+
+// Whether a file has the layout a brain writes: a state file of its exact size, or a globals
+// file (at most 2048 lines, each a decimal number).
+bool has_layout(const std::string& path, Layout layout) {
+  if (layout == Layout::state) return core::file_size(path) == kStateFileBytes;
+  std::string text;
+  if (!core::read_whole(path, text, int64_t(kGlobalCount) * 14)) return false;
+  core::TextLines lines(text);
+  int count = 0;
+  for (std::string_view l; lines.next(l);) {
+    if (l.empty() && lines.at_end()) break;
+    if (++count > kGlobalCount) return false;
+    size_t i = !l.empty() && l[0] == '-' ? 1 : 0;
+    if (i == l.size()) return false;
+    for (; i < l.size(); ++i)
+      if (l[i] < '0' || l[i] > '9') return false;
+  }
+  return true;
+}
+
+// A brain writes only inside the base folder and never into its data folder, and only makes a
+// new file or replaces one of the layout it writes: never a link, a folder or another file.
+bool brain_may_write(std::string_view path0, Layout layout) {
+  if (!inside_base(path0)) return false;
+  std::string path(path0);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.front() != '/') path = base_folder() + path;
+  const std::string p = normal_form(core::resolve_path_for_write(normal_form(path)));
+  const std::string data = normal_form(core::resolve_path(core::data_folder()));
+  char real[PATH_MAX];
+  const std::string real_data = realpath(data.c_str(), real) ? real : "";  // when data/ exists
+  const size_t cut = p.rfind('/');
+  const std::string real_folder = real_existing_prefix(cut == 0 ? "/" : p.substr(0, cut));
+  // (In a stand-alone game the data folder is the base folder itself.)
+  const bool own_data = data != normal_form(base_folder());
+  if (own_data && (under(p, data) || (!real_data.empty() && under(real_folder, real_data)))) return false;
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && has_layout(p, layout);
+}
+
+}  // namespace
+
 const core::Str& state_file_path(int32_t slot) {
   core::Temp path(base_folder());
   core::append(*path, "curr");
@@ -415,7 +462,7 @@ const core::Str& state_file_path(int32_t slot) {
 
 int state_file_write(int32_t slot, int32_t level, int32_t hearer) {
   core::Temp path(state_file_path(slot));
-  if (!inside_base(path.view())) return 0;
+  if (!brain_may_write(path.view(), Layout::state)) return 0;
   if (!core::open_write(kBrainSlot, path.view())) return 0;
   core::select_write(kBrainSlot);
   const int32_t head[2] = {level, hearer};
@@ -449,7 +496,7 @@ int state_file_restore(int32_t slot) {
 
 int globals_save(std::string_view path0, int first, int last) {
   core::Temp path(path0);
-  if (!inside_base(path.view())) return 0;
+  if (!brain_may_write(path.view(), Layout::globals)) return 0;
   core::Temp target(path.view().front() == '/' ? std::string(path.view()) : base_folder() + std::string(path.view()));
   if (!core::open_write(kBrainSlot, target.view())) return 0;
   core::select_write(kBrainSlot);

@@ -144,7 +144,9 @@ bool inside_base(std::string_view path);
 // "curr" + slot + ".dat" in the base folder.
 const core::Str& state_file_path(int32_t slot);
 // Writes the state file of slot: level, hearer element, the 256 states and the globals.
-// Returns 1, or 0 when it cannot be written.
+// Returns 1, or 0 when it cannot be written. Like globals_save, it makes a new file or replaces
+// a file of its own layout only (never a link or another file), and never writes into the data
+// folder.
 int state_file_write(int32_t slot, int32_t level, int32_t hearer);
 // Reads the 8-byte header of slot's state file; 0 when the file is missing or short.
 int state_file_header(int32_t slot, int32_t* level, int32_t* hearer);
@@ -154,7 +156,8 @@ int state_file_header(int32_t slot, int32_t* level, int32_t* hearer);
 int state_file_restore(int32_t slot);
 
 // Globals first..last as text, one decimal value per line (CR LF), first index first. Each
-// index is taken AND 2047. Paths outside the base folder are refused (0).
+// index is taken AND 2047. Refused (0): paths outside the base folder or inside its data folder,
+// and existing files that are not globals files (a link, a folder, any other file).
 int globals_save(std::string_view path, int first, int last);
 // Reads one line per global of first..last and stores its decimal value; stops at the end of
 // the file. Nothing when the file cannot be opened or lies outside the base folder.

@@ -2,6 +2,8 @@
 // whole-file operations, path helpers, list_folder, delete_files and case-insensitive path resolution.
 #include "core/files.h"
 
+#include "core/config.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -289,6 +291,32 @@ TEST_F(Files, OnlyPlainFilesOfUsableSizeAreRead) {
   EXPECT_EQ(told[2], "The file " + sparse + " is larger than the 67108864 bytes a file of its kind may have: it "
                      "was not read");
   core::set_file_reporter(nullptr);
+}
+
+// Every write beneath the base folder is opened beneath it: a link to a folder outside, ".."
+// after such a link and a link as the file itself lead nowhere outside (the last is replaced).
+// Outside the base folder a file is written where its path leads.
+TEST_F(Files, WritesInTheBaseFolderStayInIt) {
+  const std::string base = dir_ + "base/", outside = dir_ + "outside/";
+  fs::create_directories(base + "sub");
+  fs::create_directories(outside + "a");
+  fs::create_symlink(outside + "out.dat", base + "quality.dat");   // dangling
+  fs::create_symlink(outside + "a", base + "lnk");
+  const std::string old_base = core::config().base;
+  core::config().base = base;
+  EXPECT_TRUE(core::write_whole(base + "quality.dat", "q", 1));
+  EXPECT_FALSE(fs::exists(outside + "out.dat"));
+  EXPECT_FALSE(fs::is_symlink(base + "quality.dat"));
+  EXPECT_FALSE(core::write_whole(base + "lnk/x.bra", "x", 1));
+  EXPECT_FALSE(core::write_whole(base + "lnk/../y.bra", "y", 1));
+  EXPECT_EQ(core::create_new_file(base + "lnk/n.bra"), -1);
+  EXPECT_TRUE(fs::is_empty(outside + "a"));
+  EXPECT_TRUE(core::write_whole(base + "sub/../ok.bra", "k", 1));
+  EXPECT_TRUE(fs::exists(base + "ok.bra"));
+  EXPECT_EQ(core::create_new_file(base + "sub/n.bra"), 1);
+  EXPECT_EQ(core::create_new_file(base + "sub/n.bra"), 0);
+  EXPECT_TRUE(core::write_whole(outside + "named.png", "p", 1));  // a file the user named
+  core::config().base = old_base;
 }
 
 TEST_F(Files, PathHelpers) {

@@ -412,6 +412,55 @@ TEST_F(BrainFiles, GlobalsFiles) {
   EXPECT_EQ(g[2], 6);
 }
 
+// A brain's globals and state files stay inside the base folder whatever links and path text
+// it finds or builds, never go into data/, and never replace a file of another kind.
+TEST_F(BrainFiles, BrainWritesCannotEscapeOrOverwrite) {
+  const std::string outside = base_.substr(0, base_.size() - 1) + "-elsewhere/";
+  fs::create_directories(outside + "a");
+  fs::create_directories(base_ + "data");
+  spit(base_ + "data/zuvel.ini", "0\r\n512\r\n0\r\n");
+  spit(base_ + "project.prj", ";my project\r\n");
+  fs::create_symlink(outside + "out", base_ + "dangling.txt");
+  fs::create_symlink(outside + "a", base_ + "lnk");
+  fs::create_symlink(base_ + "data", base_ + "datalink");
+  struct Case {
+    std::string path;
+    bool written;
+  } cases[] = {
+      {"dangling.txt", false},       // a link, even one that leads nowhere yet
+      {"lnk/../x.txt", false},       // ".." after a link to a folder outside
+      {"lnk/x.txt", false},
+      {outside + "abs.txt", false},  // absolute, outside
+      {"//" + outside.substr(1) + "slashes.txt", false},
+      {"data/zuvel.ini", false},     // the engine's settings
+      {"data/new.txt", false},       // nothing new in data/ either
+      {"datalink/new.txt", false},
+      {"project.prj", false},        // another kind of file
+      {"new.txt", true},             // a new file
+      {"new.txt", true},             // and again: it is a globals file now
+      {"sub//twice.txt", true},
+  };
+  fs::create_directories(base_ + "sub");
+  for (const Case& c : cases) EXPECT_EQ(globals_save(c.path, 0, 3), c.written ? 1 : 0) << c.path;
+  EXPECT_FALSE(fs::exists(outside + "out"));
+  EXPECT_FALSE(fs::exists(outside + "x.txt"));
+  EXPECT_FALSE(fs::exists(outside + "a/x.txt"));
+  EXPECT_FALSE(fs::exists(outside + "abs.txt"));
+  EXPECT_FALSE(fs::exists(outside + "slashes.txt"));
+  EXPECT_TRUE(fs::is_symlink(base_ + "dangling.txt"));
+  EXPECT_EQ(slurp(base_ + "data/zuvel.ini"), "0\r\n512\r\n0\r\n");
+  EXPECT_FALSE(fs::exists(base_ + "data/new.txt"));
+  EXPECT_EQ(slurp(base_ + "project.prj"), ";my project\r\n");
+  EXPECT_TRUE(fs::exists(base_ + "sub/twice.txt"));
+  // A state file replaces only a state file.
+  spit(base_ + "curr6.dat", "not a state file");
+  EXPECT_EQ(state_file_write(6, 1, 0), 0);
+  EXPECT_EQ(slurp(base_ + "curr6.dat"), "not a state file");
+  ASSERT_EQ(state_file_write(7, 1, 0), 1);
+  EXPECT_EQ(state_file_write(7, 2, 0), 1);
+  fs::remove_all(outside);
+}
+
 TEST_F(BrainFiles, StateFiles) {
   for (int i = 0; i < 256; ++i)
     for (int w = 0; w < 256; ++w) arena::state_of(i)[w] = uint32_t(i * 1000 + w);
