@@ -1,0 +1,119 @@
+// The file browsers, driven by input scripts: the list browser's rows, folders, parent and
+// empty listing; erasing a file with its companions.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/tools/gui_fixture.h"
+#include "tests/tools/gui_golden.h"
+#include "tools/browsers/browser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gui_test::click_at;
+using gui_test::GuiTest;
+using gui_test::key_at;
+
+class BrowserTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    dir_ = (fs::temp_directory_path() /
+            ("zuvel-browsers-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+               .string() + "/";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    GuiTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  void file(const std::string& name, const std::string& text = "x") {
+    fs::create_directories(fs::path(dir_ + name).parent_path());
+    std::ofstream(dir_ + name, std::ios::binary) << text;
+  }
+  std::string dir_;
+};
+
+// Row r of the list browser: the list starts two text lines below the window's top area.
+struct ListGeometry {
+  int line, x, y1;
+  ListGeometry() {
+    const overlay::FontMetrics& m = overlay::font_metrics();
+    line = m.height + m.line_gap;
+    const int avg = overlay::text_width("Mm0wW") / 5;
+    x = (640 - 50 * avg) / 2 + 20 + 60;
+    y1 = (480 - 20 * line - 2 * line - 50) / 2 + 34 + 2 * line;
+  }
+  int row(int r) const { return y1 + r * line + line / 2; }
+};
+
+TEST_F(BrowserTest, GoldenListBrowserPicksFilesAndEntersFolders) {
+  file("Ship.BRN", "; a ship\r\n");
+  file("car.brn", std::string(1234, 'x'));
+  file("notes.txt");
+  file("Kit/inner.brn");
+  const ListGeometry g;
+  // Rows: (dir) kit, car.brn, ship.brn. The first click picks ship.brn in lower case.
+  ASSERT_TRUE(open(click_at(20, g.x, g.row(2))));
+  EXPECT_EQ(tools::list_browser(dir_, "*.brn"), dir_ + "ship.brn");
+
+  // Into the folder, Backspace back up, then car.brn; the picture before the last click.
+  ASSERT_TRUE(open(click_at(20, g.x, g.row(0)) + key_at(40, tools::scan::kBackspace) +
+                   "60 mouse 300 300\n"));
+  {
+    // Shown as a relative folder, so the picture does not hold the scratch folder's name.
+    const fs::path was = fs::current_path();
+    fs::current_path(dir_);
+    EXPECT_EQ(tools::list_browser("./", "*.brn"), "");
+    fs::current_path(was);
+  }
+  EXPECT_EQ(gui_test::compare_golden("list_browser", platform::front_buffer()), "");
+  ASSERT_TRUE(open(click_at(20, g.x, g.row(0)) + click_at(40, g.x, g.row(0))));
+  EXPECT_EQ(tools::list_browser(dir_, "*.brn"), dir_ + "kit/inner.brn");
+
+  // The "(No files found)" row picks nothing; Escape cancels.
+  ASSERT_TRUE(open(click_at(20, g.x, g.row(0)) + key_at(40, tools::scan::kEscape)));
+  EXPECT_EQ(tools::list_browser(dir_, "*.xyz"), "");
+  // Without input the browser ends at once.
+  ASSERT_TRUE(open(""));
+  EXPECT_EQ(tools::list_browser(dir_, "*.*"), "");
+}
+
+TEST_F(BrowserTest, ListBrowserLetterJumpAndPaging) {
+  for (int i = 0; i < 30; ++i) file("a" + std::string(1, char('a' + i % 26)) + std::to_string(i) + ".txt");
+  file("zebra.txt");
+  const ListGeometry g;
+  // 'z' jumps to the end of the list; the first row then shows the 12th of 31 entries, and
+  // the last row is zebra.txt.
+  ASSERT_TRUE(open("40 text z\n" + click_at(50, g.x, g.row(19))));
+  EXPECT_EQ(tools::list_browser(dir_, "*.txt"), dir_ + "zebra.txt");
+}
+
+TEST_F(BrowserTest, EraseTakesCompanionsOnlyOfTheSameName) {
+  for (const char* n : {"ship.a3d", "SHIP.002", "ship.003", "ship.999", "ship.txt", "ships.002",
+                        "race.prj", "race.col", "race.002"})
+    file(n);
+  EXPECT_TRUE(tools::erase_with_companions(dir_ + "ship.a3d"));
+  for (const char* n : {"ship.a3d", "SHIP.002", "ship.003", "ship.999"}) EXPECT_FALSE(fs::exists(dir_ + n)) << n;
+  for (const char* n : {"ship.txt", "ships.002"}) EXPECT_TRUE(fs::exists(dir_ + n)) << n;
+  // A project takes its collision file and no numbered files.
+  EXPECT_TRUE(tools::erase_with_companions(dir_ + "race.prj"));
+  EXPECT_FALSE(fs::exists(dir_ + "race.col"));
+  EXPECT_TRUE(fs::exists(dir_ + "race.002"));
+  // A numbered name starts from its own number.
+  file("anim.005");
+  file("anim.004");
+  file("anim.006");
+  EXPECT_TRUE(tools::erase_with_companions(dir_ + "anim.005"));
+  EXPECT_TRUE(fs::exists(dir_ + "anim.004"));
+  EXPECT_FALSE(fs::exists(dir_ + "anim.006"));
+  // No name, or a name that leaves the folder, erases nothing.
+  EXPECT_FALSE(tools::erase_with_companions(dir_));
+  EXPECT_FALSE(tools::erase_with_companions(dir_ + ".."));
+}
+
+}  // namespace
