@@ -62,13 +62,23 @@ TEST_F(GuiTest, NetworkDialogHostsAndRefusesABadAddress) {
   EXPECT_FALSE(net::session_open());
 
   // A direct address that names nothing: the error box, then the dialog again. Host is off
-  // while the name is empty and opens a session once a name is typed.
-  ASSERT_TRUE(open(click_at(20, kConnectionX, kConnectionY) + click_at(40, 320, menu_item_y(2)) +
-                   click_at(60, 300, kAddressY) + "70 text no.such.host.invalid\n" +
+  // while the name is empty; with a name, while another program holds the port, it fails with
+  // the error box and the dialog stays.
+  auto blocker = platform::make_enet_host();
+  ASSERT_TRUE(blocker->open(settings.port, 1, 0));
+  const std::string connect = click_at(20, kConnectionX, kConnectionY) + click_at(40, 320, menu_item_y(2));
+  ASSERT_TRUE(open(connect + click_at(60, 300, kAddressY) + "70 text no.such.host.invalid\n" +
                    click_at(100, kJoinX, kButtonsY) + key_at(130, tools::scan::kEnter) +
                    click_at(150, kHostX, kButtonsY) + click_at(160, 300, kNameY) + "170 text x\n" +
-                   click_at(180, kHostX, kButtonsY)));
-  EXPECT_TRUE(tools::network_dialog(settings, ""));
+                   click_at(180, kHostX, kButtonsY) + key_at(200, tools::scan::kEnter) +
+                   key_at(230, tools::scan::kEscape)));
+  EXPECT_FALSE(tools::network_dialog(settings, ""));
+  EXPECT_FALSE(net::session_open());
+
+  // With the port free, Host opens a session named by the name field.
+  blocker.reset();
+  ASSERT_TRUE(open(connect + click_at(60, kHostX, kButtonsY)));
+  EXPECT_TRUE(tools::network_dialog(settings, "Race night"));
   EXPECT_TRUE(net::session_open());
   EXPECT_TRUE(net::state().host);
   net::close_session();
