@@ -17,7 +17,8 @@ using platform::NetEvent;
 
 // Control messages (reliable channel), first byte.
 enum Control : uint8_t { kJoin = 1, kWelcome = 2, kRefuse = 3, kMesh = 4, kHostIs = 5 };
-enum Refusal : uint8_t { kRefusedLayout = 1, kRefusedNotHost = 2 };
+enum Refusal : uint8_t { kRefusedLayout = 1, kRefusedNotHost = 2, kRefusedFull = 3 };
+constexpr size_t kMaxPlayers = 100;  // this machine and the members
 // State frames: flags byte (bit 0: the last part of a message), layout hash, the message.
 constexpr size_t kFrameHeader = 5;
 constexpr uint8_t kQuery[4] = {'Z', 'V', 'Q', '1'};
@@ -170,6 +171,10 @@ void welcome(int peer, uint32_t layout) {
   }
   if (g.settings.layout != 0 && layout != 0 && layout != g.settings.layout) {
     send(peer, Writer().u8(kRefuse).u8(kRefusedLayout));
+    return;
+  }
+  if (g.members.size() + 1 >= kMaxPlayers) {
+    send(peer, Writer().u8(kRefuse).u8(kRefusedFull));
     return;
   }
   const uint32_t seq = g.next_seq++;
@@ -365,7 +370,8 @@ JoinResult join_session(const NetAddress& to, const TransportSettings& settings)
                 "sync flags or its network globals differ from this one's.";
       return JoinResult::refused_layout;
     }
-    g.error = "Could not join session!";
+    g.error = why == kRefusedFull ? "Could not join session!|The session has 100 players already."
+                                  : "Could not join session!";
     return why ? JoinResult::refused : JoinResult::no_answer;
   }
   // Connections to the other members: each ends connected or refused within the time-out.
