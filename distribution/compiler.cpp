@@ -220,7 +220,7 @@ bool compile_entry(Build& b, const MultiList& list, int k) {
 
 bool write_program(Build& b, const std::string& program_file, const std::string& title) {
   std::string bytes;
-  if (!core::read_whole(program_file, bytes) || !stamp_program(bytes, title)) return false;
+  if (!read_shipped_file(program_file, bytes) || !stamp_program(bytes, title)) return false;
   const std::string target = b.out + std::string(kProgramName);
   if (!save_file(target, bytes)) {
     b.wrote(false, target);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/files.h"
+#include "distribution/write.h"
 
 namespace dist {
 namespace {
@@ -56,7 +56,7 @@ std::vector<std::string> copy_libraries(const std::string& folder) {
     const fs::path target = fs::path(folder) / fs::path(path).filename();
     // The loader's name is often a link: the file it leads to is copied under that name.
     const fs::path source = fs::canonical(path, ec);
-    if (ec || !core::copy_file(source.string(), target.string()))
+    if (ec || !copy_shipped_file(source.string(), target.string()))
       failed.push_back(fs::path(path).filename().string());
   }
   return failed;

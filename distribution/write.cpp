@@ -8,6 +8,15 @@ bool save_file(const std::string& path, std::string_view bytes) {
   return core::write_whole(path, bytes.data(), bytes.size());
 }
 
+bool read_shipped_file(const std::string& path, std::string& bytes) {
+  return core::read_whole(path, bytes, kMaxShippedFile);
+}
+
+bool copy_shipped_file(const std::string& source, const std::string& target) {
+  std::string bytes;
+  return read_shipped_file(source, bytes) && save_file(target, bytes);
+}
+
 bool save_text(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
