@@ -33,7 +33,7 @@ std::string g_base;
 void write(const std::string& path, std::string_view bytes) { fuzz_support::write_file(path, bytes); }
 
 // Files a visual names: inside the fuzz base folder, or nothing.
-std::string confined(const std::string& path) {
+std::string confined(const std::string& path, scene::VisualFileKind) {
   if (path.compare(0, g_base.size(), g_base) != 0 || path.find("..") != std::string::npos) return g_base + "missing";
   return path;
 }

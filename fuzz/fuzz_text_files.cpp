@@ -13,13 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "project/brainfile.h"
 #include "core/arena.h"
-#include "core/strings.h"
-#include "platform/input_script.h"
-#include "project/element.h"
-#include "fuzz/fuzz_folder.h"
 #include "core/config.h"
+#include "core/strings.h"
+#include "fuzz/fuzz_folder.h"
+#include "platform/input_script.h"
+#include "project/brainfile.h"
+#include "project/element.h"
+#include "shell/session.h"
 
 namespace {
 

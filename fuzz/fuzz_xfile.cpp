@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/surface.h"
 #include "renderer/renderer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!mesh->load_x(reinterpret_cast<const char*>(d), n, nullptr)) return 0;
     mesh->generate_normals(1.0f);
     static std::vector<uint16_t> pixels(64 * 48);
-    platform::Surface s;
+    core::Surface s;
     s.pixels = pixels.data();
     s.width = 64, s.height = 48, s.pitch = 64;
     scene::Device device(s);
