@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "brain/brainfile.h"
 #include "core/arena.h"
 #include "core/strings.h"
 #include "network/session.h"
