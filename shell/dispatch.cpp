@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "shell/jobs.h"
 #include "shell/session.h"
+#include "tools/brain_params/brain_params.h"
 #include "input/typed_keys.h"
 #include "core/config.h"
 #include "platform/messages.h"
@@ -25,7 +26,7 @@ const RunMode kRunModeTable[kRunModes] = {
     {2, "collision-map editor", nullptr, true},
     {3, "virtual editor", nullptr, true},
     {4, "element panel", nullptr, true},
-    {5, "brain parameter editor", nullptr, true},
+    {5, "brain parameter editor", tools::run_brain_parameter_editor, true},
     {6, "self-executable compiler", dist::run_list_editor, false},
     {7, "3D model editor", nullptr, false},
     {8, "explosion generator", nullptr, false},
@@ -97,7 +98,7 @@ bool dispatch() {
     flush_input();
     jobs_load_project();
     s.selection = s.element;
-    if (s.run_mode >= 3 && s.run_mode <= 5) jobs_limit_element();
+    if ((s.run_mode >= 3 && s.run_mode <= 5) || s.run_mode == 13) jobs_limit_element();
   }
 
   const bool available = entry->run != nullptr;

@@ -40,7 +40,8 @@ void jobs_save_settings_and_project() {
 void jobs_limit_element() {
   Session& s = session();
   const int last = project::elements().last;
-  if (s.element > last) s.element = last < 0 ? 0 : last;
+  if (s.element > last) s.element = last;
+  if (s.element < 0) s.element = 0;
   project::elements().current = s.element;
 }
 

@@ -7,7 +7,7 @@ namespace shell {
 void jobs_load_settings();            // zuvel.ini and data/curpaths.ini
 void jobs_load_project();             // the project of runmode.ini line 1
 void jobs_save_settings_and_project();
-void jobs_limit_element();            // current element at most the last element index
+void jobs_limit_element();            // current element within 0 .. the last element index
 void jobs_report_track();             // "A N seconds track was successfully recorded!" notice
 
 // Input waits used around jobs: pump until no mouse button is held; twenty passes of pumping
