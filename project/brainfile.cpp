@@ -311,7 +311,16 @@ const core::Str& make_private_copy(std::string_view source0) {
   core::Temp source(source0);
   core::Temp target(new_private_brain_name());
   std::string data;
-  if (core::file_size(source.view()) > kMaxBrainBytes) {
+  if (!inside_base(source.view())) {
+    // A project's brains come from its base folder: one elsewhere (a private file of the user)
+    // never reaches a copy, a saved project or an error box.
+    if (core::file_exists(source.view())) {
+      core::Temp text("The brain ");
+      core::append(*text, source.view());
+      core::append(*text, " lies outside the base folder: it is treated as missing");
+      project::report(text.view());
+    }
+  } else if (core::file_size(source.view()) > kMaxBrainBytes) {
     core::Temp what("The brain ");
     core::append(*what, source.view());
     project::report(brain_too_large_message(what.view()).view());

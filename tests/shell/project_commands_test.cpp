@@ -140,4 +140,32 @@ TEST_F(ProjectCommands, HugeInlineBrainsAreLeftEmpty) {
   EXPECT_NE(out.find("@1\r\nvar small\r\n"), std::string::npos);
 }
 
+// A brain path outside the base folder (or a link in it that leads out) reads as a missing
+// brain: the file's text reaches neither the private copy nor the saved project.
+TEST_F(ProjectCommands, BrainsOutsideTheBaseFolderAreMissing) {
+  const std::string secret = base_.substr(0, base_.size() - 1) + "-secret.txt";
+  std::ofstream(secret, std::ios::binary) << "password=hunter2\r\n";
+  fs::create_symlink(secret, base_ + "brains/link.brn");
+  std::string line = slurp(kFixtures + "two_cars.prj");
+  line = line.substr(line.find('\n', line.find('\n') + 1) + 1);
+  line = line.substr(0, line.find('\r'));
+  const size_t sn = line.find('|', line.find('|') + 1) + 1, br = line.find('|', sn) + 1;
+  const std::string first = line.substr(0, br) + secret + line.substr(line.find('|', br));
+  const std::string second = line.substr(0, br) + "./brains/link.brn" + line.substr(line.find('|', br));
+  std::ofstream(base_ + "projects/p.prj", std::ios::binary)
+      << ";secret\r\n2\r\n" << first << "\r\n" << second << "\r\n|1|\r\n@0\r\n@1\r\n";
+  const std::string cmd = "cd '" + base_ + "' && '" ZUVEL_PROGRAM "' --headless --base . project resave "
+                          "projects/p.prj projects/out.prj > err.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(slurp(base_ + "projects/out.prj").find("hunter2"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(base_ + "brains")) {
+    if (fs::is_symlink(e.path())) continue;
+    EXPECT_EQ(slurp(e.path().string()).find("hunter2"), std::string::npos) << e.path();
+  }
+  EXPECT_NE(slurp(base_ + "err.txt").find("The brain " + secret + " lies outside the base folder"),
+            std::string::npos)
+      << slurp(base_ + "err.txt");
+  fs::remove(secret);
+}
+
 }  // namespace
