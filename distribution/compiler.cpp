@@ -280,7 +280,8 @@ void write_readme(Build& b, const std::string& title) {
              "uses is in lib/.",
              "",
              "Saved games (currN.dat) and the global values (globvars.dat) are kept in this",
-             "folder; unpacked files go to $XDG_CACHE_HOME/zuvel (~/.cache/zuvel)."});
+             "folder; unpacked files go to $XDG_CACHE_HOME/zuvel (~/.cache/zuvel), and so do",
+             "the global values when this folder cannot be written."});
   b.wrote(ok, b.out + "README.txt");
 }
 

@@ -1,5 +1,7 @@
 #include "distribution/runtime.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +37,7 @@ namespace fs = std::filesystem;
 
 RuntimeState g_state;
 std::string g_complete_picture;  // load-complete picture of the level being loaded
+std::string g_globals_file;      // globvars.dat of the game
 
 std::string base() { return core::config().base; }
 std::string unpack_file() { return core::config().engine_file; }
@@ -226,8 +229,8 @@ void play_level(const std::string& path) {
   project::collision_load(path);
   confine_level_files();
 
-  if (g_play.play) g_play.play(path, base() + "globvars.dat", level_loaded);
-  save_file(base() + "globvars.dat",
+  if (g_play.play) g_play.play(path, g_globals_file, level_loaded);
+  save_file(g_globals_file,
             std::string_view(reinterpret_cast<const char*>(brain::globals()), brain::kGlobalCount * 4));
   delete_parts();
   core::delete_file(unpack_file());
@@ -237,6 +240,9 @@ void run_stand_alone() {
   core::Config& s = core::config();
   s.scratch = game_scratch_folder(s.base);
   s.engine_file = s.scratch + "temp.tmp";
+  // The globals carry from level to level through their file: a game folder that cannot be
+  // written keeps it in the per-user folder.
+  g_globals_file = (access(s.base.c_str(), W_OK) == 0 ? s.base : s.scratch) + "globvars.dat";
   install_mappers();
   g_state = RuntimeState{};
   project::settings_load();
