@@ -37,7 +37,8 @@ namespace arena {
   X(work_i, 4096, "work block")                                                                    \
   X(temporaries, 4096, "1024 temporaries of the brain code")                                       \
   X(brain_stubs, 65536, "handler call stubs reached from brain code")                              \
-  X(brain_memory, 524288, "compiled brains, then the label table")
+  X(brain_memory, 524288, "compiled brains, then the label table")                                 \
+  X(text_editor, 655872, "brain text editor: text, 8 undo slots, clip buffer, search text")
 
 enum class Block : int {
 #define ZUVEL_ARENA_ENUM(name, bytes, purpose) name,

@@ -44,6 +44,9 @@ bool InputScript::load(const std::string& path, std::string& error) {
     error = "Cannot read the input script " + path;
     return false;
   }
+  // Screenshot files are named relative to the script's folder.
+  const size_t slash = path.rfind('/');
+  folder_ = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   return parse(text, error);
 }
 
@@ -90,6 +93,9 @@ bool InputScript::parse(const std::string& text, std::string& error) {
       for (char ch : w[2]) lines_.push_back({at++, Kind::character, uint8_t(ch), 0, 0});
       last_pump = at - 1;
       continue;
+    } else if (cmd == "screenshot" && w.size() == 3) {
+      line.kind = Kind::screenshot;
+      line.file = w[2].front() == '/' ? w[2] : folder_ + w[2];
     } else if (cmd == "mouse" && w.size() == 4) {
       line.kind = Kind::mouse;
       if (!to_int(w[2], line.a) || !to_int(w[3], line.b)) return fail("expected mouse X Y");
@@ -170,6 +176,10 @@ void InputScript::feed(uint32_t pump, InputState& state) {
       case Kind::joy_hat:
         state.joystick[l.a].available = true;
         state.joystick[l.a].hat[l.b] = uint32_t(l.c);
+        break;
+      case Kind::screenshot:
+        if (!write_png(l.file.c_str(), front_buffer()))
+          std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", l.file.c_str());
         break;
     }
   }

@@ -10,6 +10,7 @@
 //   PUMP joy N axis x|y|z|xr|yr|zr V raw axis value -32768..32767
 //   PUMP joy N button B down|up      button B (0..31)
 //   PUMP joy N hat H V|centre        hat H (0..3), V in hundredths of a degree from north
+//   PUMP screenshot FILE             the last presented frame as PNG (FILE relative to the script)
 //
 // PUMP is the pump count (1 for the first pump of the process) at which the line takes effect;
 // lines must be in non-decreasing PUMP order.
@@ -31,13 +32,15 @@ class InputScript {
   bool done() const { return next_ >= lines_.size(); }
 
  private:
-  enum class Kind { key, character, mouse, button, joy_connect, joy_axis, joy_button, joy_hat };
+  enum class Kind { key, character, mouse, button, joy_connect, joy_axis, joy_button, joy_hat, screenshot };
   struct Line {
     uint32_t pump;
     Kind kind;
     int a = 0, b = 0, c = 0;
+    std::string file = {};  // screenshot
   };
   std::vector<Line> lines_;
+  std::string folder_;  // of the script file, for relative screenshot names
   size_t next_ = 0;
 };
 

@@ -191,4 +191,17 @@ void minimise_window() {
   if (g_backend) g_backend->minimise();
 }
 
+void restore_window() {
+  if (g_backend) g_backend->restore();
+}
+
+bool clipboard_text(std::string& text) {
+  text.clear();
+  return g_backend && g_backend->clipboard_get(text);
+}
+
+void set_clipboard_text(const std::string& text) {
+  if (g_backend) g_backend->clipboard_set(text);
+}
+
 }  // namespace platform

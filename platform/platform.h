@@ -72,6 +72,18 @@ int message_box(const std::string& title, const std::string& text,
 void show_cursor(bool visible);
 // Minimises the engine window (the display switches off until it is restored); nothing headless.
 void minimise_window();
+// Shows the minimised window again and raises it; nothing headless.
+void restore_window();
+
+// The system clipboard's text as the platform holds it (UTF-8 decoded to bytes below 256):
+// false when it holds no text. Headless the clipboard is a text kept in memory, so scripted
+// runs and tests can fill and read it.
+bool clipboard_text(std::string& text);
+void set_clipboard_text(const std::string& text);
+
+// Starts the program argv[0] with the argument vector (posix_spawn, never a shell) and waits
+// for its end, pumping window messages meanwhile. False when it could not be started.
+bool run_program(const std::vector<std::string>& argv);
 
 // Whether message boxes shown before open() go to standard error (true) or to a platform box.
 void set_headless_preference(bool headless);
@@ -91,6 +103,9 @@ struct Backend {
                           const std::vector<std::string>& buttons) = 0;
   virtual void show_cursor(bool visible) = 0;
   virtual void minimise() = 0;
+  virtual void restore() = 0;
+  virtual bool clipboard_get(std::string& text) = 0;
+  virtual void clipboard_set(const std::string& text) = 0;
   virtual void set_mouse(int x, int y) = 0;
   virtual bool headless() const = 0;
 };

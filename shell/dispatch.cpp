@@ -1,5 +1,6 @@
 #include "shell/dispatch.h"
 
+#include <cstdio>
 #include <string>
 
 #include "brain/executor.h"
@@ -9,6 +10,7 @@
 #include "distribution/program_stamp.h"
 #include "distribution/runtime.h"
 #include "platform/platform.h"
+#include "project/element.h"
 #include "shell/jobs.h"
 #include "shell/session.h"
 #include "tools/brain_params/brain_params.h"
@@ -34,8 +36,11 @@ const RunMode kRunModeTable[kRunModes] = {
     {10, "scan-code finder", nullptr, false},
     {11, "engine settings", nullptr, true},
     {12, "visibility settings", nullptr, true},
-    {13, "brain editor", nullptr, true},
+    {13, "brain editor", job_brain_editor, true},
 };
+
+// The run modes that work on the current element.
+bool takes_element(int mode) { return (mode >= 3 && mode <= 5) || mode == 13; }
 
 void run_marker_delete() { core::delete_file(core::config().base + "temp/wasok.dat"); }
 
@@ -98,7 +103,17 @@ bool dispatch() {
     flush_input();
     jobs_load_project();
     s.selection = s.element;
-    if ((s.run_mode >= 3 && s.run_mode <= 5) || s.run_mode == 13) jobs_limit_element();
+    if (takes_element(s.run_mode)) {
+      // An index given on the command line must name an element; the front end's is limited.
+      const int last = project::elements().last;
+      if (s.element_named && (s.element < 0 || s.element > last)) {
+        std::fprintf(stderr, "zuvel: the project %s has no element %d (its elements are 0 to %d)\n",
+                     s.project_path.c_str(), s.element, last);
+        platform::show_cursor(true);
+        return false;
+      }
+      jobs_limit_element();
+    }
   }
 
   const bool available = entry->run != nullptr;

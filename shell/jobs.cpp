@@ -11,6 +11,7 @@
 #include "shell/play.h"
 #include "shell/session.h"
 #include "simulation/track.h"
+#include "tools/brain_editor/brain_editing.h"
 #include "core/config.h"
 #include "platform/messages.h"
 
@@ -40,7 +41,7 @@ void jobs_save_settings_and_project() {
 void jobs_limit_element() {
   Session& s = session();
   const int last = project::elements().last;
-  if (s.element > last) s.element = last;
+  if (s.element > last) s.element = last < 0 ? 0 : last;
   if (s.element < 0) s.element = 0;
   project::elements().current = s.element;
 }
@@ -56,6 +57,8 @@ void jobs_report_track() {
 }
 
 void job_play() { play_project(); }
+
+void job_brain_editor() { tools::edit_brain(session().element); }
 
 void wait_mouse_release() { input::wait_release(); }
 void flush_input() { input::flush_input(); }

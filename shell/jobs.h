@@ -17,5 +17,6 @@ void flush_input();
 
 // Jobs.
 void job_play();
+void job_brain_editor();              // the brain of the current element
 
 }  // namespace shell

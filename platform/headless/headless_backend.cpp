@@ -1,5 +1,6 @@
 // Headless backend: no window and no devices. Frames stay in the front buffer (screenshots read
-// them there), input comes only from an input script, message boxes answer their first button.
+// them there), input comes only from an input script, message boxes answer their first button,
+// the clipboard is a text in memory.
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -24,8 +25,17 @@ class HeadlessBackend final : public Backend {
   }
   void show_cursor(bool) override {}
   void minimise() override {}
+  void restore() override {}
+  bool clipboard_get(std::string& text) override {
+    text = clipboard_;
+    return !clipboard_.empty();
+  }
+  void clipboard_set(const std::string& text) override { clipboard_ = text; }
   void set_mouse(int, int) override {}
   bool headless() const override { return true; }
+
+ private:
+  std::string clipboard_;  // the in-memory clipboard of headless runs
 };
 
 }  // namespace

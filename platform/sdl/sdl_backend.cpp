@@ -1,5 +1,5 @@
 // SDL backend: the window with its streaming texture (full screen letterboxed 4:3 or a scaled
-// window), keyboard, text input, mouse and joysticks.
+// window), keyboard, text input, mouse, joysticks and the clipboard.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -177,6 +177,36 @@ class SdlBackend final : public Backend {
 
   void minimise() override {
     if (window_) SDL_MinimizeWindow(window_);
+  }
+
+  void restore() override {
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  bool clipboard_get(std::string& text) override {
+    text.clear();
+    if (!SDL_HasClipboardText()) return false;
+    char* utf8 = SDL_GetClipboardText();
+    if (!utf8) return false;
+    each_latin1(utf8, [&](uint8_t ch) { text += char(ch); });
+    SDL_free(utf8);
+    return !text.empty();
+  }
+
+  void clipboard_set(const std::string& text) override {
+    // Bytes of 128 and above are Latin-1 characters; the platform's clipboard holds UTF-8.
+    std::string utf8;
+    for (unsigned char c : text) {
+      if (c < 0x80) {
+        utf8 += char(c);
+      } else {
+        utf8 += char(0xC0 | (c >> 6));
+        utf8 += char(0x80 | (c & 0x3F));
+      }
+    }
+    SDL_SetClipboardText(utf8.c_str());
   }
 
   void set_mouse(int x, int y) override {
