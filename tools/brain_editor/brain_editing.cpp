@@ -9,6 +9,7 @@
 
 #include "core/config.h"
 #include "core/files.h"
+#include "overlay/canvas.h"
 #include "overlay/font.h"
 #include "platform/platform.h"
 #include "project/brainfile.h"
@@ -80,6 +81,7 @@ void header_check(int element) {
 // F2: a copy of the brain, already written by the editor, under a name of the library.
 void save_as(const std::string& brain_path, std::string& name_default) {
   const std::string answer = input(500, name_default, "Save the current brain as...");
+  overlay::canvas_clear();  // the question stands alone
   const std::string name = core::short_name(answer).str();
   name_default = name;
   if (name.empty()) return;

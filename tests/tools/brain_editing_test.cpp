@@ -1,0 +1,182 @@
+// Run mode 13 end to end: `zuvel run-mode 13 PROJECT --element K` on a copy of the default
+// project, headless through input scripts: the brain written back, the element's fields 35,
+// 40, 45 and 46 after the header check, save-as with its overwrite question, the external
+// editor, and the element index checked.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/arena.h"
+#include "core/strings.h"
+#include "platform/display.h"
+#include "project/brainfile.h"
+#include "tests/shell/program.h"
+#include "tests/support/golden.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<std::string> split(const std::string& s, const std::string& sep) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t next; (next = s.find(sep, at)) != std::string::npos; at = next + sep.size())
+    out.push_back(s.substr(at, next - at));
+  out.push_back(s.substr(at));
+  return out;
+}
+
+constexpr int kCrate = 4;  // the element of the default project with a brain
+
+class BrainEditing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing_support::scratch_folder("zuvel-brain-editing-");
+    fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive);
+    project_ = dir_ / "base/projects/myprj/default.prj";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  testing_support::Result run(const std::string& script, int element = kCrate) {
+    std::ofstream(dir_ / "input.txt") << script;
+    return testing_support::run_in(dir_, "run-mode 13 base/projects/myprj/default.prj --element " +
+                                             std::to_string(element) +
+                                             " --base base --headless --input-script input.txt");
+  }
+  // Field n (from 1) of element k's line in the saved project.
+  std::string field(int k, int n) const {
+    const std::vector<std::string> lines = split(read_file(project_), "\r\n");
+    return split(lines.at(size_t(2 + k)), "|").at(size_t(n - 1));
+  }
+  // The brain the saved project holds for element k (its section after "@k").
+  std::string section(int k) const {
+    const std::string text = read_file(project_);
+    const std::string marker = "\r\n@" + std::to_string(k) + "\r\n";
+    const size_t from = text.find(marker);
+    if (from == std::string::npos) return "";
+    const size_t start = from + marker.size();
+    const size_t end = text.find("\r\n@", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
+  }
+  // A screenshot the script wrote, as a surface, compared with its golden picture.
+  std::string compare(const std::string& name) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (!test_support::read_png_rgb((dir_ / (name + ".png")).string(), w, h, rgb) || w != 640 || h != 480)
+      return "no screenshot " + name;
+    pixels_.assign(size_t(w) * h, 0);
+    for (size_t i = 0; i < pixels_.size(); ++i)
+      pixels_[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
+    platform::Surface s{pixels_.data()};
+    return test_support::compare_golden(name, s, "tests/tools/golden/", "editor_actual");
+  }
+
+  fs::path dir_, project_;
+  std::vector<uint16_t> pixels_;
+};
+
+TEST_F(BrainEditing, TypingADeclarationAndLeavingResetsTheElementsParameters) {
+  // The crate's parameter editor position is somewhere on its pages.
+  std::string prj = read_file(project_);
+  const std::string before = "|66859748||1|1|1|0|0|";
+  ASSERT_NE(prj.find(before), std::string::npos);
+  prj.replace(prj.find(before), before.size(), "|66859748||1|1|1|2|1|");
+  std::ofstream(project_, std::ios::binary) << prj;
+
+  // A new first line, then Esc.
+  std::string script = "100 text userint\n120 char space 57\n121 text laps=3\n140 key 28 down\n141 key 28 up\n";
+  script += "150 key 1 down\n151 key 1 up\n";
+  const testing_support::Result r = run(script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("To cofigure again the element, enter the Info panel for it"), std::string::npos)
+      << r.output;
+
+  const std::string brain = section(kCrate);
+  EXPECT_EQ(brain.rfind("userint laps=3\r\n; Default brain: turns the element", 0), 0u) << brain;
+  EXPECT_GE(split(brain, "\r\n").size(), 41u);  // 40 lines at least, each ended CR LF
+  EXPECT_EQ(brain.find('\r', 0) + 1, brain.find('\n'));
+  EXPECT_EQ(field(kCrate, 35), "4/2/3/1020/6/6/1016/3/0.25/1012/7//1008");
+  ASSERT_TRUE(arena::init() && core::strings_init());
+  const fs::path copy = dir_ / "brain.brn";
+  std::ofstream(copy, std::ios::binary) << brain;
+  EXPECT_EQ(field(kCrate, 40), std::to_string(int32_t(brain::header_signature(copy.string()).signature)));
+  EXPECT_NE(field(kCrate, 40), "66859748");
+  EXPECT_EQ(field(kCrate, 45), "0");
+  EXPECT_EQ(field(kCrate, 46), "0");
+}
+
+TEST_F(BrainEditing, ThreeLineBrainThenEscapeIsWrittenWithFortyLines) {
+  // Element 1 (the sun) gets a brain of three lines in the project file, one of them ended by
+  // a lone LF.
+  std::string prj = read_file(project_);
+  prj.replace(prj.find("\r\n@1\r\n") + 6, 0, "; one\r\n; two\n; three\r\n");
+  std::ofstream(project_, std::ios::binary) << prj;
+  const testing_support::Result r = run("100 key 1 down\n101 key 1 up\n", 1);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string expected = "; one\r\n; two\r\n; three\r\n";
+  for (int i = 3; i < 40; ++i) expected += "\r\n";
+  EXPECT_EQ(section(1), expected);
+  EXPECT_EQ(field(1, 35), "0");  // no declarations; no message either
+  EXPECT_EQ(r.output.find("cofigure"), std::string::npos) << r.output;
+}
+
+TEST_F(BrainEditing, SaveAsAsksBeforeOverwritingALibraryBrain) {
+  const fs::path target = dir_ / "base/brains/mybrain2.brn";
+  std::ofstream(target, std::ios::binary) << "old\r\n";
+  // F2, "my brain.2", Enter: the name exists, ABORT (Delete); F2 again, the default name,
+  // Enter, CONTINUE (Enter); Esc.
+  std::string script = "100 key 60 down\n101 key 60 up\n";
+  script += "150 text my\n153 char space 57\n154 text brain.2\n170 screenshot brain_save_as.png\n";
+  script += "175 key 28 down\n176 key 28 up\n220 screenshot brain_overwrite.png\n225 key 83 down\n226 key 83 up\n";
+  script += "280 key 60 down\n281 key 60 up\n330 key 28 down\n331 key 28 up\n";
+  script += "380 key 28 down\n381 key 28 up\n430 key 1 down\n431 key 1 up\n";
+  const testing_support::Result r = run(script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(read_file(target), section(kCrate));
+  EXPECT_EQ(read_file(target).rfind("; Default brain", 0), 0u);
+  EXPECT_EQ(compare("brain_save_as"), "");
+  EXPECT_EQ(compare("brain_overwrite"), "");
+  // The element keeps its own brain.
+  EXPECT_EQ(field(kCrate, 4), "-");
+}
+
+TEST_F(BrainEditing, ExternalEditorRunsWithTheBrainPathAndTheHeaderCheckFollows) {
+  const fs::path editor = dir_ / "base/my editor.sh";  // a blank in its path is no separator
+  std::ofstream(editor) << "#!/bin/sh\nprintf 'var added\\r\\n' >> \"$1\"\necho \"$#\" > \"$1.args\"\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  std::string paths;
+  for (int n = 1; n <= 13; ++n) paths += "\r\n";
+  paths += editor.string() + "\r\n";
+  std::ofstream(dir_ / "base/data/curpaths.ini", std::ios::binary) << paths;
+  const testing_support::Result r = run("");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string brain = section(kCrate);
+  EXPECT_NE(brain.find("var added\r\n"), std::string::npos) << brain;
+  EXPECT_EQ(field(kCrate, 35), "4/6/6/1020/3/0.25/1016/7//1012/7//1008");
+  EXPECT_NE(r.output.find("cofigure"), std::string::npos) << r.output;
+  // One argument: the brain's path.
+  bool found = false;
+  for (const auto& e : fs::directory_iterator(dir_ / "base/brains"))
+    if (e.path().extension() == ".args") found = read_file(e.path()) == "1\n";
+  EXPECT_TRUE(found);
+}
+
+TEST_F(BrainEditing, TheElementIndexMustNameAnElement) {
+  const testing_support::Result r = run("", 5);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("has no element 5 (its elements are 0 to 4)"), std::string::npos) << r.output;
+  const testing_support::Result negative = run("", -1);
+  EXPECT_EQ(negative.status, 1);
+}
+
+}  // namespace
