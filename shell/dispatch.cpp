@@ -1,6 +1,5 @@
 #include "shell/dispatch.h"
 
-#include <cstdio>
 #include <string>
 
 #include "brain/executor.h"
@@ -10,7 +9,6 @@
 #include "distribution/program_stamp.h"
 #include "distribution/runtime.h"
 #include "platform/platform.h"
-#include "project/element.h"
 #include "shell/jobs.h"
 #include "shell/session.h"
 #include "tools/brain_params/brain_params.h"
@@ -103,17 +101,7 @@ bool dispatch() {
     flush_input();
     jobs_load_project();
     s.selection = s.element;
-    if (takes_element(s.run_mode)) {
-      // An index given on the command line must name an element; the front end's is limited.
-      const int last = project::elements().last;
-      if (s.element_named && (s.element < 0 || s.element > last)) {
-        std::fprintf(stderr, "zuvel: the project %s has no element %d (its elements are 0 to %d)\n",
-                     s.project_path.c_str(), s.element, last);
-        platform::show_cursor(true);
-        return false;
-      }
-      jobs_limit_element();
-    }
+    if (takes_element(s.run_mode)) jobs_limit_element();
   }
 
   const bool available = entry->run != nullptr;

@@ -373,7 +373,6 @@ int cmd_run_mode(CommandContext& ctx) {
   for (size_t i = 1; i < ctx.args.size(); ++i) {
     if (ctx.args[i] == "--element") {
       if (i + 1 >= ctx.args.size() || !parse_int(ctx.args[i + 1], s.element)) return usage();
-      s.element_named = true;
       ++i;
     } else if (named_project) {
       return usage();

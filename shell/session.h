@@ -12,7 +12,6 @@ struct Session {
   std::string project_path;      // line 1
   int run_mode = 0;              // line 2
   int element = 0;               // line 3: current element
-  bool element_named = false;    // --element K: the index must name an element of the project
   int selection = 0;
   int line4 = 0, line5 = 0;      // read, no effect
 

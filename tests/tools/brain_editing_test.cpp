@@ -1,7 +1,7 @@
 // Run mode 13 end to end: `zuvel run-mode 13 PROJECT --element K` on a copy of the default
 // project, headless through input scripts: the brain written back, the element's fields 35,
 // 40, 45 and 46 after the header check, save-as with its overwrite question, the external
-// editor, and the element index checked.
+// editor, and the element index limited to the project's elements.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -171,12 +171,11 @@ TEST_F(BrainEditing, ExternalEditorRunsWithTheBrainPathAndTheHeaderCheckFollows)
   EXPECT_TRUE(found);
 }
 
-TEST_F(BrainEditing, TheElementIndexMustNameAnElement) {
-  const testing_support::Result r = run("", 5);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("has no element 5 (its elements are 0 to 4)"), std::string::npos) << r.output;
-  const testing_support::Result negative = run("", -1);
-  EXPECT_EQ(negative.status, 1);
+TEST_F(BrainEditing, AnElementIndexBeyondTheLastEditsTheLastElement) {
+  const testing_support::Result r = run("100 text var\n110 char space 57\n111 text late\n120 key 28 down\n"
+                                        "121 key 28 up\n130 key 1 down\n131 key 1 up\n", 99);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(section(kCrate).rfind("var late\r\n; Default brain", 0), 0u) << section(kCrate);
 }
 
 }  // namespace

@@ -17,13 +17,12 @@
 #include "project/project_file.h"
 #include "project/settings.h"
 #include "tools/brain_editor/text_editor.h"
+#include "tools/brain_params/brain_params.h"
+#include "tools/browsers/browser.h"
 #include "tools/gui.h"
 
 namespace tools {
 namespace {
-
-BrainBrowser g_browser = nullptr;
-ParameterEditor g_parameter_editor = nullptr;
 
 constexpr std::string_view kLibraryBrain = "brains/null_.brn";
 
@@ -74,6 +73,12 @@ bool run_external_editor(const std::string& editor, const std::string& brain_pat
   return started;
 }
 
+// The brain browser of the load command.
+std::string pick_brain(const std::string& folder, const std::string& title) {
+  (void)title;
+  return list_browser(folder, "*.brn");
+}
+
 void header_check(int element) {
   if (brain::check_header(element)) engine_message(brain::header_changed_message(element).str(), {" OK "});
 }
@@ -97,22 +102,18 @@ void save_as(const std::string& brain_path, std::string& name_default) {
 // brain being edited.
 bool load(int element) {
   if (message_box("The current brain modifications will be lost!", " CONTINUE ", " ABORT ") == 2) return false;
-  if (!g_browser) return true;
   core::Str& last = project::browser_path(project::paths::brains);
   std::string folder = core::folder_part(last.view()).str();
   if (folder.empty()) folder = core::base_folder() + "brains/";
   const std::string title = "Select a brain for '" + std::string(project::line_field(element, project::field::name)) + "'";
-  const std::string chosen = g_browser(folder, title);
+  const std::string chosen = pick_brain(folder, title);
   if (chosen.empty()) return true;
   core::assign(last, chosen);
-  if (brain::assign_brain(element, chosen) && g_parameter_editor) g_parameter_editor(element);
+  if (brain::assign_brain(element, chosen)) edit_brain_parameters(element);
   return true;
 }
 
 }  // namespace
-
-void set_brain_browser(BrainBrowser browser) { g_browser = browser; }
-void set_parameter_editor(ParameterEditor editor) { g_parameter_editor = editor; }
 
 void edit_brain(int element) {
   if (element < 0 || element > project::elements().last) return;
