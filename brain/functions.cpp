@@ -36,16 +36,19 @@ struct Row {
   Family family;
   std::string_view handler_name;
   bool built;
+  std::string_view args;
+  std::string_view text;
 };
 
-#define ZUVEL_ROW(m1, name, argc, m2, family, handler, status)                                   \
+#define ZUVEL_ROW(m1, name, argc, m2, family, handler, status, args, text)                       \
   Row{descriptor(m1, name, argc, m2), name, argc, Family::family, #handler,                      \
-      ZUVEL_IS_BUILT_##status},
+      ZUVEL_IS_BUILT_##status, args, text},
 const Row kRows[] = {ZUVEL_BRAIN_FUNCTIONS(ZUVEL_ROW)};
 #undef ZUVEL_ROW
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kFunctionCount);
 
-#define ZUVEL_FITS(m1, name, argc, m2, family, handler, status) &&fits(name) && argc <= 5
+#define ZUVEL_FITS(m1, name, argc, m2, family, handler, status, args, text) \
+  &&fits(name) && argc <= 5
 static_assert(true ZUVEL_BRAIN_FUNCTIONS(ZUVEL_FITS), "descriptor longer than 31 characters");
 #undef ZUVEL_FITS
 
@@ -65,12 +68,18 @@ constexpr std::string_view kFamilyNames[] = {
 static_assert(sizeof(kFamilyNames) / sizeof(kFamilyNames[0]) == size_t(Family::count));
 
 constexpr FileInstruction kFileInstructions[kFileInstructionCount] = {
-    {"run(", FileHandler::run_program, 0, false, false},
-    {"run_task(", FileHandler::run_program, 1, false, false},
-    {"play(", FileHandler::play_media, 0, true, true},
-    {"play_task(", FileHandler::play_media, 1, true, true},
-    {"globals_save(", FileHandler::globals_save, -1, true, false},
-    {"globals_load(", FileHandler::globals_load, -1, true, false},
+    {"run(", FileHandler::run_program, 0, false, false,
+     "runs the command line as a program and waits until it ends"},
+    {"run_task(", FileHandler::run_program, 1, false, false,
+     "runs the command line as a program and goes on at once"},
+    {"play(", FileHandler::play_media, 0, true, true,
+     "plays a video or audio clip and waits until it ends (the file must exist)"},
+    {"play_task(", FileHandler::play_media, 1, true, true,
+     "plays a video or audio clip while the game goes on (the file must exist)"},
+    {"globals_save(", FileHandler::globals_save, -1, true, false,
+     "writes the globals of the range globals_io_set chose, one decimal value a line"},
+    {"globals_load(", FileHandler::globals_load, -1, true, false,
+     "reads the globals of the range globals_io_set chose, one decimal value a line"},
 };
 
 #define ZUVEL_FILE_ROW(handler, family, status) \
@@ -96,6 +105,8 @@ void build() {
     f.handler_name = r.handler_name;
     f.handler = r.built ? bound_or_pending(g_bound.functions[i]) : &pending_handler;
     f.built = r.built;
+    f.args = r.args;
+    f.text = r.text;
   }
   for (int i = 0; i < int(FileHandler::count); ++i) {
     g_file_table[i] = kFileHandlers[i];

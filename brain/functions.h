@@ -46,6 +46,8 @@ struct Function {
   std::string_view handler_name;  // aliases share one handler
   Handler handler;           // pending_handler while the family is not built
   bool built;
+  std::string_view args;     // argument names as a brain writes them: "e, t"
+  std::string_view text;     // what it does or returns, with units
 };
 
 constexpr int kFunctionCount = 340;
@@ -71,6 +73,7 @@ struct FileInstruction {
   int task;                 // value loaded into EBX: 0 or 1; -1 when EBX is not loaded
   bool rewrite_paths;       // '\' -> '/', "./" -> base folder
   bool must_exist;          // the text between the first two quotes names an existing file
+  std::string_view text;    // what it does, for the brain reference
 };
 constexpr int kFileInstructionCount = 6;
 const FileInstruction& file_instruction(int index);

@@ -8,7 +8,8 @@ namespace brain {
 
 #define ZUVEL_DECLARE_built(h) int32_t fn_##h(const CallRegs&);
 #define ZUVEL_DECLARE_pending(h)
-#define ZUVEL_DECLARE(m1, name, argc, m2, family, handler, status) ZUVEL_DECLARE_##status(handler)
+#define ZUVEL_DECLARE(m1, name, argc, m2, family, handler, status, args, text) \
+  ZUVEL_DECLARE_##status(handler)
 ZUVEL_BRAIN_FUNCTIONS(ZUVEL_DECLARE)
 #undef ZUVEL_DECLARE
 #define ZUVEL_DECLARE(handler, family, status) ZUVEL_DECLARE_##status(handler)
@@ -19,7 +20,8 @@ namespace {
 
 #define ZUVEL_HANDLER_built(h) &fn_##h
 #define ZUVEL_HANDLER_pending(h) nullptr
-#define ZUVEL_ROW(m1, name, argc, m2, family, handler, status) ZUVEL_HANDLER_##status(handler),
+#define ZUVEL_ROW(m1, name, argc, m2, family, handler, status, args, text) \
+  ZUVEL_HANDLER_##status(handler),
 #define ZUVEL_FILE_ROW(handler, family, status) ZUVEL_HANDLER_##status(handler),
 const HandlerBinding kBinding = {{ZUVEL_BRAIN_FUNCTIONS(ZUVEL_ROW)},
                                  {ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_FILE_ROW)}};

@@ -1,4 +1,4 @@
-// `zuvel brain check|dump|run|functions`: the brain compiler and executor on one brain file,
+// `zuvel brain check|dump|run|functions|reference`: the brain compiler and executor on one brain file,
 // compiled as the brain of element 0 ("Test") of a one-element project.
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "project/element.h"
 #include "project/project_file.h"
 #include "project/objects.h"
+#include "shell/commands/brain_reference.h"
 #include "shell/commands/commands.h"
 
 namespace brain {
@@ -143,27 +144,60 @@ int cmd_brain_run(shell::CommandContext& ctx) {
 
 int cmd_brain_functions(shell::CommandContext& ctx) {
   bool pending_only = false;
+  std::string name;
   for (const std::string& a : ctx.args) {
     if (a == "--pending") pending_only = true;
-    else return usage("brain functions [--pending]");
+    else if (name.empty() && a[0] != '-') name = a;
+    else return usage("brain functions [NAME] [--pending]");
+  }
+  if (!name.empty()) {
+    // Brains are read without case, so the name is too.
+    std::string lower = name;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    const int i = find_function(lower);
+    if (i < 0) {
+      std::fprintf(stderr, "zuvel: no built-in function '%s' (zuvel brain functions lists them)\n",
+                   name.c_str());
+      return 1;
+    }
+    std::fputs(function_page(i).c_str(), stdout);
+    return 0;
   }
   for (int i = 0; i < kFunctionCount; ++i) {
     const Function& f = function(i);
     if (pending_only && f.built) continue;
-    std::printf("%-26.*s %d  %-12.*s %-8s %.*s\n", int(f.name.size()), f.name.data(), f.arg_count,
-                int(family_name(f.family).size()), family_name(f.family).data(),
-                f.built ? "built" : "pending", int(f.handler_name.size()),
-                f.handler_name.data());
+    std::printf("%s%s\n", function_line(i).c_str(), f.built ? "" : " (pending)");
   }
   if (pending_only) {
     for (int i = 0; i < kFileInstructionCount; ++i) {
       const FileInstruction& fi = file_instruction(i);
       const FileHandlerInfo& h = file_handler(fi.handler);
       if (h.built) continue;
-      const std::string name = "\"" + std::string(fi.prefix) + "\"";
-      std::printf("%-26s -  %-12.*s %-8s %.*s\n", name.c_str(), int(family_name(h.family).size()),
-                  family_name(h.family).data(), "pending", int(h.name.size()), h.name.data());
+      const std::string text = "\"" + std::string(fi.prefix) + "\"";
+      std::printf("%-40s %-12.*s %.*s (pending)\n", text.c_str(), int(family_name(h.family).size()),
+                  family_name(h.family).data(), int(fi.text.size()), fi.text.data());
     }
+  }
+  return 0;
+}
+
+// Writes the reference page to --output FILE (only when its text changed), else prints it.
+int cmd_brain_reference(shell::CommandContext& ctx) {
+  std::string output;
+  for (size_t i = 0; i < ctx.args.size(); ++i) {
+    if (ctx.args[i] == "--output" && i + 1 < ctx.args.size()) output = ctx.args[++i];
+    else return usage("brain reference [--output FILE]");
+  }
+  const std::string md = reference_markdown();
+  if (output.empty()) {
+    std::fputs(md.c_str(), stdout);
+    return 0;
+  }
+  std::string old;
+  if (core::read_whole(output, old) && old == md) return 0;
+  if (!core::write_whole(output, md.data(), md.size(), core::Flush::to_disk)) {
+    std::fprintf(stderr, "zuvel: cannot write %s\n", output.c_str());
+    return 1;
   }
   return 0;
 }

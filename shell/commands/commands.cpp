@@ -14,6 +14,7 @@ int cmd_brain_check(shell::CommandContext& ctx);      // brain/commands.cpp
 int cmd_brain_dump(shell::CommandContext& ctx);       // brain/commands.cpp
 int cmd_brain_run(shell::CommandContext& ctx);        // brain/commands.cpp
 int cmd_brain_functions(shell::CommandContext& ctx);  // brain/commands.cpp
+int cmd_brain_reference(shell::CommandContext& ctx);  // brain/commands.cpp
 }  // namespace brain
 
 namespace dist {
@@ -39,7 +40,8 @@ const std::vector<Command>& commands() {
       {"brain check", "brain check FILE   compile FILE as a brain; print the error text", brain::cmd_brain_check, true},
       {"brain dump", "brain dump FILE   print the compiled code of FILE in hex", brain::cmd_brain_dump, true},
       {"brain run", "brain run FILE [--passes N]   run FILE's brain N passes; print its variables", brain::cmd_brain_run, true},
-      {"brain functions", "brain functions [--pending]   list the built-in functions", brain::cmd_brain_functions},
+      {"brain functions", "brain functions [NAME] [--pending]   list the built-in functions, or show one", brain::cmd_brain_functions},
+      {"brain reference", "brain reference [--output FILE]   the brain language reference (Markdown)", brain::cmd_brain_reference},
   };
   return table;
 }

@@ -61,6 +61,22 @@ TEST(BrainFunctions, CountsAndAliases) {
   }
 }
 
+// Every row says what it does, names one argument per count, and aliases say the same.
+TEST(BrainFunctions, EveryRowIsDescribed) {
+  for (int i = 0; i < brain::kFunctionCount; ++i) {
+    const brain::Function& f = brain::function(i);
+    EXPECT_FALSE(f.text.empty()) << f.name << " has no description";
+    int names = f.args.empty() ? 0 : 1;
+    for (char c : f.args) names += c == ',';
+    EXPECT_EQ(names, f.arg_count) << f.name << "(" << f.args << ")";
+    for (int k = 0; k < i; ++k)
+      if (brain::function(k).handler_name == f.handler_name)
+        EXPECT_EQ(brain::function(k).text, f.text) << f.name;
+  }
+  for (int i = 0; i < brain::kFileInstructionCount; ++i)
+    EXPECT_FALSE(brain::file_instruction(i).text.empty()) << brain::file_instruction(i).prefix;
+}
+
 TEST(BrainFunctions, PendingRowsCallThePlaceholder) {
   for (int i = 0; i < brain::kFunctionCount; ++i) {
     const brain::Function& f = brain::function(i);

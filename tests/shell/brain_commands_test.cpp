@@ -106,7 +106,24 @@ TEST(BrainCommands, Functions) {
   int lines = 0;
   for (char c : r.out) lines += c == '\n';
   EXPECT_EQ(lines, 340);
-  EXPECT_NE(r.out.find("execute"), std::string::npos);
+  EXPECT_NE(r.out.find("distance_xz(e, t)"), std::string::npos);
+  // One function, looked up without case, with its aliases and an example that compiles.
+  r = zuvel("brain functions Score");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("score(e)\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("also: credits"), std::string::npos) << r.out;
+  const size_t ex = r.out.find("example:\n");
+  ASSERT_NE(ex, std::string::npos);
+  std::string example;
+  for (size_t at = ex + 9; at < r.out.size();) {
+    const size_t nl = r.out.find('\n', at);
+    example += r.out.substr(at + 2, nl - at - 2) + "\n";
+    at = nl + 1;
+  }
+  EXPECT_EQ(zuvel("brain check " + brain_test::write_brain(example, "example.brn")).code, 0) << example;
+  r = zuvel("brain functions positon_x_add");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no built-in function 'positon_x_add'"), std::string::npos) << r.err;
   r = zuvel("brain functions --pending");
   EXPECT_EQ(r.code, 0);
   // Only rows whose handler is the placeholder, each marked so.
@@ -119,9 +136,9 @@ TEST(BrainCommands, Functions) {
   lines = 0;
   size_t at = 0;
   for (size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1, ++lines)
-    EXPECT_NE(r.out.substr(at, nl - at).find(" pending "), std::string::npos) << r.out.substr(at, nl - at);
+    EXPECT_NE(r.out.substr(at, nl - at).find(" (pending)"), std::string::npos) << r.out.substr(at, nl - at);
   EXPECT_EQ(lines, pending);
-  EXPECT_EQ(r.out.find("execute "), std::string::npos);
+  EXPECT_EQ(r.out.find("execute("), std::string::npos);
 }
 
 }  // namespace
