@@ -1,6 +1,8 @@
 // Stand-alone games end to end: projects compiled into a game folder (through the list screen of
 // run mode 6 driven by an input script, or `zuvel compile-game`), the folder copied elsewhere
 // with the base folder gone, and the game played headless from there.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -499,6 +501,33 @@ TEST_F(Game, AClickOnAProjectTakesATypedPath) {
   ASSERT_EQ(saved.size(), 500u);
   EXPECT_EQ(field(saved[1], 3), "./projects/g/two.prj");
   EXPECT_EQ(field(saved[1], 4), "0");
+}
+
+// A game installed where its player cannot write: it plays, and the globals still carry from
+// level to level and from run to run, through the player's own folder.
+TEST_F(Game, AGameFolderThePlayerCannotWritePlays) {
+  if (geteuid() != 0 || !fs::exists("/usr/sbin/runuser")) GTEST_SKIP() << "needs root to play as another user";
+  project("one", kLevelOne);
+  project("two", kLevelTwo);
+  list({"one", "two"});
+  ASSERT_EQ(compile().status, 0);
+  fs::rename(out(), dir_ / "game");
+  const fs::path cache = dir_ / "cache";
+  fs::create_directories(cache);
+  fs::permissions(cache, fs::perms::all);
+  const std::string play = "cd '" + (dir_ / "game").string() + "' && runuser -u nobody -- env XDG_CACHE_HOME='" +
+                           cache.string() + "' ./zuvelexe --headless --fast";
+  for (int run = 1; run <= 2; ++run) {
+    const Result r = testing_support::run_shell(play);
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "game/globvars.dat"));
+  std::string globals;
+  for (const auto& e : fs::recursive_directory_iterator(cache))
+    if (e.path().filename() == "globvars.dat") globals = read(e.path());
+  ASSERT_EQ(globals.size(), 8192u);
+  EXPECT_EQ(word(globals, 0), 10);
+  EXPECT_EQ(word(globals, 1), 100);
 }
 
 }  // namespace
