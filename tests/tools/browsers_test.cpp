@@ -117,3 +117,63 @@ TEST_F(BrowserTest, EraseTakesCompanionsOnlyOfTheSameName) {
 }
 
 }  // namespace
+
+namespace {
+
+using gui_test::click_at;
+using gui_test::key_at;
+
+class ThumbnailTest : public BrowserTest {};
+
+TEST_F(ThumbnailTest, GoldenThumbnailPagePicksAndErases) {
+  const std::string base = ZUVEL_TEST_BASE;
+  fs::copy_file(base + "images/default_.pcx", dir_ + "alpha.pcx");
+  fs::copy_file(base + "images/wait_.pcx", dir_ + "beta.pcx");
+  fs::copy_file(base + "images/end_.pcx", dir_ + "gamma.pcx");
+  file("beta.002");
+  file("beta.003");
+  file("notes.txt");
+  // A click at (120, 140) is the first cell.
+  ASSERT_TRUE(open(click_at(40, 120, 140)));
+  EXPECT_EQ(tools::thumbnail_browser(dir_, tools::browse::kImage, "Select image"), dir_ + "alpha.pcx");
+
+  // A right click on the second cell, then Enter: NO!, the file stays. The page is the golden
+  // picture (shown from a relative folder).
+  {
+    const fs::path was = fs::current_path();
+    fs::current_path(dir_);
+    ASSERT_TRUE(open(click_at(40, 300, 140, "right") + key_at(70, tools::scan::kEnter) +
+                     "100 mouse 600 300\n"));
+    EXPECT_EQ(tools::thumbnail_browser("./", tools::browse::kImage, "Select image"), "");
+    fs::current_path(was);
+  }
+  EXPECT_EQ(gui_test::compare_golden("thumbnail_browser", platform::front_buffer()), "");
+  EXPECT_TRUE(fs::exists(dir_ + "beta.pcx"));
+  EXPECT_FALSE(fs::exists(std::string(ZUVEL_TEST_BASE) + "data/crashed.txt"));
+
+  // Then Delete: YES, beta and its frames are gone and gamma moves into the second cell.
+  ASSERT_TRUE(open(click_at(40, 300, 140, "right") + key_at(70, tools::scan::kDelete) +
+                   click_at(100, 300, 140)));
+  EXPECT_EQ(tools::thumbnail_browser(dir_, tools::browse::kImage, "Select image"), dir_ + "gamma.pcx");
+  for (const char* n : {"beta.pcx", "beta.002", "beta.003"}) EXPECT_FALSE(fs::exists(dir_ + n)) << n;
+  EXPECT_TRUE(fs::exists(dir_ + "notes.txt"));
+}
+
+TEST_F(ThumbnailTest, GoldenWireframesAndTexts) {
+  const std::string base = ZUVEL_TEST_BASE;
+  fs::copy_file(base + "3dsfiles/default_.3ds", dir_ + "ball.3ds");
+  file("empty.3ds", "");  // unreadable: only its caption
+  const fs::path was = fs::current_path();
+  fs::current_path(dir_);
+  ASSERT_TRUE(open("40 mouse 600 300\n"));
+  EXPECT_EQ(tools::thumbnail_browser("./", tools::browse::k3ds, "Select model"), "");
+  EXPECT_EQ(gui_test::compare_golden("thumbnail_models", platform::front_buffer()), "");
+  fs::copy_file(base + "brains/default_.brn", "turn.brn");
+  file("plain.brn", "var x\r\n");
+  ASSERT_TRUE(open("40 mouse 600 300\n"));
+  EXPECT_EQ(tools::thumbnail_browser("./", tools::browse::kBrain, "Select brain"), "");
+  fs::current_path(was);
+  EXPECT_EQ(gui_test::compare_golden("thumbnail_brains", platform::front_buffer()), "");
+}
+
+}  // namespace
