@@ -7,6 +7,8 @@
 
 #include "tests/tools/gui_fixture.h"
 #include "tests/tools/gui_golden.h"
+#include "core/config.h"
+#include "project/settings.h"
 #include "tools/browsers/browser.h"
 
 namespace {
@@ -174,6 +176,56 @@ TEST_F(ThumbnailTest, GoldenWireframesAndTexts) {
   EXPECT_EQ(tools::thumbnail_browser("./", tools::browse::kBrain, "Select brain"), "");
   fs::current_path(was);
   EXPECT_EQ(gui_test::compare_golden("thumbnail_brains", platform::front_buffer()), "");
+}
+
+}  // namespace
+
+namespace {
+
+class KitTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    core::config().base = dir_;
+    file("projects/racing/descrptn.txt", "Racing games\r\nmore\r\n");
+    file("projects/racing/oval.prj", ";Oval track with three cars\r\n3\r\n");
+    file("projects/racing/oval.col", "x");
+    file("projects/racing/city.prj", ";City race at night\r\n1\r\n");
+    file("projects/space/rocks.prj", ";Asteroids\r\n1\r\n");
+    project::tool_settings().project_kit = 99;  // out of range: clamped
+    project::tool_settings().project_page = -4;
+  }
+  void TearDown() override {
+    core::config().base = ZUVEL_TEST_BASE;
+    BrowserTest::TearDown();
+  }
+  static int line_y(int r) { return 30 + r * 14 + 7; }
+};
+
+TEST_F(KitTest, GoldenKitPageLinesKitsAndErase) {
+  // The kit is clamped to the last one (space); Down wraps to racing, whose lines are sorted by
+  // their descriptions: the city race first.
+  ASSERT_TRUE(open(key_at(40, tools::scan::kDown) + "60 mouse 600 300\n"));
+  EXPECT_EQ(tools::kit_browser(tools::KitKind::projects), "");
+  EXPECT_EQ(gui_test::compare_golden("kit_browser", platform::front_buffer()), "");
+  EXPECT_EQ(project::tool_settings().project_kit, 0);
+  EXPECT_EQ(project::tool_settings().project_page, 0);
+  ASSERT_TRUE(open(click_at(40, 100, line_y(1))));
+  EXPECT_EQ(tools::kit_browser(tools::KitKind::projects), dir_ + "projects/racing/oval.prj");
+  // Up goes back to space, wrapping.
+  ASSERT_TRUE(open(key_at(40, tools::scan::kUp) + click_at(60, 100, line_y(0))));
+  EXPECT_EQ(tools::kit_browser(tools::KitKind::projects), dir_ + "projects/space/rocks.prj");
+  EXPECT_EQ(project::tool_settings().project_kit, 1);
+  // A right click and YES erase the project with its collision file.
+  ASSERT_TRUE(open(key_at(40, tools::scan::kDown) + click_at(60, 100, line_y(1), "right") +
+                   key_at(90, tools::scan::kDelete) + key_at(120, tools::scan::kEscape)));
+  EXPECT_EQ(tools::kit_browser(tools::KitKind::projects), "");
+  EXPECT_FALSE(fs::exists(dir_ + "projects/racing/oval.prj"));
+  EXPECT_FALSE(fs::exists(dir_ + "projects/racing/oval.col"));
+  EXPECT_TRUE(fs::exists(dir_ + "projects/racing/city.prj"));
+  // No kits at all: an empty page that Escape leaves.
+  ASSERT_TRUE(open(key_at(40, tools::scan::kDown) + key_at(60, tools::scan::kEscape)));
+  EXPECT_EQ(tools::kit_browser(tools::KitKind::elements), "");
 }
 
 }  // namespace
