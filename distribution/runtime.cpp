@@ -238,7 +238,8 @@ void play_level(const std::string& path) {
 
 void run_stand_alone() {
   core::Config& s = core::config();
-  s.scratch = game_scratch_folder(s.base);
+  // The per-user folder is made only for a folder that holds a game.
+  s.scratch = core::file_exists(s.base + "level001.prj") ? game_scratch_folder(s.base) : s.base;
   s.engine_file = s.scratch + "temp.tmp";
   // The globals carry from level to level through their file: a game folder that cannot be
   // written keeps it in the per-user folder.
