@@ -150,6 +150,27 @@ TEST_F(BrainEditing, SaveAsAsksBeforeOverwritingALibraryBrain) {
   EXPECT_EQ(field(kCrate, 4), "-");
 }
 
+TEST_F(BrainEditing, LoadGivesTheElementAnotherBrainThroughTheBrowser) {
+  // F1, CONTINUE; in the brain browser (brains/: demo/, default_.brn, null_.brn) the third
+  // row; the brain without parameters shows the parameter editor's information page (Esc);
+  // the editor opens on the new brain (Esc).
+  // ABORT keeps the brain.
+  const testing_support::Result kept = run("100 key 59 down\n101 key 59 up\n150 key 83 down\n151 key 83 up\n"
+                                           "200 key 1 down\n201 key 1 up\n");
+  ASSERT_EQ(kept.status, 0) << kept.output;
+  EXPECT_EQ(section(kCrate).rfind("; Default brain", 0), 0u) << section(kCrate);
+  std::string script = "100 key 59 down\n101 key 59 up\n140 screenshot brain_load.png\n";
+  script += "150 key 28 down\n151 key 28 up\n220 mouse 150 162\n221 button left down\n222 button left up\n";
+  script += "310 key 1 down\n311 key 1 up\n410 key 1 down\n411 key 1 up\n";
+  const testing_support::Result r = run(script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(compare("brain_load"), "");
+  EXPECT_EQ(section(kCrate).rfind("; No brain: the element keeps the place", 0), 0u) << section(kCrate);
+  EXPECT_EQ(field(kCrate, 35), "0");
+  EXPECT_EQ(field(kCrate, 40), "0");
+  EXPECT_EQ(r.output.find("cofigure"), std::string::npos) << r.output;
+}
+
 TEST_F(BrainEditing, ExternalEditorRunsWithTheBrainPathAndTheHeaderCheckFollows) {
   const fs::path editor = dir_ / "base/my editor.sh";  // a blank in its path is no separator
   std::ofstream(editor) << "#!/bin/sh\nprintf 'var added\\r\\n' >> \"$1\"\necho \"$#\" > \"$1.args\"\n";
