@@ -151,8 +151,8 @@ TEST_F(BrainEditing, SaveAsAsksBeforeOverwritingALibraryBrain) {
 }
 
 TEST_F(BrainEditing, LoadGivesTheElementAnotherBrainThroughTheBrowser) {
-  // F1, CONTINUE; in the brain browser (brains/: demo/, default_.brn, null_.brn) the third
-  // row; the brain without parameters shows the parameter editor's information page (Esc);
+  // F1, CONTINUE; in the brain browser (brains/: default_.brn, null_.brn) the second cell;
+  // the brain without parameters shows the parameter editor's information page (Esc);
   // the editor opens on the new brain (Esc).
   // ABORT keeps the brain.
   const testing_support::Result kept = run("100 key 59 down\n101 key 59 up\n150 key 83 down\n151 key 83 up\n"
@@ -160,11 +160,12 @@ TEST_F(BrainEditing, LoadGivesTheElementAnotherBrainThroughTheBrowser) {
   ASSERT_EQ(kept.status, 0) << kept.output;
   EXPECT_EQ(section(kCrate).rfind("; Default brain", 0), 0u) << section(kCrate);
   std::string script = "100 key 59 down\n101 key 59 up\n140 screenshot brain_load.png\n";
-  script += "150 key 28 down\n151 key 28 up\n220 mouse 150 162\n221 button left down\n222 button left up\n";
+  script += "150 key 28 down\n151 key 28 up\n200 screenshot brain_browser.png\n220 mouse 320 140\n221 button left down\n222 button left up\n";
   script += "310 key 1 down\n311 key 1 up\n410 key 1 down\n411 key 1 up\n";
   const testing_support::Result r = run(script);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(compare("brain_load"), "");
+  EXPECT_EQ(compare("brain_browser"), "");
   EXPECT_EQ(section(kCrate).rfind("; No brain: the element keeps the place", 0), 0u) << section(kCrate);
   EXPECT_EQ(field(kCrate, 35), "0");
   EXPECT_EQ(field(kCrate, 40), "0");

@@ -73,12 +73,6 @@ bool run_external_editor(const std::string& editor, const std::string& brain_pat
   return started;
 }
 
-// The brain browser of the load command.
-std::string pick_brain(const std::string& folder, const std::string& title) {
-  (void)title;
-  return list_browser(folder, "*.brn");
-}
-
 void header_check(int element) {
   if (brain::check_header(element)) engine_message(brain::header_changed_message(element).str(), {" OK "});
 }
@@ -106,7 +100,7 @@ bool load(int element) {
   std::string folder = core::folder_part(last.view()).str();
   if (folder.empty()) folder = core::base_folder() + "brains/";
   const std::string title = "Select a brain for '" + std::string(project::line_field(element, project::field::name)) + "'";
-  const std::string chosen = pick_brain(folder, title);
+  const std::string chosen = thumbnail_browser(folder, browse::kBrain, title);
   if (chosen.empty()) return true;
   core::assign(last, chosen);
   if (brain::assign_brain(element, chosen)) edit_brain_parameters(element);
