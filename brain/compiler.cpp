@@ -188,6 +188,7 @@ struct Goto {
   uint8_t label[kLabelBytes];
   int line;
   std::string text;
+  std::string written;  // the line as the file has it
 };
 
 void default_error_reporter(std::string_view text) { platform::message(std::string(text), " OK "); }
@@ -228,6 +229,9 @@ class BrainCompiler {
   std::string prefix;
   std::vector<std::string> warnings;
   std::vector<Goto> gotos;
+  Diagnostic failure;        // the error in the terminal's terms
+  int statements = 0;
+  int variables = 0;
   uint32_t brain_begin = 0;
   uint32_t final_ret = 0;
   int backward_gotos = 0;
@@ -252,9 +256,11 @@ class BrainCompiler {
 
   std::vector<Symbol> symbols_;
   std::vector<uint32_t> ifs_;
+  std::vector<std::pair<int, std::string>> if_lines_;  // line and text of each open if
   int temporaries_ = 0;
   int line_number_ = 0;
   std::string line_text_;
+  std::string written_;      // the current line as the file has it
 };
 
 uint8_t* BrainCompiler::label_table() const {
@@ -293,6 +299,8 @@ uint32_t BrainCompiler::store_text(std::string_view text) {
 
 void BrainCompiler::compile_empty() {
   error.clear();
+  failure = Diagnostic{};
+  statements = variables = 0;
   prefix.clear();
   warnings.clear();
   gotos.clear();
@@ -309,6 +317,10 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
   gotos.clear();
   symbols_.clear();
   ifs_.clear();
+  if_lines_.clear();
+  failure = Diagnostic{};
+  statements = variables = 0;
+  written_.clear();
   backward_gotos = 0;
   brain_begin = em.pos();
   std::memset(label_table(), 0, 4);
@@ -339,6 +351,7 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
       symbols_.push_back({std::string(trim(rest.substr(0, rest.find('=')))), kind, 1020 - 4 * k});
       ++k;
     }
+    variables = k;
     if (k >= 128) {
       error = msg::too_many_variables;
       return;
@@ -351,6 +364,9 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
   LineReader r(*file);
   std::string raw;
   while (error.empty() && r.next(raw)) {
+    written_ = raw;
+    while (!written_.empty() && (written_.back() == ' ' || written_.back() == '\t'))
+      written_.pop_back();
     lower(raw);
     ++line_number_;
     std::string t(trim(cut_comment(raw)));
@@ -366,24 +382,35 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
     ifs_.pop_back();
     if (top != kSentinelBody) {
       error = msg::if_nesting;
+      // On the terminal the message names the if left open.
+      failure.line = if_lines_.empty() ? line_number_ : if_lines_.back().first;
+      failure.statement = if_lines_.empty() ? written_ : if_lines_.back().second;
+      failure.message = std::string(msg::if_nesting) + " (this if is never closed)";
     } else {
       final_ret = em.pos();
       em.ret();
       if (em.full()) error = msg::memory_full;
     }
   }
+  if (!error.empty() && failure.message.empty()) {
+    failure.line = line_number_;
+    failure.statement = written_;
+    failure.message = error;
+  }
+  failure.error = !error.empty();
   if (!error.empty() && error != msg::if_nesting) error = prefix + error;
 }
 
 void BrainCompiler::statement(std::string line) {
   const bool editor = g_project.editor;
+  size_t p = 0;
+  if (declaration_kind(line, p) < 0 && line.back() != ':') ++statements;
   // a. File instructions.
   if (line.find('"') != std::string::npos) {
     if (!editor) file_instruction(line);
     return;
   }
   // b. Declarations emit nothing.
-  size_t p = 0;
   if (declaration_kind(line, p) >= 0) return;
   // c. goto
   if (starts_with(line, "goto ")) {
@@ -397,6 +424,7 @@ void BrainCompiler::statement(std::string line) {
     if (em.full()) return;
     g.line = line_number_;
     g.text = line;
+    g.written = written_;
     gotos.push_back(std::move(g));
     return;
   }
@@ -560,6 +588,7 @@ void BrainCompiler::ordinary(std::string line) {
     if (!cond.empty() && cond[0] == '-') cond[0] = kUnary;
     if (!expression(std::move(cond))) return;
     ifs_.push_back(em.open_if());
+    if_lines_.emplace_back(line_number_, written_);
     return;
   }
   if (t == "else") {
@@ -582,6 +611,7 @@ void BrainCompiler::ordinary(std::string line) {
       return;
     }
     ifs_.pop_back();
+    if (!if_lines_.empty()) if_lines_.pop_back();
     em.patch(open, em.pos());
     return;
   }
@@ -963,6 +993,9 @@ void compile_all_brains(int last_element) {
       info.failed = other.failed;
       info.error = other.error;
       info.warnings = other.warnings;
+      info.diagnostics = other.diagnostics;
+      info.statements = other.statements;
+      info.variables = other.variables;
       info.backward_gotos = other.backward_gotos;
       info.gotos = other.gotos;
       state[21] = info.entry;
@@ -977,7 +1010,12 @@ void compile_all_brains(int last_element) {
       c.compile(source[i] == Source::file ? &files[i] : nullptr, path);
     }
     info.entry = start;
+    info.statements = c.statements;
+    info.variables = c.variables;
     if (!c.error.empty()) {
+      // Messages about the whole file (missing, too large, too many variables) name no line.
+      info.diagnostics.push_back(c.failure.message.empty() ? Diagnostic{true, 0, "", c.error}
+                                                           : c.failure);
       p.error_flag = true;
       info.failed = true;
       info.error = "'" + std::string(name) + "' brain ERROR!|" + c.error;
@@ -1010,6 +1048,9 @@ void compile_all_brains(int last_element) {
           c.warnings.push_back("'" + std::string(name) + "' brain WARNING!|" + g.text + " (" +
                                std::to_string(g.line) + ")|Label '" + label +
                                "' is never defined: the goto jumps to the end of the brain");
+          info.diagnostics.push_back({false, g.line, g.written,
+                                      "Label '" + label +
+                                          "' is never defined: the goto jumps to the end of the brain"});
         } else if (target <= g.at) {
           ++c.backward_gotos;
         }
@@ -1028,6 +1069,14 @@ void compile_all_brains(int last_element) {
   set_tick_counter(0);
   start_run();
   brain_memory_executable();
+}
+
+std::string terminal_text(std::string_view path, const Diagnostic& d) {
+  std::string s(path);
+  if (d.line > 0) s += ":" + std::to_string(d.line);
+  s += ": " + d.message + "\n";
+  if (d.line > 0) s += "    " + d.statement + "\n";
+  return s;
 }
 
 const char* file_instruction_text(int32_t address) {

@@ -32,6 +32,19 @@ inline constexpr std::string_view not_assignable = "Only a brain variable can be
 inline constexpr std::string_view file_too_large = "Brain file too large!";
 }  // namespace msg
 
+// One compile message in the terminal's terms: the brain file's line (1-based; 0 for messages
+// about the whole file), that line as written, and the message.
+struct Diagnostic {
+  bool error = false;        // false: a warning
+  int line = 0;
+  std::string statement;
+  std::string message;
+};
+
+// The terminal form: "path:23: message" and the line as written below it, indented; "path:
+// message" for a message about the whole file. Ends with a line break.
+std::string terminal_text(std::string_view path, const Diagnostic& d);
+
 // What the compiler kept of one element's brain.
 struct BrainInfo {
   uint32_t entry = 0;        // first code byte (element state word 21)
@@ -41,6 +54,9 @@ struct BrainInfo {
   bool failed = false;
   std::string error;         // message box text of a failing brain, "" when it compiled
   std::vector<std::string> warnings;
+  std::vector<Diagnostic> diagnostics;  // the error and the warnings, by line
+  int statements = 0;        // lines compiled, declarations, labels and blank lines not counted
+  int variables = 0;         // declared names
   int backward_gotos = 0;    // gotos to labels at or before the goto (loops)
   std::vector<uint32_t> gotos;  // positions of the goto jumps (each followed by 11 label bytes)
 };

@@ -24,10 +24,6 @@ namespace brain {
 
 namespace {
 
-std::string g_error;  // message box text of the failing brain
-
-void capture_error(std::string_view text) { g_error = std::string(text); }
-
 // The default element line (a camera) named "Test", with path as its brain.
 std::string test_line(const std::string& base, const std::string& path) {
   return "Test|" + base +
@@ -49,16 +45,19 @@ void make_test_project(shell::CommandContext& ctx, const std::string& path) {
   core::assign(project::element_line(0), test_line(ctx.base, project::path_to_file(file).str()));
 }
 
-bool compile_test() {
-  g_error.clear();
-  set_error_reporter(&capture_error);
+void ignore(std::string_view) {}
+
+// Compiles the test project; prints the brain's messages in the terminal form on standard error
+// (path as the user gave it). False when the brain does not compile.
+bool compile_test(const std::string& path) {
+  set_error_reporter(&ignore);
+  set_warning_reporter(&ignore);
   compile_all_brains();
   set_error_reporter(nullptr);
-  if (!g_error.empty()) {
-    std::printf("%s\n", g_error.c_str());
-    return false;
-  }
-  return true;
+  set_warning_reporter(nullptr);
+  const BrainInfo& info = brain_info(0);
+  for (const Diagnostic& d : info.diagnostics) std::fputs(terminal_text(path, d).c_str(), stderr);
+  return !info.failed;
 }
 
 bool choose_backend(shell::CommandContext& ctx) {
@@ -86,14 +85,18 @@ int cmd_brain_check(shell::CommandContext& ctx) {
   if (ctx.args.size() != 1) return usage("brain check FILE");
   if (!usable_path(ctx.args[0])) return 2;
   make_test_project(ctx, ctx.args[0]);
-  return compile_test() ? 0 : 1;
+  if (!compile_test(ctx.args[0])) return 1;
+  const BrainInfo& info = brain_info(0);
+  std::printf("ok: %d statement%s, %d variable%s\n", info.statements,
+              info.statements == 1 ? "" : "s", info.variables, info.variables == 1 ? "" : "s");
+  return 0;
 }
 
 int cmd_brain_dump(shell::CommandContext& ctx) {
   if (ctx.args.size() != 1) return usage("brain dump FILE");
   if (!usable_path(ctx.args[0])) return 2;
   make_test_project(ctx, ctx.args[0]);
-  if (!compile_test()) return 1;
+  if (!compile_test(ctx.args[0])) return 1;
   const BrainInfo& info = brain_info(0);
   std::string out;
   out.reserve((info.end - info.entry) * 3);
@@ -131,7 +134,7 @@ int cmd_brain_run(shell::CommandContext& ctx) {
   project::InitOptions options;
   options.random_start = false;
   project::init_states(options, &operand_word);
-  if (!compile_test()) return 1;
+  if (!compile_test(path)) return 1;
   for (long p = 0; p < passes; ++p) run_brains();
   std::string bytes;
   core::read_whole(path, bytes);

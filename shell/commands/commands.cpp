@@ -37,7 +37,7 @@ const std::vector<Command>& commands() {
       {"inspect", "inspect FILE   describe a project (.prj) and its elements", project::cmd_inspect},
       {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", project::cmd_project_resave},
       {"convert", "convert IN.pcx OUT.ppm   decode a PCX image through its palette into a PPM", overlay::cmd_convert},
-      {"brain check", "brain check FILE   compile FILE as a brain; print the error text", brain::cmd_brain_check, true},
+      {"brain check", "brain check FILE   compile FILE as a brain; print file:line: messages, or ok with its counts", brain::cmd_brain_check, true},
       {"brain dump", "brain dump FILE   print the compiled code of FILE in hex", brain::cmd_brain_dump, true},
       {"brain run", "brain run FILE [--passes N]   run FILE's brain N passes; print its variables", brain::cmd_brain_run, true},
       {"brain functions", "brain functions [NAME] [--pending]   list the built-in functions, or show one", brain::cmd_brain_functions},

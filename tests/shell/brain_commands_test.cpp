@@ -30,16 +30,36 @@ Result zuvel(const std::string& args) {
   return r;
 }
 
+// On the terminal a brain's messages name its file and line, with the line as written below.
 TEST(BrainCommands, Check) {
-  const std::string ok = brain_test::write_brain("var x\nx = 1\ngoto nowhere", "ok.brn");
+  const std::string ok = brain_test::write_brain("var x\nuserint k = 2\nx = 1\nstart:\ngoto nowhere", "ok.brn");
   Result r = zuvel("brain check " + ok);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("Label 'nowhere' is never defined"), std::string::npos) << r.err;
-  const std::string bad = brain_test::write_brain("var x\n\n\n\nX = Spedd + 1 ; move", "bad.brn");
-  r = zuvel("brain check " + bad);
+  EXPECT_EQ(r.out, "ok: 2 statements, 2 variables\n");
+  EXPECT_EQ(r.err, ok + ":5: Label 'nowhere' is never defined: the goto jumps to the end of the brain\n"
+                   "    goto nowhere\n");
+  const struct {
+    const char* text;
+    const char* err;  // after the path
+  } bad[] = {
+      {"var x\n\n\n\nX = Spedd + 1 ; move", ":5: Unknown symbol 'spedd'!\n    X = Spedd + 1 ; move\n"},
+      {"var x\nif x = 1\n  x = 2\n  if x = 2\n    x = 3\n  endif\n",
+       ":2: If...endif nesting error! (this if is never closed)\n    if x = 1\n"},
+      {"var x\nif x = 1\nelse\n  x = 2\n", ":2: If...endif nesting error! (this if is never closed)\n    if x = 1\n"},
+      {"var x\nendif\n", ":2: If...endif nesting error!\n    endif\n"},
+      {"positon_x_add(element, 5)\n",
+       ":1: Unknown function/instruction 'positon_x_add'!\n    positon_x_add(element, 5)\n"},
+  };
+  for (const auto& c : bad) {
+    const std::string path = brain_test::write_brain(c.text, "bad.brn");
+    r = zuvel("brain check " + path);
+    EXPECT_EQ(r.code, 1) << c.text;
+    EXPECT_EQ(r.out, "") << c.text;
+    EXPECT_EQ(r.err, path + c.err) << c.text;
+  }
+  r = zuvel("brain check " + ok + ".missing");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "'Test' brain ERROR!|x = spedd + 1 (5)|Unknown symbol 'spedd'!\n");
+  EXPECT_EQ(r.err, ok + ".missing: Brain not found (ok.brn.missing)!\n");
 }
 
 // Brains saved by a Linux editor (lone LF line ends) compile line by line, as written.
@@ -64,16 +84,18 @@ TEST(BrainCommands, LinuxLineEnds) {
   // the missing endif is reported once the call is right.
   const struct {
     const char* text;
-    const char* out;
+    const char* err;
   } bad[] = {
       {"; moves\nvar n\nif n = 0\nposition_x_ad(element, 5)\n",
-       "'Test' brain ERROR!|position_x_ad(element, 5) (4)|Unknown function/instruction 'position_x_ad'!\n"},
-      {"; moves\nvar n\nif n = 0\nposition_x_add(element, 5)\n", "'Test' brain ERROR!|If...endif nesting error!\n"},
+       ":4: Unknown function/instruction 'position_x_ad'!\n    position_x_ad(element, 5)\n"},
+      {"; moves\nvar n\nif n = 0\nposition_x_add(element, 5)\n",
+       ":3: If...endif nesting error! (this if is never closed)\n    if n = 0\n"},
   };
   for (const auto& c : bad) {
-    const Result r = zuvel("brain check " + lf_brain(c.text, "bad_lf.brn"));
+    const std::string path = lf_brain(c.text, "bad_lf.brn");
+    const Result r = zuvel("brain check " + path);
     EXPECT_EQ(r.code, 1) << c.text;
-    EXPECT_EQ(r.out, c.out) << c.text;
+    EXPECT_EQ(r.err, path + c.err) << c.text;
   }
 }
 
@@ -95,7 +117,8 @@ TEST(BrainCommands, DumpAndRun) {
   const std::string bad = brain_test::write_brain("if 1", "open.brn");
   r = zuvel("brain dump " + bad);
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "'Test' brain ERROR!|If...endif nesting error!\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, bad + ":1: If...endif nesting error! (this if is never closed)\n    if 1\n");
   r = zuvel("brain run " + bad);
   EXPECT_EQ(r.code, 1);
 }
