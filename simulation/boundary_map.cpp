@@ -13,6 +13,7 @@
 #include "formats/file3ds.h"
 #include "project/objects.h"
 #include "platform/messages.h"
+#include "project/brainfile.h"
 #include "core/config.h"
 
 namespace sim {
@@ -291,6 +292,12 @@ bool rebuild_map_if_changed(const std::string& aspect, bool flip) {
   const uint32_t stored = stored_checksum(map);
   const uint32_t current = source_checksum(source);
   if (current == 0 || (stored != 0 && stored == current)) return false;
+  // A map is built only into the base folder: a model elsewhere keeps whatever map it has.
+  if (!brain::inside_base(map)) {
+    std::fprintf(stderr, "The boundary model %s lies outside the base folder; its map is not built.\n",
+                 source.c_str());
+    return false;
+  }
   platform::notice_remove();
   platform::notice(building_notice(map).c_str());
   const std::vector<uint8_t> bytes = encode_map(model_triangles(source, flip), current);

@@ -113,7 +113,7 @@ std::vector<MapTriangle> model_triangles(const std::string& source, bool flip);
 
 // The rebuild of one boundary element's map when its source model changed: map = aspect less
 // its extension + ".m3d", source = the same + ".3ds". Shows the two-line notice while building.
-// Returns true when the map was written.
+// Returns true when the map was written. A map outside the base folder is never written.
 bool rebuild_map_if_changed(const std::string& aspect, bool flip);
 // The notice shown while a map is built.
 std::string building_notice(const std::string& map_path);

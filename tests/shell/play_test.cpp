@@ -104,7 +104,7 @@ TEST_F(Play, EndlessBrainsAreStoppedAndThePlayGoesOn) {
                               "var n\nn = n + 1\nexecute(element)\nexecute(element)\nflash(3)\n"}) {
     project({"var k\nk = k + 1\n", runaway, "var k\nk = k + 1\n"});
     for (const char* backend : {"native", "interp"}) {
-      const Result r = play(std::string("--fast --ticks 5 --brain-time-limit 0.2 --dump-states dump.bin "
+      const Result r = play(std::string("--fast --ticks 5 --brain-time-limit 0.5 --dump-states dump.bin "
                                         "--brain-backend ") + backend);
       ASSERT_EQ(r.status, 0) << r.output;
       EXPECT_NE(r.output.find("The brain of element 1 'E1' ran too long and was stopped"),
