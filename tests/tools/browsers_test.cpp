@@ -93,6 +93,14 @@ TEST_F(BrowserTest, ListBrowserLetterJumpAndPaging) {
   // the last row is zebra.txt.
   ASSERT_TRUE(open("40 text z\n" + click_at(50, g.x, g.row(19))));
   EXPECT_EQ(tools::list_browser(dir_, "*.txt"), dir_ + "zebra.txt");
+  // A click on the scroll bar below the thumb pages down (by 19, here to the end: the first
+  // row shows entry 11, ah7.txt); above the thumb back to the top.
+  const int bar_x = g.x - 60 + 50 * (overlay::text_width("Mm0wW") / 5) - 4;
+  ASSERT_TRUE(open(click_at(40, bar_x, g.row(19)) + click_at(60, g.x, g.row(0))));
+  EXPECT_EQ(tools::list_browser(dir_, "*.txt"), dir_ + "ah7.txt");
+  ASSERT_TRUE(open(click_at(40, bar_x, g.row(19)) + click_at(60, bar_x, g.row(0)) +
+                   click_at(80, g.x, g.row(0))));
+  EXPECT_EQ(tools::list_browser(dir_, "*.txt"), dir_ + "aa0.txt");
 }
 
 TEST_F(BrowserTest, EraseTakesCompanionsOnlyOfTheSameName) {
