@@ -26,6 +26,18 @@ std::string parent_folder(const std::string& folder);
 // on " YES " folder + name is erased with its companions. True when it was erased.
 bool ask_and_erase(const std::string& folder, const std::string& name);
 
+// Runs one browser screen: mouse released and keys flushed before; canvas, buttons and window
+// cleared and input settled again after, so the caller's screen sees no leftover click.
+void settle_input();
+void leave_screen();
+template <class Run>
+std::string run_screen(Run run) {
+  settle_input();
+  const std::string chosen = run();
+  leave_screen();
+  return chosen;
+}
+
 // The text of a file name without its extension.
 std::string without_extension(std::string_view name);
 

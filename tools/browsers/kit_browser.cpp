@@ -199,19 +199,8 @@ class KitBrowser {
 }  // namespace
 
 std::string kit_browser(KitKind kind) {
-  flush();
-  wait_release();
-  std::string chosen;
-  {
-    KitBrowser b(kind);
-    chosen = b.run();
-  }
-  overlay::canvas_clear();
-  clear_buttons();
-  forget_window();
-  wait_release();
-  flush();
-  return chosen;
+  // The browser keeps its kit and page in the settings when it ends.
+  return browser_detail::run_screen([&] { return KitBrowser(kind).run(); });
 }
 
 }  // namespace tools

@@ -221,16 +221,7 @@ class ListBrowser {
 }  // namespace
 
 std::string list_browser(std::string_view start_path, std::string_view pattern) {
-  flush();
-  wait_release();
-  ListBrowser b(start_path, pattern);
-  const std::string chosen = b.run();
-  overlay::canvas_clear();
-  clear_buttons();
-  forget_window();
-  wait_release();
-  flush();
-  return chosen;
+  return browser_detail::run_screen([&] { return ListBrowser(start_path, pattern).run(); });
 }
 
 }  // namespace tools

@@ -3,6 +3,7 @@
 
 #include "core/files.h"
 #include "core/strings.h"
+#include "overlay/canvas.h"
 #include "tools/browsers/browser.h"
 #include "tools/browsers/browser_internal.h"
 #include "tools/gui.h"
@@ -46,6 +47,19 @@ std::string parent_folder(const std::string& folder) {
   const std::string last = slash == std::string::npos ? f : f.substr(slash + 1);
   if (last.empty() || last == "." || last == "..") return as_folder(f) + "../";
   return slash == std::string::npos ? std::string("./") : f.substr(0, slash + 1);
+}
+
+void settle_input() {
+  flush();
+  wait_release();
+}
+
+void leave_screen() {
+  overlay::canvas_clear();
+  clear_buttons();
+  forget_window();
+  wait_release();
+  flush();
 }
 
 std::string without_extension(std::string_view name) {

@@ -358,16 +358,7 @@ class ThumbnailBrowser {
 }  // namespace
 
 std::string thumbnail_browser(std::string_view folder, int type_code, std::string_view title) {
-  flush();
-  wait_release();
-  ThumbnailBrowser b(folder, type_code, title);
-  const std::string chosen = b.run();
-  overlay::canvas_clear();
-  clear_buttons();
-  forget_window();
-  wait_release();
-  flush();
-  return chosen;
+  return browser_detail::run_screen([&] { return ThumbnailBrowser(folder, type_code, title).run(); });
 }
 
 }  // namespace tools
