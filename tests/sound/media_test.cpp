@@ -122,13 +122,15 @@ TEST_F(Media, AudioClipTaskEnds) {
   sound::play_media(clip.c_str(), true);
   ASSERT_TRUE(sound::media_task_open());
   EXPECT_EQ(sound::play_task_status(), -1);
-  int k = 0;
-  for (; k < 300 && sound::play_task_status(); ++k) {
+  // Measured by the clock, not by loop passes: on a loaded machine each sleep lasts longer.
+  const auto started = std::chrono::steady_clock::now();
+  for (int k = 0; k < 300 && sound::play_task_status(); ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     sound::media_task_frame();
   }
+  const auto lasted = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(sound::play_task_status(), 0);
-  EXPECT_GE(k, 20);  // it lasted about as long as it sounds
+  EXPECT_GE(lasted, std::chrono::milliseconds(200));  // it lasted about as long as it sounds
   EXPECT_EQ(back(0, 0), kBlue);
   sound::run_end();
   EXPECT_FALSE(sound::media_task_open());
