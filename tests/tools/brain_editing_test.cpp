@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -191,6 +192,38 @@ TEST_F(BrainEditing, ExternalEditorRunsWithTheBrainPathAndTheHeaderCheckFollows)
   for (const auto& e : fs::directory_iterator(dir_ / "base/brains"))
     if (e.path().extension() == ".args") found = read_file(e.path()) == "1\n";
   EXPECT_TRUE(found);
+}
+
+TEST_F(BrainEditing, ANewcomerWritesABrainSetsItsParameterAndSeesTheElementMove) {
+  // Mode 13: the crate's brain selected whole (Shift+Down, 20 lines) and replaced by two typed
+  // lines.
+  std::string script = "100 key 42 down\n";
+  int p = 102;
+  for (int i = 0; i < 20; ++i, p += 2) script += std::to_string(p) + " key 80 down\n" + std::to_string(p + 1) + " key 80 up\n";
+  script += std::to_string(p) + " key 42 up\n" + std::to_string(p + 2) + " key 83 down\n" + std::to_string(p + 3) + " key 83 up\n";
+  script += "160 text usermet\n170 char space 57\n171 text step=1\n180 key 28 down\n181 key 28 up\n";
+  script += "190 text position_x_add(element,step)\n240 key 1 down\n241 key 1 up\n";
+  testing_support::Result r = run(script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(section(kCrate).rfind("usermet step=1\r\nposition_x_add(element,step)\r\n\r\n", 0), 0u) << section(kCrate);
+  EXPECT_EQ(field(kCrate, 35), "1/3/1/1020");
+  // Mode 5: the step becomes 2 metres.
+  std::ofstream(dir_ / "input.txt") << "100 mouse 320 330\n101 button left down\n102 button left up\n"
+                                       "110 key 14 down\n111 key 14 up\n120 char 2\n130 key 1 down\n131 key 1 up\n";
+  r = testing_support::run_in(dir_, "run-mode 5 base/projects/myprj/default.prj --element 4 --base base "
+                                    "--headless --input-script input.txt");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(field(kCrate, 35), "1/3/2/1020");
+  // Play: the crate moves 2 metres (1,024,000 position units) a tick along x.
+  r = testing_support::run_in(dir_, "play base/projects/myprj/default.prj --base base --headless --fast "
+                                    "--ticks 10 --dump-states states.bin");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string states = read_file(dir_ / "states.bin");
+  ASSERT_GE(states.size(), size_t(8 + 5 * 1024));
+  int32_t x = 0;
+  std::memcpy(&x, states.data() + 8 + kCrate * 1024 + 3 * 4, 4);
+  EXPECT_GT(x, 0);
+  EXPECT_EQ(x % 1024000, 0) << x;
 }
 
 TEST_F(BrainEditing, AnElementIndexBeyondTheLastEditsTheLastElement) {
