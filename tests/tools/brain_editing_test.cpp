@@ -18,6 +18,9 @@
 #include "project/brainfile.h"
 #include "tests/shell/program.h"
 #include "tests/support/golden.h"
+#include "tests/tools/gui_fixture.h"
+#include "project/element.h"
+#include "tools/brain_editor/brain_editing.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +234,51 @@ TEST_F(BrainEditing, AnElementIndexBeyondTheLastEditsTheLastElement) {
                                         "121 key 28 up\n130 key 1 down\n131 key 1 up\n", 99);
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(section(kCrate).rfind("var late\r\n; Default brain", 0), 0u) << section(kCrate);
+}
+
+}  // namespace
+
+// The procedure in the engine itself, for an element the element panel made without a brain.
+namespace {
+
+class BrainEditingInEngine : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    dir_ = testing_support::scratch_folder("zuvel-brain-element-");
+    fs::create_directories(dir_ / "brains");
+    std::ofstream(dir_ / "brains/null_.brn", std::ios::binary) << "; nothing\r\n";
+    kept_base_ = core::config().base;
+    core::config().base = dir_.string() + "/";
+    project::element_lines_clear();
+    project::elements().last = -1;
+  }
+  void TearDown() override {
+    project::element_lines_clear();
+    project::elements().last = -1;
+    core::config().base = kept_base_;
+    GuiTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  std::string kept_base_;
+};
+
+TEST_F(BrainEditingInEngine, AnElementWithoutABrainGetsAPrivateOneNeverAFileNamedDash) {
+  ASSERT_EQ(project::element_insert("Box||./sounds/null_.wav|-|0", 0), 1);
+  ASSERT_TRUE(open(""));  // no input: the editor is left at once, as by Esc
+  tools::edit_brain(0);
+  const std::string brain(project::line_field(0, project::field::brain));
+  EXPECT_EQ(brain.rfind("./brains/", 0), 0u) << brain;
+  EXPECT_EQ(brain.substr(brain.size() - 4), ".bra");
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+  std::string expected = "; nothing\r\n";
+  for (int i = 1; i < 40; ++i) expected += "\r\n";
+  EXPECT_EQ(read_file(dir_ / brain.substr(2)), expected);
+  EXPECT_EQ(std::string(project::line_field(0, project::field::parameters)), "0");
+  // An index that names no element does nothing.
+  tools::edit_brain(1);
+  tools::edit_brain(-1);
 }
 
 }  // namespace
