@@ -26,6 +26,7 @@
 #include "distribution/program_stamp.h"
 #include "platform/platform.h"
 #include "shell/commands/commands.h"
+#include "shell/commands/check_command.h"
 #include "shell/dispatch.h"
 #include "shell/install.h"
 #include "shell/network_start.h"
@@ -392,6 +393,8 @@ int cmd_play(CommandContext& ctx) {
     return 2;
   }
   if (!project_opens(ctx.args[0])) return 1;
+  // What play will take a default for or skip is named first; the run itself is unchanged.
+  for (const Problem& p : check_project(ctx.args[0])) std::fputs(problem_text(p).c_str(), stderr);
   s.run_mode = 1;
   s.project_path = ctx.args[0];
   s.element = 0;

@@ -26,6 +26,7 @@ namespace shell {
 int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
 int cmd_play(CommandContext& ctx);      // shell/engine.cpp
 int cmd_demo(CommandContext& ctx);      // shell/demo_command.cpp
+int cmd_check(CommandContext& ctx);     // shell/commands/check_command.cpp
 
 // Sub-command table. Two-word names ("brain check") match the first two arguments.
 const std::vector<Command>& commands() {
@@ -34,6 +35,7 @@ const std::vector<Command>& commands() {
       {"demo", "demo [gallery]   play the demo race (headless: 600 ticks of its scripted lap and a screenshot)", cmd_demo},
       {"compile-game", "compile-game [LIST.mlv] [--no-libraries]   Create Executable from the current (or that) multi-project list", dist::cmd_compile_game},
       {"run-mode", "run-mode N [PROJECT] [--element K]   run job N as the front end would", cmd_run_mode},
+      {"check", "check PROJECT.prj   name every problem of a project as file:line: message", cmd_check, true},
       {"inspect", "inspect FILE   describe a project (.prj) and its elements", project::cmd_inspect},
       {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", project::cmd_project_resave},
       {"convert", "convert IN.pcx OUT.ppm   decode a PCX image through its palette into a PPM", overlay::cmd_convert},
