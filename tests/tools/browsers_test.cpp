@@ -8,6 +8,7 @@
 #include "tests/tools/gui_fixture.h"
 #include "tests/tools/gui_golden.h"
 #include "core/config.h"
+#include "formats/file3ds.h"
 #include "project/settings.h"
 #include "tools/browsers/browser.h"
 
@@ -169,15 +170,38 @@ TEST_F(ThumbnailTest, GoldenThumbnailPagePicksAndErases) {
   EXPECT_TRUE(fs::exists(dir_ + "notes.txt"));
 }
 
+TEST_F(ThumbnailTest, BitmapsListPpmFilesToo) {
+  file("a.bmp", "not a picture");
+  file("b.ppm", "P6\n2 1\n255\n\xff\x00\x00\x00\x00\xff");
+  file("c.pcx");
+  // Cells: a.bmp (unreadable: caption only), b.ppm (2x1).
+  ASSERT_TRUE(open(click_at(40, 300, 140)));
+  EXPECT_EQ(tools::thumbnail_browser(dir_, tools::browse::kBitmap, "Select picture"), dir_ + "b.ppm");
+}
+
 TEST_F(ThumbnailTest, GoldenWireframesAndTexts) {
   const std::string base = ZUVEL_TEST_BASE;
   fs::copy_file(base + "3dsfiles/default_.3ds", dir_ + "ball.3ds");
   file("empty.3ds", "");  // unreadable: only its caption
+  {
+    // 750 faces: "Rendering skipped".
+    scene::TriangleList many(750);
+    for (size_t i = 0; i < many.size(); ++i)
+      many[i].v[1] = {1.0f + float(i), 0, 0}, many[i].v[2] = {0, 0, 1.0f};
+    const std::vector<uint8_t> bytes = scene::encode_3ds(many);
+    std::ofstream(dir_ + "many.3ds", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
   const fs::path was = fs::current_path();
   fs::current_path(dir_);
   ASSERT_TRUE(open("40 mouse 600 300\n"));
   EXPECT_EQ(tools::thumbnail_browser("./", tools::browse::k3ds, "Select model"), "");
   EXPECT_EQ(gui_test::compare_golden("thumbnail_models", platform::front_buffer()), "");
+  for (const fs::directory_entry& d : fs::directory_iterator(base + "3dshapes/demo"))
+    if (d.path().extension() == ".a3d") fs::copy_file(d.path(), d.path().filename());
+  ASSERT_TRUE(open("40 mouse 600 300\n"));
+  EXPECT_EQ(tools::thumbnail_browser("./", 1, "Select shape"), "");
+  EXPECT_EQ(gui_test::compare_golden("thumbnail_shapes", platform::front_buffer()), "");
   fs::copy_file(base + "brains/default_.brn", "turn.brn");
   file("plain.brn", "var x\r\n");
   ASSERT_TRUE(open("40 mouse 600 300\n"));
