@@ -612,7 +612,7 @@ int handle_key(const Key& k, int mods) {
       }
       break;
     case key::kC:
-      if (control && !alt) {
+      if (control && !alt && selection_exists()) {
         copy_selection();
         clip_to_system();
       }
