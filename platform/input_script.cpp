@@ -47,10 +47,13 @@ bool InputScript::load(const std::string& path, std::string& error) {
   // Screenshot files are named relative to the script's folder.
   const size_t slash = path.rfind('/');
   folder_ = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  return parse(text, error);
+  const bool parsed = parse(text, error);
+  from_file_ = parsed;
+  return parsed;
 }
 
 bool InputScript::parse(const std::string& text, std::string& error) {
+  from_file_ = false;
   lines_.clear();
   next_ = 0;
   core::TextLines text_lines(text);
@@ -178,7 +181,7 @@ void InputScript::feed(uint32_t pump, InputState& state) {
         state.joystick[l.a].hat[l.b] = uint32_t(l.c);
         break;
       case Kind::screenshot:
-        if (!write_png(l.file.c_str(), front_buffer()))
+        if (from_file_ && !write_png(l.file.c_str(), front_buffer()))
           std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", l.file.c_str());
         break;
     }

@@ -10,7 +10,8 @@
 //   PUMP joy N axis x|y|z|xr|yr|zr V raw axis value -32768..32767
 //   PUMP joy N button B down|up      button B (0..31)
 //   PUMP joy N hat H V|centre        hat H (0..3), V in hundredths of a degree from north
-//   PUMP screenshot FILE             the last presented frame as PNG (FILE relative to the script)
+//   PUMP screenshot FILE             the last presented frame as PNG (FILE relative to the script;
+//                                    only scripts loaded from a file write it)
 //
 // PUMP is the pump count (1 for the first pump of the process) at which the line takes effect;
 // lines must be in non-decreasing PUMP order.
@@ -40,7 +41,8 @@ class InputScript {
     std::string file = {};  // screenshot
   };
   std::vector<Line> lines_;
-  std::string folder_;  // of the script file, for relative screenshot names
+  std::string folder_;     // of the script file, for relative screenshot names
+  bool from_file_ = false;  // only a script file the user named writes screenshots
   size_t next_ = 0;
 };
 
