@@ -43,6 +43,25 @@ namespace {
 namespace fs = std::filesystem;
 
 Session g_session;
+bool g_version = false;  // --version
+
+// `zuvel help [COMMAND]`: the usage lines of the sub-commands whose name begins with COMMAND.
+int help_for(const std::string& word) {
+  int found = 0;
+  for (const Command& c : commands()) {
+    const std::string name = c.name;
+    if (name == word || name.rfind(word + " ", 0) == 0) {
+      std::printf("usage: zuvel %s\n", c.usage);
+      ++found;
+    }
+  }
+  if (found == 0) {
+    std::fprintf(stderr, "zuvel: no sub-command '%s' (zuvel help lists them)\n", word.c_str());
+    return 2;
+  }
+  std::printf("\nThe options of zuvel --help apply too; docs/zuvel.1 and README.md say more.\n");
+  return 0;
+}
 
 void usage(FILE* out) {
   std::fprintf(out,
@@ -73,7 +92,8 @@ void usage(FILE* out) {
                "  --brain-time-limit SECONDS\n"
                "                       stop a brain pass that runs longer (default 2)\n"
                "  --verbose            say which base folder is used\n"
-               "  --help               this text\n");
+               "  --version            the engine's name and version\n"
+               "  --help               this text (zuvel help COMMAND: one sub-command)\n");
 }
 
 std::string with_slash(std::string s) {
@@ -113,6 +133,7 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
     };
     std::string v;
     if (a == "--help" || a == "-h") help = true;
+    else if (a == "--version") g_version = true;
     else if (a == "--headless") core::config().headless = true;
     else if (a == "--verbose") s.verbose = true;
     else if (a == "--fast") s.fast = true;
@@ -410,11 +431,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zuvel: %s\n", error.c_str());
     return 2;
   }
-  if (help) {
+  if (g_version) {
+    std::printf("%s\n", core::kProductName);
+    return 0;
+  }
+  if (help || (!rest.empty() && rest[0] == "help" && rest.size() == 1)) {
     usage(stdout);
     return 0;
   }
+  if (!rest.empty() && rest[0] == "help") {
+    std::string word = rest[1];
+    for (size_t i = 2; i < rest.size(); ++i) word += " " + rest[i];
+    return help_for(word);
+  }
   Session& s = g_session;
+  if (s.window_scale > 0 && !core::config().headless && no_display_present()) {
+    std::fprintf(stderr, "zuvel: --window needs a display and there is none (DISPLAY and "
+                         "WAYLAND_DISPLAY are not set); leave out --window to run headless\n");
+    return 2;
+  }
   if (no_display_present()) core::config().headless = true;
   if (core::config().headless) setenv("ALSOFT_DRIVERS", "null", 0);  // no sound device is tried headless
   platform::set_headless_preference(core::config().headless);

@@ -114,6 +114,9 @@ TEST(BrainCommands, DumpAndRun) {
   }
   r = zuvel("brain run " + counter);
   EXPECT_EQ(r.out, "n=3\nm=2147483647\nk=-5\n");
+  // An element parameter shows as the element's index, as it is written; any other value as is.
+  r = zuvel("brain run " + brain_test::write_brain("userele target = 0\nuserele other = 0\nother = 7", "ele.brn"));
+  EXPECT_EQ(r.out, "target=0\nother=7\n");
   const std::string bad = brain_test::write_brain("if 1", "open.brn");
   r = zuvel("brain dump " + bad);
   EXPECT_EQ(r.code, 1);

@@ -128,12 +128,26 @@ TEST_F(Startup, CommandLineErrorsAreReported) {
       {"--window=0", 2, "scale"},
       {"--brain-backend fast", 2, "native or interp"},
       {"--help", 0, "run-mode N"},
+      {"--version", 0, "Zuvel 3.0"},
+      {"help", 0, "run-mode N"},
+      {"help check", 0, "usage: zuvel check PROJECT.prj"},
+      {"help brain", 0, "usage: zuvel brain functions [NAME]"},
+      {"help nothing", 2, "no sub-command 'nothing'"},
   };
   for (const Case& c : cases) {
     const Result r = run_in(dir_, c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
   }
+}
+
+// --window without a display says so rather than running headless.
+TEST_F(Startup, WindowWithoutADisplayIsRefused) {
+  const Result r = testing_support::run_shell("cd '" + dir_.string() +
+                                              "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" ZUVEL_PROGRAM
+                                              "' --window=2 demo");
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("--window needs a display"), std::string::npos) << r.output;
 }
 
 TEST_F(Startup, RunModeSubCommandUsesTheGivenBaseFolder) {
