@@ -348,7 +348,7 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
       const int kind = declaration_kind(t, p);
       if (kind < 0) continue;
       std::string_view rest = std::string_view(t).substr(p);
-      symbols_.push_back({std::string(trim(rest.substr(0, rest.find('=')))), kind, 1020 - 4 * k});
+      symbols_.push_back({std::string(trim(rest.substr(0, rest.find('=')))), kind, project::variable_byte(k)});
       ++k;
     }
     variables = k;
@@ -786,21 +786,19 @@ bool number_value(std::string_view text, int32_t& value) {
   if (text.size() >= 2) {
     const std::string_view suffix = text.substr(text.size() - 2);
     const std::string_view body = text.substr(0, text.size() - 2);
-    if (suffix == "mt") {
-      value = int32_t(uint32_t(thousandths(body)) << 9);
-      return true;
-    }
-    if (suffix == "dg") {
-      value = int32_t(int64_t(thousandths(body)) * 512 / 1000);
-      return true;
-    }
-    if (suffix == "ms") {
-      value = int32_t(int64_t(thousandths(body)) * 17067 / 1000);
-      return true;
-    }
-    if (suffix == "rm") {
-      value = int32_t(int64_t(thousandths(body)) * 1024 / 10000);
-      return true;
+    // The suffixes name the units of the element line fields: one conversion for both.
+    static constexpr struct {
+      std::string_view suffix;
+      project::Unit unit;
+    } kSuffixes[] = {{"mt", project::Unit::position},
+                     {"dg", project::Unit::rotation},
+                     {"ms", project::Unit::velocity},
+                     {"rm", project::Unit::spin}};
+    for (const auto& u : kSuffixes) {
+      if (suffix == u.suffix) {
+        value = project::convert_thousandths(u.unit, thousandths(body));
+        return true;
+      }
     }
   }
   const size_t n = text.size();
@@ -998,7 +996,7 @@ void compile_all_brains(int last_element) {
       info.variables = other.variables;
       info.backward_gotos = other.backward_gotos;
       info.gotos = other.gotos;
-      state[21] = info.entry;
+      state[project::word::brain_entry] = info.entry;
       continue;
     }
     const uint32_t texts_before = p.text_floor;
@@ -1064,7 +1062,7 @@ void compile_all_brains(int last_element) {
       for (const std::string& w : info.warnings) p.warning_reporter(w);
     }
     mark_entry(info.entry);
-    state[21] = info.entry;
+    state[project::word::brain_entry] = info.entry;
   }
   set_tick_counter(0);
   start_run();

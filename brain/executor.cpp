@@ -15,17 +15,11 @@
 
 namespace brain {
 namespace {
+
 void (*g_schedule_restart)() = nullptr;  // the play loop's tick schedule, once installed
-}  // namespace
 
-namespace {
-
-constexpr int kFlagsWord = 22;
-constexpr int kBrainEntryWord = 21;
-constexpr int kRunCounterWord = 43;
-constexpr uint32_t kOn = 1u << 0;
-constexpr uint32_t kDisabled = 1u << 1;
-constexpr uint32_t kChildOffsetValid = 1u << 3;
+namespace word = project::word;
+namespace flag = project::flag;
 
 #if defined(__x86_64__)
 constexpr bool kNative = true;
@@ -138,7 +132,7 @@ void execute(uint32_t element) {
   }
   ++g.depth;
   ++g.budget;
-  run_entry(state[kBrainEntryWord], element);
+  run_entry(state[word::brain_entry], element);
   --g.depth;
 }
 
@@ -157,19 +151,19 @@ void run_brains() {
     if (v != 0) g.picking = v;
   }
   const int last = compiled_last_element();
-  for (int i = 0; i <= last; ++i) arena::state_of(i)[kFlagsWord] &= ~kChildOffsetValid;
+  for (int i = 0; i <= last; ++i) arena::state_of(i)[word::flags] &= ~flag::child_offset_valid;
   const bool net = g.net.in_session && g.net.in_session();
   if (net && g.net.start_of_pass) g.net.start_of_pass();
   for (int i = 0; i <= last; ++i) {
     if (net && g.net.before_element) g.net.before_element(i);
     uint32_t* state = arena::state_of(i);
-    const uint32_t flags = state[kFlagsWord];
-    if ((flags & kOn) && !(flags & kDisabled)) {
-      run_entry(state[kBrainEntryWord], arena::element_value(i));
-      state[kRunCounterWord] += 1;
+    const uint32_t flags = state[word::flags];
+    if ((flags & flag::on) && !(flags & flag::brain_disabled)) {
+      run_entry(state[word::brain_entry], arena::element_value(i));
+      state[word::timer] += 1;
       if (watchdog::stop_requested()) {
         // Stopped: the element is switched off and the rest of the pass gets a fresh bound.
-        state[kFlagsWord] &= ~kOn;
+        state[word::flags] &= ~flag::on;
         g.depth = 0;
         g.stopped[g.stopped_count++] = i;
         watchdog::start();

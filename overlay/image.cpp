@@ -194,14 +194,14 @@ void load_sprite(std::string_view path, int object) {
   // Elements showing the same file share one run list.
   for (int i = 0; i < object; ++i) {
     const uint32_t* q = aspect_object(i);
-    if (q[0] != kTagSprite) continue;
+    if (q[0] != project::kTagSprite) continue;
     const char* source = pool_data<const char>(q[sprite_word::source]);
     if (source && file == source) {
       std::memcpy(o, q, kAspectBytes);
       return;
     }
   }
-  clear_object(o, kTagSprite);
+  clear_object(o, project::kTagSprite);
   PcxImage image;
   read_pcx(file, image);
   const size_t bytes = sprite_run_bytes(image.pixels.data(), image.width, image.height);
@@ -223,7 +223,7 @@ void load_sprite(std::string_view path, int object) {
 void load_frame(std::string_view path, int object) {
   uint32_t* o = aspect_object(object);
   if (!o) return;
-  clear_object(o, kTagFrame);
+  clear_object(o, project::kTagFrame);
   const std::string file = pick_file(path, kDefaultFrame);
   PcxImage image;
   read_pcx(file, image);
@@ -248,7 +248,7 @@ void load_frame(std::string_view path, int object) {
 void load_counter(std::string_view path, int object) {
   uint32_t* o = aspect_object(object);
   if (!o) return;
-  clear_object(o, kTagCounter);
+  clear_object(o, project::kTagCounter);
   std::string file = pick_file(path, kDefaultCounter);
   PcxImage image;
   int starts[kCounterGlyphs] = {}, widths[kCounterGlyphs] = {};
@@ -286,13 +286,13 @@ void load_counter(std::string_view path, int object) {
 void load_background(std::string_view path, int object) {
   uint32_t* o = aspect_object(object);
   if (!o) return;
-  clear_object(o, kTagBackground);
+  clear_object(o, project::kTagBackground);
   if (ends_with_nocase(path, ".g3d")) {
     std::string bytes;
     if (read_file(path, bytes)) {
       std::memcpy(o, bytes.data(), bytes.size() < size_t(kAspectBytes) ? bytes.size()
                                                                          : size_t(kAspectBytes));
-      o[0] = kTagBackground;
+      o[0] = project::kTagBackground;
       return;
     }
     path = {};  // missing: the default picture below
@@ -311,7 +311,7 @@ void load_background(std::string_view path, int object) {
 void load_flat_shape(std::string_view path, int object, bool refuse_auto_translucency) {
   uint32_t* o = aspect_object(object);
   if (!o) return;
-  clear_object(o, kTagFlatShape);
+  clear_object(o, project::kTagFlatShape);
   std::string file = pick_file(path, kDefaultImage);
   PcxImage image;
   read_pcx(file, image);

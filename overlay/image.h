@@ -22,12 +22,6 @@ constexpr uint32_t kRunListEnd = 0x7FFFFFFF;
 constexpr int kFrameWidth = 640, kFrameHeight = 480;
 constexpr int kFrameRedraws = 4;  // redraw counter set by frame_refresh
 
-constexpr uint32_t kTagSprite = project::type_tag(".e3d");
-constexpr uint32_t kTagFrame = project::type_tag(".f3d");
-constexpr uint32_t kTagBackground = project::type_tag(".g3d");
-constexpr uint32_t kTagCounter = project::type_tag(".h3d");
-constexpr uint32_t kTagFlatShape = project::type_tag(".b3d");
-constexpr uint32_t kTagCamera = project::type_tag(".03d");
 
 // Word positions inside the aspect objects.
 namespace sprite_word {

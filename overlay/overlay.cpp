@@ -45,7 +45,7 @@ Rect sprite_clip(const uint32_t* state, int width, int height) {
 // palette indexes starting at first x).
 template <class Visit>
 void walk_sprite(const uint32_t* state, const Rect& clip, Visit visit) {
-  const uint32_t* o = current_aspect(state, kTagSprite);
+  const uint32_t* o = current_aspect(state, project::kTagSprite);
   if (!o) return;
   const uint32_t bytes = o[sprite_word::run_bytes];
   const uint8_t* at = pool_data<const uint8_t>(o[sprite_word::runs], bytes);
@@ -106,7 +106,7 @@ struct CounterView {
 };
 CounterView counter_view(const uint32_t* state) {
   CounterView v;
-  const uint32_t* o = current_aspect(state, kTagCounter);
+  const uint32_t* o = current_aspect(state, project::kTagCounter);
   if (!o) return v;
   const GlyphTable* g = pool_data<const GlyphTable>(o[counter_word::glyph_table]);
   const uint16_t* t = pool_data<const uint16_t>(o[counter_word::screen_table], 512);
@@ -135,7 +135,7 @@ const SpriteClipping& sprite_clipping() { return g_clipping; }
 void draw_frames(platform::Surface& s, int last) {
   if (s.width < kFrameWidth || s.height < kFrameHeight || !s.pixels) return;
   for (int i = 0; i <= clamp_last(last); ++i) {
-    uint32_t* o = current_aspect(arena::state_of(i), kTagFrame);
+    uint32_t* o = current_aspect(arena::state_of(i), project::kTagFrame);
     if (!o || int32_t(o[frame_word::redraw]) <= 0) continue;
     const uint32_t bytes = o[frame_word::encoded_bytes];
     const uint8_t* data = pool_data<const uint8_t>(o[frame_word::encoded], bytes);
@@ -148,7 +148,7 @@ void draw_frames(platform::Surface& s, int last) {
 void frame_refresh(uint32_t element) {
   const uint32_t* state = arena::element_state(element);
   if (!state || !(state[word::flags] & flag::shown)) return;
-  if (uint32_t* o = current_aspect(state, kTagFrame)) o[frame_word::redraw] = kFrameRedraws;
+  if (uint32_t* o = current_aspect(state, project::kTagFrame)) o[frame_word::redraw] = kFrameRedraws;
 }
 
 void frame_refresh_all(int last) {
@@ -156,7 +156,7 @@ void frame_refresh_all(int last) {
 }
 
 void draw_sprite(platform::Surface& s, const uint32_t* state) {
-  const uint32_t* o = current_aspect(state, kTagSprite);
+  const uint32_t* o = current_aspect(state, project::kTagSprite);
   if (!o || !s.pixels) return;
   const uint16_t* table = pool_data<const uint16_t>(o[sprite_word::screen_table], 512);
   if (!table) return;

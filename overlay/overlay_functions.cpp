@@ -22,7 +22,7 @@ int32_t word_of(int32_t elem, int w) {
 }
 
 int32_t sprite_word_of(int32_t elem, int w) {
-  const uint32_t* o = current_aspect(state_of(elem), kTagSprite);
+  const uint32_t* o = current_aspect(state_of(elem), project::kTagSprite);
   return o ? int32_t(o[w]) : 0;
 }
 

@@ -38,8 +38,8 @@ uint32_t g_last_shape_serial = 0;
 // Drops the records of earlier passes.
 void forget_stale_shapes() {
   std::erase_if(g_shape_textures,
-                [](const ShapeTexture& s) { return !object_holds(s.object, kTagShape, s.serial); });
-  if (g_last_shape >= 0 && !object_holds(g_last_shape, kTagShape, g_last_shape_serial)) g_last_shape = -1;
+                [](const ShapeTexture& s) { return !object_holds(s.object, project::kTagShape, s.serial); });
+  if (g_last_shape >= 0 && !object_holds(g_last_shape, project::kTagShape, g_last_shape_serial)) g_last_shape = -1;
 }
 
 bool read_file_bytes(const std::string& path, std::string& out) {
@@ -199,7 +199,7 @@ bool load_shape(const std::string& path, int object, int element) {
   uint32_t* o = project::object(object);
   std::memset(o, 0, project::kObjectBytes);
   for (int i = 0; i < 16; ++i) o[i] = uint32_t(d.header[i]);
-  o[0] = kTagShape;
+  o[0] = project::kTagShape;
   o[shape_word::face_count] = uint32_t(d.faces.size());
   o[shape_word::faces] = store_vector(d.faces);
   o[shape_word::vertex_count] = uint32_t(d.vertices.size() / 3);
@@ -245,8 +245,8 @@ void set_visual_faces(VisualFaces faces) { g_visual_faces = faces; }
 const ShapeFace* model_faces(const uint32_t* object, int& count) {
   count = 0;
   if (!object) return nullptr;
-  if (object[0] == kTagVisual) return g_visual_faces ? g_visual_faces(object, count) : nullptr;
-  if (object[0] != kTagShape) return nullptr;
+  if (object[0] == project::kTagVisual) return g_visual_faces ? g_visual_faces(object, count) : nullptr;
+  if (object[0] != project::kTagShape) return nullptr;
   const uint32_t n = object[shape_word::face_count];
   if (n == 0 || n > (1u << 26)) return nullptr;
   const uint8_t* p = pool_at(object[shape_word::faces], size_t(n) * sizeof(ShapeFace));
@@ -258,7 +258,7 @@ const ShapeFace* model_faces(const uint32_t* object, int& count) {
 // ---- Cameras ------------------------------------------------------------------------------------
 
 int32_t* camera_record(const uint32_t* object) {
-  if (!object || object[0] != kTagCamera) return nullptr;
+  if (!object || object[0] != project::kTagCamera) return nullptr;
   return reinterpret_cast<int32_t*>(const_cast<uint8_t*>(
       pool_at(object[camera_word::record], kCameraRecordWords * 4)));
 }
@@ -304,7 +304,7 @@ bool load_camera(const std::string& path, int object, int element) {
 
   uint32_t* o = project::object(object);
   std::memset(o, 0, project::kObjectBytes);
-  o[0] = kTagCamera;
+  o[0] = project::kTagCamera;
   o[camera_word::element] = uint32_t(element);
   o[kSerialWord] = serial;
   auto* record = reinterpret_cast<int32_t*>(pool_bytes(kCameraRecordWords * 4));
@@ -327,7 +327,7 @@ bool load_light(const std::string&, int object, int element) {
   if (!valid_object(object)) return false;
   uint32_t* o = project::object(object);
   std::memset(o, 0, project::kObjectBytes);
-  o[0] = kTagLight;
+  o[0] = project::kTagLight;
   o[light_word::element] = uint32_t(element);
   o[kSerialWord] = next_load_serial();
   if (element < 0 || element > project::elements().last) return true;

@@ -14,12 +14,6 @@
 
 namespace scene {
 
-constexpr uint32_t kTagCamera = project::type_tag(".03d");
-constexpr uint32_t kTagShape = project::type_tag(".a3d");
-constexpr uint32_t kTagFlat = project::type_tag(".b3d");
-constexpr uint32_t kTagBackground = project::type_tag(".g3d");
-constexpr uint32_t kTagLight = project::type_tag(".l3d");
-constexpr uint32_t kTagVisual = project::type_tag(".v3d");
 
 // Word 15 of the objects made here holds the serial number of the load that made them; the
 // aspect pass zeroes every object first, so a loader can tell its own records of this pass

@@ -154,12 +154,8 @@ std::string_view type_extension(int type) {
 }
 
 int aspect_kind(uint32_t tag) {
-  static constexpr uint32_t kTags[] = {
-      type_tag(".03d"), type_tag(".a3d"), type_tag(".b3d"), type_tag(".e3d"),
-      type_tag(".f3d"), type_tag(".g3d"), type_tag(".h3d"), type_tag(".i3d"),
-      type_tag(".l3d"), type_tag(".v3d"), type_tag(".m3d")};
-  for (int k = 0; k < int(sizeof(kTags) / sizeof(kTags[0])); ++k)
-    if (kTags[k] == tag) return k;
+  for (int k = 0; k < int(sizeof(kAspectTags) / sizeof(kAspectTags[0])); ++k)
+    if (kAspectTags[k] == tag) return k;
   return -1;
 }
 

@@ -53,6 +53,22 @@ constexpr uint32_t type_tag(const char (&ext)[5]) {
   return uint32_t(uint8_t(ext[3])) | uint32_t(uint8_t(ext[2])) << 8 |
          uint32_t(uint8_t(ext[1])) << 16 | uint32_t(uint8_t(ext[0])) << 24;
 }
+// The type tags, one per aspect extension, in the order of the kinds `aspect_kind` reports.
+constexpr uint32_t kTagCamera = type_tag(".03d");
+constexpr uint32_t kTagShape = type_tag(".a3d");
+constexpr uint32_t kTagFlatShape = type_tag(".b3d");
+constexpr uint32_t kTagSprite = type_tag(".e3d");
+constexpr uint32_t kTagFrame = type_tag(".f3d");
+constexpr uint32_t kTagBackground = type_tag(".g3d");
+constexpr uint32_t kTagCounter = type_tag(".h3d");
+constexpr uint32_t kTagTrack = type_tag(".i3d");
+constexpr uint32_t kTagLight = type_tag(".l3d");
+constexpr uint32_t kTagVisual = type_tag(".v3d");
+constexpr uint32_t kTagMap = type_tag(".m3d");
+inline constexpr uint32_t kAspectTags[] = {kTagCamera, kTagShape,  kTagFlatShape, kTagSprite,
+                                           kTagFrame,  kTagBackground, kTagCounter, kTagTrack,
+                                           kTagLight,  kTagVisual, kTagMap};
+
 // Extension of the aspect objects each type makes (".03d" for cameras ...); "" for type 4 and
 // unknown types.
 std::string_view type_extension(int type);

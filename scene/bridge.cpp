@@ -181,7 +181,7 @@ void build_visuals(uint32_t q) {
   std::vector<std::vector<int>> sharers(static_cast<size_t>(count));
   for (int n = 0; n < count; ++n) {
     const uint32_t* o = project::object(n);
-    if (o[0] != kTagVisual) continue;
+    if (o[0] != project::kTagVisual) continue;
     const uint32_t src = o[visual_word::source];
     if (src != uint32_t(n) && src < uint32_t(count)) sharers[src].push_back(n);
   }
@@ -197,7 +197,7 @@ void build_visuals(uint32_t q) {
   VisualFile file;
   for (int n = 0; n < count; ++n) {
     const uint32_t* o = project::object(n);
-    if (o[0] != kTagVisual || o[visual_word::source] != uint32_t(n)) continue;
+    if (o[0] != project::kTagVisual || o[visual_word::source] != uint32_t(n)) continue;
     const std::string name = pool_string(o[visual_word::file]);
     if (!have_file || name != file_name) {
       have_file = true;
@@ -403,7 +403,7 @@ void find_active_camera() {
   for (int i = 0; i <= project::elements().last; ++i) {
     const uint32_t* st = arena::state_of(i);
     const uint32_t* o = current_object(st);
-    if ((st[word::flags] & flag::on) && o && o[0] == kTagCamera) {
+    if ((st[word::flags] & flag::on) && o && o[0] == project::kTagCamera) {
       g_state.active_camera = i;
       return;
     }
@@ -459,15 +459,15 @@ void build_scene() {
   s.has_visual_box = {};
   const int count = project::object_count();
   for (int n = 0; n < count; ++n)
-    if (project::object(n)[0] == kTagShape) build_shape(n, q);
+    if (project::object(n)[0] == project::kTagShape) build_shape(n, q);
   build_visuals(q);
   for (int n = 0; n < count; ++n)
-    if (project::object(n)[0] == kTagFlat) build_flat(n);
+    if (project::object(n)[0] == project::kTagFlatShape) build_flat(n);
   LightType previous = LightType::ambient;
   for (int n = 0; n < count; ++n)
-    if (project::object(n)[0] == kTagLight) build_light(n, previous);
+    if (project::object(n)[0] == project::kTagLight) build_light(n, previous);
   for (int n = 0; n < count; ++n)
-    if (project::object(n)[0] == kTagCamera) build_camera(n);
+    if (project::object(n)[0] == project::kTagCamera) build_camera(n);
   std::sort(s.framed.begin(), s.framed.end());
   sort_frame_owners();
 
@@ -529,7 +529,7 @@ Viewport* object_viewport(int n) { return n >= 0 && n < project::kObjects ? g_st
 Viewport* camera_viewport(uint32_t element) {
   const uint32_t* st = arena::element_state(element);
   const uint32_t* o = current_object(st);
-  if (!o || o[0] != kTagCamera) return nullptr;
+  if (!o || o[0] != project::kTagCamera) return nullptr;
   return object_viewport(current_object_number(st));
 }
 

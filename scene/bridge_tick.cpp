@@ -122,11 +122,11 @@ void update_scene() {
     const uint32_t* st = arena::state_of(i);
     const uint32_t* o = current_object(st);
     if (!o || !on_and_shown(st)) continue;
-    if (o[0] == kTagBackground) {
+    if (o[0] == project::kTagBackground) {
       const uint16_t pixel = overlay::builtin_screen_table()[o[overlay::background_word::colour] & 255];
       fill(back, int32_t(st[word::clip_x1]), int32_t(st[word::clip_y1]), int32_t(st[word::clip_x2]),
            int32_t(st[word::clip_y2]), pixel);
-    } else if (o[0] == kTagCamera && !s.hood) {
+    } else if (o[0] == project::kTagCamera && !s.hood) {
       if (const int32_t* r = camera_record(o))
         fill(back, r[camera_field::left], r[camera_field::top], int64_t(r[camera_field::left]) + r[camera_field::width] - 1,
              int64_t(r[camera_field::top]) + r[camera_field::height] - 1, background);
@@ -145,13 +145,13 @@ void update_scene() {
     if (n < 0 || !s.frame[size_t(n)]) continue;
     Frame& f = *s.frame[size_t(n)];
     const uint32_t tag = project::object(n)[0];
-    if (tag == kTagFlat) {
+    if (tag == project::kTagFlatShape) {
       if (s.decal[size_t(n)])
         s.decal[size_t(n)]->set_decal_size(float(int32_t(st[word::scale_x])) / 1000.0f,
                                            float(int32_t(st[word::scale_y])) / 1000.0f);
-    } else if (tag == kTagVisual || tag == kTagShape || tag == kTagLight || tag == kTagCamera) {
+    } else if (tag == project::kTagVisual || tag == project::kTagShape || tag == project::kTagLight || tag == project::kTagCamera) {
       const bool unit = st[word::scale_x] == 1000 && st[word::scale_y] == 1000 && st[word::scale_z] == 1000;
-      orient(f, st, tag == kTagVisual && !unit);
+      orient(f, st, tag == project::kTagVisual && !unit);
     } else {
       continue;
     }
@@ -175,7 +175,7 @@ void render_tick(bool present) {
       const uint32_t* st = arena::state_of(i);
       if (!on_and_shown(st)) continue;
       const int n = current_object_number(st);
-      if (n < 0 || project::object(n)[0] != kTagCamera || !s.viewport[size_t(n)]) continue;
+      if (n < 0 || project::object(n)[0] != project::kTagCamera || !s.viewport[size_t(n)]) continue;
       Viewport& vp = *s.viewport[size_t(n)];
       vp.clear(Viewport::kClearDepth);
       if (s.hood) {
@@ -206,7 +206,7 @@ int32_t picked_element() {
     const uint32_t* st = arena::state_of(i);
     if (!on_and_shown(st)) continue;
     const int n = current_object_number(st);
-    if (n < 0 || project::object(n)[0] != kTagCamera || !s.viewport[size_t(n)]) continue;
+    if (n < 0 || project::object(n)[0] != project::kTagCamera || !s.viewport[size_t(n)]) continue;
     const Viewport& vp = *s.viewport[size_t(n)];
     Frame& camera = *s.frame[size_t(n)];
     const Vec3 origin = camera.position(s.main.get());

@@ -33,11 +33,11 @@ uint32_t* shown_object(int32_t elem, uint32_t tag, int& n) {
 
 Light* light_of(int32_t elem) {
   int n;
-  return shown_object(elem, kTagLight, n) ? state().light[size_t(n)].get() : nullptr;
+  return shown_object(elem, project::kTagLight, n) ? state().light[size_t(n)].get() : nullptr;
 }
 
 Frame* visual_frame(int32_t elem, int& n) {
-  return shown_object(elem, kTagVisual, n) ? state().frame[size_t(n)].get() : nullptr;
+  return shown_object(elem, project::kTagVisual, n) ? state().frame[size_t(n)].get() : nullptr;
 }
 
 float unit(int32_t v) { return float(v) / 255.0f; }
@@ -144,13 +144,13 @@ int32_t clip_distance() { return int32_t(uint32_t(project::current_project().vie
 
 int32_t camera_fov(int32_t elem) {
   int n;
-  const int32_t* r = camera_record(shown_object(elem, kTagCamera, n));
+  const int32_t* r = camera_record(shown_object(elem, project::kTagCamera, n));
   return r ? r[camera_field::fov] : 0;
 }
 
 int32_t background_color(int32_t elem) {
   int n;
-  const uint32_t* o = shown_object(elem, kTagBackground, n);
+  const uint32_t* o = shown_object(elem, project::kTagBackground, n);
   return o ? int32_t(o[overlay::background_word::colour]) : 0;
 }
 
@@ -213,7 +213,7 @@ int32_t last_animation_frame(int32_t elem) {
 
 void scale_set(int32_t elem, int32_t x, int32_t y, int32_t z) {
   int n;
-  if (!shown_object(elem, kTagVisual, n)) return;
+  if (!shown_object(elem, project::kTagVisual, n)) return;
   uint32_t* st = element(elem);
   st[word::scale_x] = uint32_t(x);
   st[word::scale_y] = uint32_t(y);
@@ -229,7 +229,7 @@ void scale_set(int32_t elem, int32_t x, int32_t y, int32_t z) {
 
 void flat_scale_set(int32_t elem, int32_t w, int32_t h) {
   int n;
-  if (!shown_object(elem, kTagFlat, n)) return;
+  if (!shown_object(elem, project::kTagFlatShape, n)) return;
   uint32_t* st = element(elem);
   st[word::scale_x] = uint32_t(w);
   st[word::scale_y] = uint32_t(h);

@@ -391,7 +391,7 @@ int load_visual(const std::string& path, int object, int element) {
   if (object < 0 || object >= project::kObjects) return 0;
   const uint32_t serial = next_load_serial();
   // Forget the files of an earlier pass (the aspect pass zeroed their objects).
-  std::erase_if(g_loaded, [](const Loaded& l) { return !object_holds(l.object, kTagVisual, l.serial); });
+  std::erase_if(g_loaded, [](const Loaded& l) { return !object_holds(l.object, project::kTagVisual, l.serial); });
   if (g_loaded.empty()) clear_model_cache();
 
   const int room = project::kObjects - object;
@@ -430,7 +430,7 @@ int load_visual(const std::string& path, int object, int element) {
     const int n = object + k;
     uint32_t* o = project::object(n);
     std::memset(o, 0, project::kObjectBytes);
-    o[0] = kTagVisual;
+    o[0] = project::kTagVisual;
     o[visual_word::frame] = uint32_t(k + 1);
     o[visual_word::file] = name;
     o[visual_word::source] = uint32_t(n);
@@ -465,13 +465,13 @@ int load_visual(const std::string& path, int object, int element) {
 
 const ShapeFace* visual_faces(const uint32_t* object, int& count) {
   count = 0;
-  if (!object || object[0] != kTagVisual) return nullptr;
+  if (!object || object[0] != project::kTagVisual) return nullptr;
   const int n = project::object_number(arena::address32(object));
   if (n < 0) return nullptr;
   int src = int(object[visual_word::source]);
   if (src < 0 || src >= project::kObjects) return nullptr;
   const FaceList& list = g_face_lists[src];
-  if (list.serial == 0 || !object_holds(src, kTagVisual, list.serial)) return nullptr;
+  if (list.serial == 0 || !object_holds(src, project::kTagVisual, list.serial)) return nullptr;
   count = int(list.faces.size());
   return count ? list.faces.data() : nullptr;
 }

@@ -53,7 +53,6 @@ void flat_view_point(int mode, const int32_t position[3], const int32_t centre[3
 }
 
 void draw_flat_view(int mode, int32_t zoom) {
-  using project::type_tag;
   overlay::canvas_clear();
   const project::ElementList& list = project::elements();
   const int current = std::clamp(list.current, 0, std::max(list.last, 0));
@@ -69,12 +68,12 @@ void draw_flat_view(int mode, int32_t zoom) {
     int x, y;
     flat_view_point(mode, pos, centre, zoom, x, y);
     const uint32_t tag = tag_of(st);
-    if (tag == type_tag(".03d") || tag == type_tag(".b3d") || tag == type_tag(".i3d") ||
-        tag == type_tag(".l3d")) {
+    if (tag == project::kTagCamera || tag == project::kTagFlatShape || tag == project::kTagTrack ||
+        tag == project::kTagLight) {
       const int c = colour == 131 ? 218 : colour;
       overlay::draw_line(x - 8, y, x + 7, y, c);
       overlay::draw_line(x, y - 8, x, y + 7, c);
-    } else if (tag == type_tag(".a3d") || tag == type_tag(".v3d")) {
+    } else if (tag == project::kTagShape || tag == project::kTagVisual) {
       if (g_model_edges) {
         EdgeContext ctx{mode, centre, zoom, colour};
         g_model_edges(i, draw_edge, &ctx);

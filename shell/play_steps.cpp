@@ -89,7 +89,7 @@ void refresh_frames() {
     uint32_t* st = arena::state_of(i);
     if (core::to_int(project::line_field(i, project::field::type)) == project::kFrame &&
         (st[project::word::flags] & project::flag::on))
-      if (uint32_t* o = overlay::current_aspect(st, overlay::kTagFrame)) o[overlay::frame_word::redraw] = 2;
+      if (uint32_t* o = overlay::current_aspect(st, project::kTagFrame)) o[overlay::frame_word::redraw] = 2;
   }
 }
 

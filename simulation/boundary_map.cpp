@@ -105,7 +105,7 @@ bool MapView::triangle(int32_t offset, MapTriangle& out) const {
 }
 
 MapView map_view(const uint32_t* object) {
-  if (!object || object[map_word::tag] != kTagMap) return {};
+  if (!object || object[map_word::tag] != project::kTagMap) return {};
   const uint8_t* pool = arena::block(arena::Block::project_pool);
   const size_t pool_bytes = arena::block_size(arena::Block::project_pool);
   const uint8_t* block = static_cast<const uint8_t*>(arena::pointer(object[map_word::triangles]));

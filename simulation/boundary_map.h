@@ -23,7 +23,6 @@
 
 namespace sim {
 
-constexpr uint32_t kTagMap = project::type_tag(".m3d");
 constexpr int kMapHeaderBytes = 64;
 constexpr int kMapSide = 128;
 constexpr int kMapCells = kMapSide * kMapSide;

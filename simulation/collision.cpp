@@ -29,10 +29,6 @@ bool g_overflow_reported = false;
 int32_t g_factor = 250;
 int32_t g_base[arena::kElementCount][8] = {};
 
-constexpr uint32_t kTagFlat = project::type_tag(".b3d");
-constexpr uint32_t kTagCamera = project::type_tag(".03d");
-constexpr uint32_t kTagCounter = project::type_tag(".h3d");
-constexpr uint32_t kTagVisual = project::type_tag(".v3d");
 
 // Pair entries hold element values; the table lives in the project data pool, which the next
 // aspect pass reuses, so its count (kept here) bounds every walk over it.
@@ -282,7 +278,7 @@ void collision_map_set(uint32_t e1, uint32_t e2, int32_t k) {
   if (i < 0 || j < 0 || k < 0 || k > 11) return;
   for (int n : {i, j}) {
     const uint32_t tag = aspect_tag(arena::state_of(n));
-    if (tag != kTagVisual && tag != scene::kTagShape && tag != kTagFlat && tag != kTagCamera) return;
+    if (tag != project::kTagVisual && tag != project::kTagShape && tag != project::kTagFlatShape && tag != project::kTagCamera) return;
   }
   project::collision_map()[std::min(i, j) * project::kMapSide + std::max(i, j)] = uint8_t(k);
   rebuild_pair_table();
@@ -375,7 +371,7 @@ void set_aspect_boxes() {
     if (n < 0) continue;
     const uint32_t* o = project::object(n);
     int32_t box[6];
-    if (o[0] == scene::kTagShape) {
+    if (o[0] == project::kTagShape) {
       int count = 0;
       const scene::ShapeFace* f = scene::model_faces(o, count);
       if (!f || count == 0) continue;
@@ -386,10 +382,10 @@ void set_aspect_boxes() {
             box[a] = std::max(box[a], f[k].v[c][a]);
             box[a + 3] = std::min(box[a + 3], f[k].v[c][a]);
           }
-    } else if (o[0] == kTagFlat) {
+    } else if (o[0] == project::kTagFlatShape) {
       const int32_t flat[6] = {1000, 1000, 1, -1000, -1000, -1};
       std::memcpy(box, flat, sizeof box);
-    } else if (o[0] == kTagCamera) {
+    } else if (o[0] == project::kTagCamera) {
       const int32_t camera[6] = {250, 250, 250, -250, -250, -250};
       std::memcpy(box, camera, sizeof box);
     } else {
@@ -425,7 +421,7 @@ void build_pair_table() {
 void keep_base_boxes() {
   for (int i = 0; i <= last_index(); ++i) {
     uint32_t* s = arena::state_of(i);
-    if (aspect_tag(s) == kTagCounter) continue;
+    if (aspect_tag(s) == project::kTagCounter) continue;
     for (int a = 0; a < 6; ++a) g_base[i][a] = at(s, w::box_max_x + a);
     g_base[i][6] = at(s, w::radius);
     g_base[i][7] = at(s, w::radius_max);

@@ -108,7 +108,7 @@ bool build_grid(int element) {
   const int n = project::object_number(st[w::current_aspect]);
   if (n < 0) return false;
   const uint32_t* o = project::object(n);
-  if (o[0] != scene::kTagShape) return false;
+  if (o[0] != project::kTagShape) return false;
   int faces = 0;
   const scene::ShapeFace* f = scene::model_faces(o, faces);
   if (!f || faces <= 0) return false;
@@ -157,13 +157,13 @@ void build_ground_grids() {
     const int n = project::object_number(arena::state_of(i)[w::current_aspect]);
     if (n < 0) continue;
     const uint32_t* o = project::object(n);
-    if (o[0] == scene::kTagShape && (o[scene::shape_word::shape_flags] & scene::kGroundShape)) g_ground = i;
+    if (o[0] == project::kTagShape && (o[scene::shape_word::shape_flags] & scene::kGroundShape)) g_ground = i;
   }
   for (int i = 0; i <= last; ++i) {
     const int n = project::object_number(arena::state_of(i)[w::current_aspect]);
     if (n < 0) continue;
     const uint32_t* o = project::object(n);
-    if (o[0] == scene::kTagShape && (o[scene::shape_word::shape_flags] & scene::kGroundShape)) build_grid(i);
+    if (o[0] == project::kTagShape && (o[scene::shape_word::shape_flags] & scene::kGroundShape)) build_grid(i);
   }
 }
 
@@ -172,7 +172,7 @@ void choose_boundary() {
   g_have_last = false;
   for (int i = 0; i <= project::elements().last; ++i) {
     const int n = project::object_number(arena::state_of(i)[w::current_aspect]);
-    if (n >= 0 && project::object(n)[0] == kTagMap) g_boundary = i;
+    if (n >= 0 && project::object(n)[0] == project::kTagMap) g_boundary = i;
   }
 }
 

@@ -36,7 +36,7 @@ Track track_of(const uint32_t* t) {
   const int n = project::object_number(t[w::current_aspect]);
   if (n < 0) return {};
   const uint32_t* o = project::object(n);
-  if (o[track_word::tag] != kTagTrack) return {};
+  if (o[track_word::tag] != project::kTagTrack) return {};
   const uint32_t pool = arena::address32(arena::block(arena::Block::project_pool));
   const uint32_t pool_end = pool + uint32_t(arena::block_size(arena::Block::project_pool));
   const uint32_t start = o[track_word::start], end = o[track_word::end];
@@ -101,7 +101,7 @@ void track_record(uint32_t e) {
 bool load_track_bytes(const uint8_t* data, size_t size, int object) {
   uint32_t* o = project::object(object);
   std::memset(o, 0, project::kObjectBytes);
-  o[track_word::tag] = kTagTrack;
+  o[track_word::tag] = project::kTagTrack;
   static const TrackRecord kZero{};
   size_t records = size / kTrackRecordBytes;
   if (records == 0) {

@@ -11,7 +11,6 @@
 
 namespace sim {
 
-constexpr uint32_t kTagTrack = project::type_tag(".i3d");
 constexpr int kTrackRecordBytes = 24;
 inline constexpr const char* kDefaultTrack = "tracks/default_.i3d";  // under the base folder
 inline constexpr const char* kRecordedTrack = "data/currtrck.i3d";    // under the base folder

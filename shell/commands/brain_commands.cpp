@@ -142,7 +142,7 @@ int cmd_brain_run(shell::CommandContext& ctx) {
   const uint32_t* s = arena::state_of(0);
   // Values as the brain's author writes them: an element parameter as its element's index.
   for (size_t k = 0; k < decls.size() && k < 127; ++k) {
-    const uint32_t v = s[(1020 - 4 * k) / 4];
+    const uint32_t v = s[project::variable_byte(int(k)) / 4];
     const int index = decls[k].kind == 1 ? arena::element_index(v) : -1;
     if (index >= 0) std::printf("%s=%d\n", decls[k].name.c_str(), index);
     else std::printf("%s=%d\n", decls[k].name.c_str(), int32_t(v));

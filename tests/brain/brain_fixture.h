@@ -124,7 +124,7 @@ inline std::map<std::string, int32_t> variables(const std::string& path, int ele
   std::map<std::string, int32_t> out;
   const auto decls = brain::declared_variables(bytes);
   const uint32_t* s = arena::state_of(element);
-  for (size_t k = 0; k < decls.size(); ++k) out[decls[k].name] = int32_t(s[(1020 - 4 * k) / 4]);
+  for (size_t k = 0; k < decls.size(); ++k) out[decls[k].name] = int32_t(s[project::variable_byte(int(k)) / 4]);
   return out;
 }
 

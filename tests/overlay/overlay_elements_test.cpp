@@ -333,7 +333,7 @@ TEST_F(OverlayElements, BackgroundColourAndRecord) {
   Bytes px(6, 50);
   load_background(pcx("b.pcx", 3, 2, px), 0);
   const uint32_t* o = aspect_object(0);
-  EXPECT_EQ(o[0], kTagBackground);
+  EXPECT_EQ(o[0], project::kTagBackground);
   EXPECT_EQ(o[background_word::width], 3u);
   EXPECT_EQ(o[background_word::height], 2u);
   EXPECT_EQ(o[background_word::colour], uint32_t(nearest_entry(50, 205, 100)));
@@ -343,7 +343,7 @@ TEST_F(OverlayElements, BackgroundColourAndRecord) {
   std::fwrite(record, 1, sizeof record, f);
   std::fclose(f);
   load_background(g3d, 1);
-  EXPECT_EQ(aspect_object(1)[0], kTagBackground);
+  EXPECT_EQ(aspect_object(1)[0], project::kTagBackground);
   EXPECT_EQ(aspect_object(1)[3], 77u);
 }
 
@@ -352,7 +352,7 @@ TEST_F(OverlayElements, FlatShapeImagesNeedPowerOfTwoSides) {
   px[1] = 0;
   load_flat_shape(pcx("p.pcx", 4, 2, px), 0, false);
   const uint32_t* o = aspect_object(0);
-  EXPECT_EQ(o[0], kTagFlatShape);
+  EXPECT_EQ(o[0], project::kTagFlatShape);
   EXPECT_EQ(o[flat_word::width], 4u);
   const uint32_t* argb = pool_data<const uint32_t>(o[flat_word::argb], 32);
   ASSERT_NE(argb, nullptr);

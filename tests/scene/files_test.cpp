@@ -225,7 +225,7 @@ TEST_F(SceneShapeLoad, BadTagLoadsTheDefaultShape) {
     int count = 0;
     EXPECT_NE(model_faces(project::object(n), count), nullptr);
     EXPECT_EQ(count, 6);  // the default crate
-    EXPECT_EQ(project::object(n)[0], kTagShape);
+    EXPECT_EQ(project::object(n)[0], project::kTagShape);
   }
 }
 

@@ -63,7 +63,7 @@ TEST_F(SceneGolden, FlatShapeBeforeAShape) {
                         {field::scale_y, "1.5"}, {field::options, "5"}});
   add_lights();
   prepare();
-  EXPECT_EQ(project::object(object_of(flat))[0], kTagFlat);
+  EXPECT_EQ(project::object(object_of(flat))[0], project::kTagFlatShape);
   draw();
   expect_golden("scene_flat");
 }
