@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files.h"
+
 namespace scene {
 
 uint32_t Image::raw(int x, int y) const {
@@ -44,6 +46,7 @@ Image Image::make(int width, int height, int depth) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_size) {
+  // Through the file layer, so a name written in another case ("RED_.BMP") finds its file.
   out.clear();
   std::string bytes;
   if (!core::read_whole(path, bytes, int64_t(std::min<size_t>(max_size, size_t(core::kMaxWholeFile)))))

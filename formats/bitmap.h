@@ -37,7 +37,8 @@ bool decode_ppm(const uint8_t* data, size_t size, Image& out, std::string* error
 // Reads a BMP or PPM file, chosen by its first bytes.
 bool load_image(const std::string& path, Image& out, std::string* error);
 
-// Whole file into memory; false when it cannot be read or exceeds max_size bytes.
+// Whole file into memory through the file layer (with its case rule); false when it cannot be
+// read or exceeds max_size bytes.
 bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_size = 256u << 20);
 
 }  // namespace scene

@@ -471,10 +471,7 @@ void build_scene() {
   std::sort(s.framed.begin(), s.framed.end());
   sort_frame_owners();
 
-  // 7. Sound objects.
-  if (s.sound.build) s.sound.build();
-
-  // 8. The pose animation and the spline animations, each with its own frame.
+  // 7. The pose animation and the spline animations, each with its own frame.
   s.pose = Animation::create();
   for (int i = 0; i < kSplineAnimations; ++i) {
     s.spline_frame[size_t(i)] = Frame::create(s.main.get());
@@ -492,7 +489,6 @@ void release_scene() {
     s.spline_frame[size_t(i)].reset();
   }
   s.pose.reset();
-  if (s.built && s.sound.release) s.sound.release();
   for (auto* table : {&s.viewport}) std::fill(table->begin(), table->end(), nullptr);
   std::fill(s.light.begin(), s.light.end(), nullptr);
   std::fill(s.decal.begin(), s.decal.end(), nullptr);
@@ -533,7 +529,6 @@ Viewport* camera_viewport(uint32_t element) {
   return object_viewport(current_object_number(st));
 }
 
-void set_sound_hooks(const SoundHooks& hooks) { g_state.sound = hooks; }
 
 void install() {
   project::set_aspect_loader(project::kCamera, load_camera);

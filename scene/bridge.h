@@ -49,15 +49,6 @@ Viewport* object_viewport(int n);
 // The camera viewport of an element that shows a camera.
 Viewport* camera_viewport(uint32_t element);
 
-// Sound objects follow the scene: set up at the build, placed after each update, released with
-// the scene. The sound subsystem installs what it needs (each may stay null).
-struct SoundHooks {
-  void (*build)() = nullptr;
-  void (*positions)() = nullptr;
-  void (*release)() = nullptr;
-};
-void set_sound_hooks(const SoundHooks& hooks);
-
 // Quality word bits read by the scene.
 namespace quality {
 constexpr uint32_t normal_display = 1u << 2;  // clear: test mode

@@ -44,7 +44,6 @@ struct SceneState {
   std::array<bool, 256> has_visual_box{};
 
   int active_camera = -1;
-  SoundHooks sound;
   PickList picks;  // reused by picking
 };
 SceneState& state();

@@ -158,9 +158,6 @@ void update_scene() {
     f.set_position(s.main.get(), position_of(st));
     f.set_traversal_options(kTraversalDraw | kTraversalPick);
   }
-
-  // 5. Sound positions follow.
-  if (s.sound.positions) s.sound.positions();
 }
 
 void render_tick(bool present) {

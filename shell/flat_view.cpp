@@ -4,14 +4,14 @@
 #include <cstdint>
 
 #include "core/arena.h"
+#include "core/geometry.h"
 #include "overlay/canvas.h"
+#include "project/aspect3d.h"
 #include "project/element.h"
 #include "project/objects.h"
 
 namespace shell {
 namespace {
-
-ModelEdges g_model_edges = nullptr;
 
 // Axes (horizontal, vertical) of the position for each view mode.
 constexpr int kAxes[4][2] = {{0, 2}, {0, 2}, {0, 1}, {2, 1}};
@@ -27,12 +27,11 @@ struct EdgeContext {
   int colour;
 };
 
-void draw_edge(const int32_t a[3], const int32_t b[3], void* p) {
-  const auto* c = static_cast<const EdgeContext*>(p);
+void draw_edge(const EdgeContext& c, const int32_t a[3], const int32_t b[3]) {
   int ax, ay, bx, by;
-  flat_view_point(c->mode, a, c->centre, c->zoom, ax, ay);
-  flat_view_point(c->mode, b, c->centre, c->zoom, bx, by);
-  overlay::draw_line(ax, ay, bx, by, c->colour);
+  flat_view_point(c.mode, a, c.centre, c.zoom, ax, ay);
+  flat_view_point(c.mode, b, c.centre, c.zoom, bx, by);
+  overlay::draw_line(ax, ay, bx, by, c.colour);
 }
 
 uint32_t tag_of(const uint32_t* state) {
@@ -40,9 +39,39 @@ uint32_t tag_of(const uint32_t* state) {
   return n < 0 ? 0 : project::object(n)[0];
 }
 
-}  // namespace
+// A model corner in world position units: scaled by the element's scale words (1/1000), turned
+// by its rotation, placed at its position.
+void place_corner(const uint32_t* st, const int32_t v[3], int32_t out[3]) {
+  namespace w = project::word;
+  sim::Vec3 c{int32_t(int64_t(v[0]) * int32_t(st[w::scale_x]) / 1000),
+              int32_t(int64_t(v[1]) * int32_t(st[w::scale_y]) / 1000),
+              int32_t(int64_t(v[2]) * int32_t(st[w::scale_z]) / 1000)};
+  c = sim::local_to_world(c, sim::normalise(int32_t(st[w::rotation_x])),
+                          sim::normalise(int32_t(st[w::rotation_y])),
+                          sim::normalise(int32_t(st[w::rotation_z])));
+  const int32_t local[3] = {c.x, c.y, c.z};
+  for (int a = 0; a < 3; ++a)
+    out[a] = sim::wrap_add(int32_t(st[w::position_x + a]), sim::wrap_shl(local[a], sim::kCoarseShift));
+}
 
-void set_model_edges(ModelEdges fn) { g_model_edges = fn; }
+// The outline of the element's current model: every edge of every face (a quad's corners go
+// round as 0, 1, 3, 2).
+void draw_model_edges(const uint32_t* st, const EdgeContext& ctx) {
+  const int n = project::object_number(st[project::word::current_aspect]);
+  if (n < 0) return;
+  int count = 0;
+  const scene::ShapeFace* faces = scene::model_faces(project::object(n), count);
+  static constexpr int kQuadRound[4] = {0, 1, 3, 2};
+  for (int f = 0; f < count; ++f) {
+    const bool quad = faces[f].flags & scene::face_flag::quad;
+    const int corners = quad ? 4 : 3;
+    int32_t p[4][3];
+    for (int k = 0; k < corners; ++k) place_corner(st, faces[f].v[quad ? kQuadRound[k] : k], p[k]);
+    for (int k = 0; k < corners; ++k) draw_edge(ctx, p[k], p[(k + 1) % corners]);
+  }
+}
+
+}  // namespace
 
 void flat_view_point(int mode, const int32_t position[3], const int32_t centre[3], int32_t zoom,
                      int& x, int& y) {
@@ -74,10 +103,7 @@ void draw_flat_view(int mode, int32_t zoom) {
       overlay::draw_line(x - 8, y, x + 7, y, c);
       overlay::draw_line(x, y - 8, x, y + 7, c);
     } else if (tag == project::kTagShape || tag == project::kTagVisual) {
-      if (g_model_edges) {
-        EdgeContext ctx{mode, centre, zoom, colour};
-        g_model_edges(i, draw_edge, &ctx);
-      }
+      draw_model_edges(st, EdgeContext{mode, centre, zoom, colour});
       overlay::draw_line(x - 4, y - 4, x + 4, y + 4, 32);
       overlay::draw_line(x - 4, y + 4, x + 4, y - 4, 32);
     }

@@ -1,6 +1,6 @@
 // The flat views of the run loop (view modes 1 top, 2 back, 3 right): every element that is on,
-// as a cross or as the outline of its model's faces, drawn on the canvas around the current
-// element at the view zoom.
+// as a cross, shapes and visuals also as the outline of their model's faces (scaled, turned and
+// placed by the element), drawn on the canvas around the current element at the view zoom.
 #pragma once
 #include <cstdint>
 
@@ -10,12 +10,6 @@ namespace shell {
 // (saturated to 32 bits), >> 14; horizontal added to 320, vertical subtracted from 240.
 void flat_view_point(int mode, const int32_t position[3], const int32_t centre[3], int32_t zoom,
                      int& x, int& y);
-
-// Model outlines: the scene bridge calls edge(a, b, ctx) for every face edge of element i's
-// current model, in world position units (placed and turned by the element).
-using EdgeSink = void (*)(const int32_t a[3], const int32_t b[3], void* ctx);
-using ModelEdges = void (*)(int element, EdgeSink edge, void* ctx);
-void set_model_edges(ModelEdges fn);
 
 // Clears the canvas and draws the view of `mode` (1..3).
 void draw_flat_view(int mode, int32_t zoom);

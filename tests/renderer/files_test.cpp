@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tests/renderer/fixture.h"
+#include "tests/shell/program.h"
 
 namespace scene_test {
 namespace {
@@ -232,18 +233,22 @@ TEST(RenderFiles, BadXFilesAreRefusedAndLeaveTheMeshAlone) {
   EXPECT_FALSE(m->load("/nonexistent/hood1a.x"));
 }
 
-TEST(RenderFiles, XFileTextureIsLoadedBesideTheFile) {
-  std::string dir = picture_dir() + "/";
+// The texture is found beside the .x file through the file layer, so a name written in another
+// case than the file on disk ("RED_.BMP" in a mesh made elsewhere) finds it too.
+TEST(RenderFiles, XFileTextureIsLoadedBesideTheFileWhateverTheCaseOfItsName) {
+  const std::string dir = testing_support::scratch_folder("zuvel-xfile-").string() + "/";
   std::vector<uint8_t> bmp = make_bmp(24, 2, 2, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}, {});
   std::ofstream(dir + "red_.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
-  std::ofstream(dir + "tex_.x") << "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;-1;0;; 1; 3; 0, 1, 2;;\n"
-                                   "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n"
-                                   "TextureFilename { \"red_.bmp\"; } } } }\n";
-  MeshPtr m = Mesh::create();
-  std::string err;
-  ASSERT_TRUE(m->load(dir + "tex_.x", &err)) << err;
-  ASSERT_NE(m->face_texture(0), nullptr);
-  EXPECT_EQ(m->face_texture(0)->texels()[0], 0xFFFF0000u);
+  for (const char* name : {"red_.bmp", "RED_.BMP", "Red_.Bmp"}) {
+    std::ofstream(dir + "tex_.x") << "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;-1;0;; 1; 3; 0, 1, 2;;\n"
+                                     "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n"
+                                     "TextureFilename { \"" << name << "\"; } } } }\n";
+    MeshPtr m = Mesh::create();
+    std::string err;
+    ASSERT_TRUE(m->load(dir + "tex_.x", &err)) << err;
+    ASSERT_NE(m->face_texture(0), nullptr) << name;
+    EXPECT_EQ(m->face_texture(0)->texels()[0], 0xFFFF0000u) << name;
+  }
 }
 
 }  // namespace
