@@ -9,7 +9,7 @@
 //   text          what the function does or returns, with units, for `zuvel brain functions` and
 //                 docs/brain-reference.md (aliases carry the same text)
 // To bring a pending handler in: define `int32_t fn_<handler>(const CallRegs&)` in namespace
-// brain (brain/functions_<family>.cpp or the family's own folder) and change the status of its
+// brain (<family>_functions.cpp in the family's own folder) and change the status of its
 // rows to built. Nothing else changes: stubs, compiler and interpreter follow the table.
 #pragma once
 
