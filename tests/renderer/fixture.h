@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "renderer/renderer.h"
+#include "tests/support/golden.h"
 #include "tests/support/png_io.h"
 
 namespace scene_test {
@@ -179,20 +180,10 @@ inline void expect_golden(const RenderRig& rig, const std::string& name) {
   }
   Picture want;
   ASSERT_TRUE(read_png(golden, want)) << "missing golden picture " << golden << " (actual: " << out << ")";
-  Picture got = rig.picture();
+  const Picture got = rig.picture();
   ASSERT_EQ(want.width, got.width);
   ASSERT_EQ(want.height, got.height);
-  // Small differences (rounding) are allowed everywhere, larger ones on a few pixels only.
-  size_t off = 0, far = 0;
-  for (size_t i = 0; i < got.rgb.size(); i += 3) {
-    int d = 0;
-    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(got.rgb[i + k] - want.rgb[i + k]));
-    if (d > 12) ++off;
-    if (d > 64) ++far;
-  }
-  size_t pixels = got.rgb.size() / 3;
-  EXPECT_LE(off, pixels / 200) << name << ": " << off << " pixels differ (actual: " << out << ")";
-  EXPECT_LE(far, pixels / 1000) << name << ": " << far << " pixels differ strongly (actual: " << out << ")";
+  EXPECT_EQ(test_support::picture_difference(got.rgb, want.rgb), "") << name << " (actual: " << out << ")";
 }
 
 }  // namespace scene_test

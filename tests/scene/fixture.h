@@ -26,6 +26,7 @@
 #include "project/objects.h"
 #include "project/project_file.h"
 #include "shell/install.h"
+#include "tests/support/golden.h"
 #include "tests/support/png_io.h"
 #include "core/config.h"
 
@@ -204,16 +205,7 @@ class SceneTest : public ::testing::Test {
     const Picture got = from_rgb565(s.pixels, s.width, s.height, s.pitch);
     ASSERT_EQ(want.width, got.width);
     ASSERT_EQ(want.height, got.height);
-    size_t off = 0, far = 0;
-    for (size_t i = 0; i < got.rgb.size(); i += 3) {
-      int d = 0;
-      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(got.rgb[i + k] - want.rgb[i + k]));
-      off += d > 12;
-      far += d > 64;
-    }
-    const size_t pixels = got.rgb.size() / 3;
-    EXPECT_LE(off, pixels / 200) << name << ": " << off << " pixels differ (actual: " << out << ")";
-    EXPECT_LE(far, pixels / 1000) << name << ": " << far << " pixels differ strongly (actual: " << out << ")";
+    EXPECT_EQ(test_support::picture_difference(got.rgb, want.rgb), "") << name << " (actual: " << out << ")";
   }
 
   // Screen pixel at (x, y) as 0xRRGGBB.

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/golden.h"
 #include "tests/support/png_io.h"
 #include "tests/shell/program.h"
 
@@ -75,14 +76,7 @@ TEST(ScenePlay, ShapesVisualsFlatShapeLightsAndTwoCameras) {
     fs::copy_file(dir / "shot.png", golden, fs::copy_options::overwrite_existing);
   } else {
     ASSERT_TRUE(scene_test::read_png(golden, want)) << "missing golden picture " << golden;
-    ASSERT_EQ(want.rgb.size(), got.rgb.size());
-    size_t off = 0;
-    for (size_t i = 0; i < got.rgb.size(); i += 3) {
-      int d = 0;
-      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(got.rgb[i + k] - want.rgb[i + k]));
-      off += d > 12;
-    }
-    EXPECT_LE(off, got.rgb.size() / 3 / 200) << off << " pixels differ";
+    EXPECT_EQ(test_support::picture_difference(got.rgb, want.rgb), "");
   }
   fs::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,21 @@ bool read_png_rgb(const std::string& path, int& w, int& h, std::vector<uint8_t>&
   return ok;
 }
 
+std::string picture_difference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  if (got.size() != want.size()) return "the size differs";
+  size_t off = 0, far = 0;
+  for (size_t i = 0; i + 2 < got.size(); i += 3) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(got[i + k]) - int(want[i + k])));
+    off += d > 12;
+    far += d > 64;
+  }
+  const size_t pixels = got.size() / 3;
+  if (off * 200 > pixels || far * 1000 > pixels)
+    return std::to_string(off) + " pixels differ (" + std::to_string(far) + " strongly)";
+  return "";
+}
+
 std::string compare_golden(const std::string& name, const platform::Surface& s,
                            const std::string& golden_prefix, const std::string& actual_dir) {
   std::filesystem::create_directories(actual_dir);
@@ -53,15 +69,7 @@ std::string compare_golden(const std::string& name, const platform::Surface& s,
   if (!read_png_rgb(golden, gw, gh, g)) return "no golden picture " + golden;
   if (!read_png_rgb(actual, aw, ah, a)) return "cannot read back " + actual;
   if (gw != aw || gh != ah) return "size differs from " + golden;
-  size_t off = 0;
-  for (size_t i = 0; i < g.size(); i += 3)
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int(g[i + c]) - int(a[i + c])) > 24) {
-        ++off;
-        break;
-      }
-  if (off * 500 > size_t(aw) * ah)
-    return std::to_string(off) + " pixels differ from " + golden + " (see " + actual + ")";
+  if (std::string d = picture_difference(a, g); !d.empty()) return d + " from " + golden + " (see " + actual + ")";
   return "";
 }
 

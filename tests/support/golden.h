@@ -1,6 +1,7 @@
-// Golden pictures shared by the picture tests: a surface is written as PNG beside the test run
-// and compared with a golden PNG in the source tree within a small tolerance (channels within
-// 24, at most 0.2 % of the pixels beyond that). ZUVEL_UPDATE_GOLDEN=1 (re)writes the golden file.
+// Golden pictures shared by the picture tests: a picture is written as PNG beside the test run
+// and compared with a golden PNG in the source tree within one tolerance (at most 0.5 % of the
+// pixels with a channel off by more than 12, at most 0.1 % off by more than 64).
+// ZUVEL_UPDATE_GOLDEN=1 (re)writes the golden file. The one PNG reader of the tests is here.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,6 +13,10 @@ namespace test_support {
 
 // Reads an 8-bit RGB (or RGBA, palette) PNG as 3 bytes per pixel. False when it cannot.
 bool read_png_rgb(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb);
+
+// Empty when two RGB pictures of the same size match within the tolerance above, else what
+// differs.
+std::string picture_difference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want);
 
 // Writes `s` to actual_dir/NAME.png and compares it with golden_prefix + NAME.png (a path
 // below the source tree, e.g. "tests/tools/golden/gui_"). Empty when it matches, else what

@@ -1,6 +1,8 @@
 // libpng wrappers for the golden pictures.
 #include "tests/support/png_io.h"
 
+#include "tests/support/golden.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -46,18 +48,7 @@ bool write_png_rgb565(const std::string& path, const uint16_t* pixels, int width
 }
 
 bool read_png(const std::string& path, Picture& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
-  return true;
+  return test_support::read_png_rgb(path, out.width, out.height, out.rgb);
 }
 
 }  // namespace scene_test

@@ -1,4 +1,5 @@
-// PNG reading and writing of RGB565 surfaces for the renderer's golden-picture tests.
+// PNG writing of RGB565 surfaces for the renderer's golden-picture tests; reading goes through
+// the one reader of tests/support/golden.h.
 #pragma once
 #include <cstdint>
 #include <string>
