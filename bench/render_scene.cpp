@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "renderer/renderer.h"
 
 using namespace scene;
