@@ -1,9 +1,10 @@
 // Reference figures for the renderer benchmark: the same scene drawn by the system's OpenGL
 // (Mesa's software rasterizer when run with LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe,
-// threads from LP_NUM_THREADS) into an off-screen 640 x 480 RGB565 framebuffer with a depth
-// buffer: fixed-function lighting (one directional light), linear fog, nearest texturing.
+// threads from LP_NUM_THREADS) into an off-screen RGB565 framebuffer of 640 x 480 (or --size
+// W x H, the same view) with a depth buffer: fixed-function lighting (one directional light),
+// linear fog, nearest texturing.
 //
-//   render-gl-reference SCENE.txt TEXTURE.ppm [FRAMES] [--translucent]
+//   render-gl-reference SCENE.txt TEXTURE.ppm [FRAMES] [--size WxH] [--translucent]
 #define GL_GLEXT_PROTOTYPES
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -20,13 +21,19 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: render-gl-reference SCENE.txt TEXTURE.ppm [FRAMES] [--translucent]\n");
+    std::fprintf(stderr, "usage: render-gl-reference SCENE.txt TEXTURE.ppm [FRAMES] [--size WxH] [--translucent]\n");
     return 2;
   }
-  int frames = 100;
+  int frames = 100, width = 640, height = 480;
   bool translucent = false;
   for (int i = 3; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--translucent")) translucent = true;
+    else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 || width > 8192 || height > 8192) {
+        std::fprintf(stderr, "render-gl-reference: --size wants WxH (1 to 8192 each)\n");
+        return 2;
+      }
+    }
     else frames = std::atoi(argv[i]);
   }
   FILE* f = std::fopen(argv[1], "r");
@@ -78,14 +85,14 @@ int main(int argc, char** argv) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glGenRenderbuffers(1, &colour);
   glBindRenderbuffer(GL_RENDERBUFFER, colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, 640, 480);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
   glGenRenderbuffers(1, &depthrb);
   glBindRenderbuffer(GL_RENDERBUFFER, depthrb);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 640, 480);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthrb);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return 1;
-  glViewport(0, 0, 640, 480);
+  glViewport(0, 0, width, height);
 
   GLuint tid;
   glGenTextures(1, &tid);
@@ -98,7 +105,9 @@ int main(int argc, char** argv) {
 
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glFrustum(-0.5, 0.5, -0.375, 0.375, 1, 100);
+  // Half a metre at the front plane along the longer side, as the engine's viewport field.
+  const double hx = width >= height ? 0.5 : 0.5 * width / height, hy = width >= height ? 0.5 * height / width : 0.5;
+  glFrustum(-hx, hx, -hy, hy, 1, 100);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glEnable(GL_LIGHTING);
@@ -147,7 +156,7 @@ int main(int argc, char** argv) {
   GLuint64 samples = 0;
   glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
   double fps = frames / secs;
-  std::printf("triangles=%d fps=%.1f Mtri/s=%.2f Mpix/s=%.1f renderer=%s\n", n, fps, n * fps / 1e6,
+  std::printf("triangles=%d size=%dx%d fps=%.1f Mtri/s=%.2f Mpix/s=%.1f renderer=%s\n", n, width, height, fps, n * fps / 1e6,
               samples / secs / 1e6, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return 0;
 }

@@ -1,8 +1,9 @@
 // Renderer benchmark: loads a scene written by make-scene.py (N triangles, nine values per
 // corner: x y z u v nx ny nz) into one mesh under one frame and draws it repeatedly into a
-// 640 x 480 RGB565 surface, clearing colour and depth each frame.
+// RGB565 surface of 640 x 480 (or --size W x H, the same view), clearing colour and depth each
+// frame.
 //
-//   render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--translucent] [--scalar]
+//   render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--size WxH] [--translucent] [--scalar]
 // (--scalar: pixel spans one pixel at a time instead of 8 wide)
 //
 // Prints: triangles=N fps=F Mtri/s=T Mpix/s=P threads=K
@@ -70,13 +71,19 @@ bool load_scene(const char* path, Mesh& mesh, bool translucent, int& count) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--translucent]\n");
+    std::fprintf(stderr, "usage: render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--size WxH] [--translucent] [--scalar]\n");
     return 2;
   }
-  int frames = 100, threads = 1;
+  int frames = 100, threads = 1, width = 640, height = 480;
   bool translucent = false, wide = true;
   for (int i = 3; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) threads = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 || width > 8192 || height > 8192) {
+        std::fprintf(stderr, "render-scene: --size wants WxH (1 to 8192 each)\n");
+        return 2;
+      }
+    }
     else if (!std::strcmp(argv[i], "--translucent")) translucent = true;
     else if (!std::strcmp(argv[i], "--scalar")) wide = false;
     else frames = std::atoi(argv[i]);
@@ -99,9 +106,11 @@ int main(int argc, char** argv) {
   mesh->set_quality(kQualityGouraud);
   mesh->set_perspective(true);
 
-  std::vector<uint16_t> pixels(640 * 480);
+  std::vector<uint16_t> pixels(static_cast<size_t>(width) * height);
   platform::Surface surface;
   surface.pixels = pixels.data();
+  surface.width = surface.pitch = width;
+  surface.height = height;
   Device device(surface);
   device.set_threads(threads);
   device.set_texture_quality(0);
@@ -124,7 +133,7 @@ int main(int argc, char** argv) {
   light->add_light(Light::create(LightType::directional, 1, 1, 1));
   FramePtr camera = Frame::create(root.get());
   camera->set_orientation(root.get(), {0, 0, -1}, {0, 1, 0});
-  ViewportPtr vp = Viewport::create(device, camera, 0, 0, 640, 480);
+  ViewportPtr vp = Viewport::create(device, camera, 0, 0, width, height);
   vp->set_back(100);
   vp->set_front(1);
   vp->set_field(0.5f);
@@ -149,7 +158,7 @@ int main(int argc, char** argv) {
   if (allocations) std::fprintf(stderr, "render-scene: %llu heap allocations while drawing\n", static_cast<unsigned long long>(allocations));
   double fps = frames / secs;
   if (const char* png = std::getenv("RENDER_SCENE_PNG")) platform::write_png(png, surface);
-  std::printf("triangles=%d fps=%.1f Mtri/s=%.2f Mpix/s=%.1f threads=%d\n", count, fps,
+  std::printf("triangles=%d size=%dx%d fps=%.1f Mtri/s=%.2f Mpix/s=%.1f threads=%d\n", count, width, height, fps,
               count * fps / 1e6, total.pixels / secs / 1e6, device.threads());
   return 0;
 }

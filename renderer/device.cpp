@@ -94,9 +94,10 @@ void Viewport::clear(int flags) {
     }
   };
   Renderer& r = device_->renderer();
-  int t = r.threads();
-  if (t <= 1 || (y1 - y0) * (x1 - x0) < 32768) return rows(y0, y1);
-  r.run_job([&](int w) { rows(y0 + (y1 - y0) * w / t, y0 + (y1 - y0) * (w + 1) / t); });
+  // Filling is quick: a thread is worth waking for every 128 K pixels.
+  const int t = std::min(r.threads_for(static_cast<int64_t>(y1 - y0) * (x1 - x0), 131072), y1 - y0);
+  if (t <= 1) return rows(y0, y1);
+  r.run_job(t, [&](int w) { rows(y0 + (y1 - y0) * w / t, y0 + (y1 - y0) * (w + 1) / t); });
 }
 
 void Viewport::render(Frame& scene) { device_->renderer().render(*this, scene); }

@@ -3,9 +3,8 @@
 // and worker threads.
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -94,14 +93,17 @@ class Renderer {
   void set_threads(int n);
   void render(const Viewport& vp, Frame& scene);
   RenderStats take_stats();
-  // Runs fn(worker) on every thread (worker 0 is the caller) and waits for all. The job is
-  // passed as a plain function and context pointer: nothing is allocated per job.
+  // Runs fn(worker) on workers 0 .. n − 1 (worker 0 is the caller; only those are woken) and
+  // waits for them. The job is passed as a plain function and context pointer: nothing is
+  // allocated per job.
   template <class Fn>
-  void run_job(const Fn& fn) {
-    run_job_raw([](const void* c, int w) { (*static_cast<const Fn*>(c))(w); }, &fn);
+  void run_job(int n, const Fn& fn) {
+    run_job_raw(n, [](const void* c, int w) { (*static_cast<const Fn*>(c))(w); }, &fn);
   }
-  void run_job_raw(void (*fn)(const void*, int), const void* ctx);
+  void run_job_raw(int n, void (*fn)(const void*, int), const void* ctx);
   int threads() const { return threads_; }
+  // Threads worth waking for `work` units when each thread should get at least `per_thread`.
+  int threads_for(int64_t work, int64_t per_thread) const;
 
  private:
   struct Instance {
@@ -154,22 +156,24 @@ class Renderer {
   int sort_mode_ = kSortNone;
   RenderStats stats_;
 
-  // Bands and workers.
-  static constexpr int kBandRows = 16;
+  // Bands and workers. Each worker sleeps on its own wake counter, so a job wakes only the
+  // threads it uses; the caller sleeps on the count of workers still busy.
   std::vector<std::vector<uint32_t>> bins_;
-  int band_count_ = 0;
+  int band_count_ = 0, band_rows_ = 16;
   int threads_ = 1;
-  std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  uint64_t job_generation_ = 0;
-  int job_pending_ = 0;
-  bool quit_ = false;
+  struct Worker {
+    std::atomic<uint32_t> wake{0};
+    std::thread thread;
+  };
+  std::unique_ptr<Worker[]> workers_;
+  std::atomic<int> job_pending_{0};
+  std::atomic<bool> quit_{false};
   std::atomic<int> next_band_{0};
   std::atomic<uint64_t> job_pixels_{0};
   void (*job_fn_)(const void*, int) = nullptr;
   const void* job_ctx_ = nullptr;
   void worker_main(int index);
+  void stop_workers();
   void run_bands();
 };
 

@@ -39,54 +39,57 @@ Vec3 rgb_of(Color c) {
 
 Renderer::Renderer(Device& device) : device_(device) { set_threads(1); }
 
-Renderer::~Renderer() { set_threads(1); }
+Renderer::~Renderer() { stop_workers(); }
+
+void Renderer::stop_workers() {
+  if (!workers_) return;
+  quit_.store(true);
+  for (int i = 1; i < threads_; ++i) {
+    workers_[i].wake.fetch_add(1, std::memory_order_release);
+    workers_[i].wake.notify_one();
+  }
+  for (int i = 1; i < threads_; ++i) workers_[i].thread.join();
+  workers_.reset();
+  quit_.store(false);
+}
 
 void Renderer::set_threads(int n) {
   n = std::clamp(n, 1, 64);
-  if (!workers_.empty()) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
-    quit_ = false;
-  }
+  stop_workers();
   threads_ = n;
   geom_.resize(n);
-  for (int i = 1; i < n; ++i) workers_.emplace_back([this, i] { worker_main(i); });
+  if (n == 1) return;
+  workers_ = std::make_unique<Worker[]>(n);
+  for (int i = 1; i < n; ++i) workers_[i].thread = std::thread([this, i] { worker_main(i); });
 }
 
-void Renderer::run_job_raw(void (*fn)(const void*, int), const void* ctx) {
-  if (workers_.empty()) return fn(ctx, 0);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_fn_ = fn;
-    job_ctx_ = ctx;
-    job_pending_ = static_cast<int>(workers_.size());
-    ++job_generation_;
+int Renderer::threads_for(int64_t work, int64_t per_thread) const {
+  return static_cast<int>(std::clamp<int64_t>(work / std::max<int64_t>(per_thread, 1), 1, threads_));
+}
+
+void Renderer::run_job_raw(int n, void (*fn)(const void*, int), const void* ctx) {
+  n = std::min(n, threads_);
+  if (n <= 1) return fn(ctx, 0);
+  job_fn_ = fn;
+  job_ctx_ = ctx;
+  job_pending_.store(n - 1, std::memory_order_relaxed);
+  for (int i = 1; i < n; ++i) {
+    workers_[i].wake.fetch_add(1, std::memory_order_release);
+    workers_[i].wake.notify_one();
   }
-  wake_.notify_all();
   fn(ctx, 0);
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return job_pending_ == 0; });
+  for (int left; (left = job_pending_.load(std::memory_order_acquire)) != 0;) job_pending_.wait(left, std::memory_order_acquire);
 }
 
 void Renderer::worker_main(int index) {
-  uint64_t seen = 0;
+  Worker& me = workers_[index];
+  uint32_t seen = 0;
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return quit_ || job_generation_ != seen; });
-      if (quit_) return;
-      seen = job_generation_;
-    }
+    me.wake.wait(seen, std::memory_order_acquire);
+    seen = me.wake.load(std::memory_order_acquire);
+    if (quit_.load()) return;
     job_fn_(job_ctx_, index);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--job_pending_ == 0) done_.notify_all();
-    }
+    if (job_pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) job_pending_.notify_one();
   }
 }
 
@@ -96,7 +99,7 @@ void Renderer::run_bands() {
   for (;;) {
     int b = next_band_.fetch_add(1, std::memory_order_relaxed);
     if (b >= nb) break;
-    int y0 = state_.clip_y0 + b * kBandRows, y1 = std::min(y0 + kBandRows, state_.clip_y1);
+    int y0 = state_.clip_y0 + b * band_rows_, y1 = std::min(y0 + band_rows_, state_.clip_y1);
     for (uint32_t i : bins_[b]) raster_prim(state_, *prim_ptr_[i], y0, y1, cnt);
   }
   job_pixels_.fetch_add(cnt.pixels, std::memory_order_relaxed);
@@ -207,16 +210,16 @@ void Renderer::render(const Viewport& vp, Frame& scene) {
     int nf = static_cast<int>(mesh.faces_.size());
     int nv = static_cast<int>(mesh.positions_.size());
     cam_pos_.resize(nv);
-    if (threads_ > 1 && nf >= 2048) {
-      // Large meshes: vertices, then faces, split over the threads; each thread's
-      // primitives follow the previous thread's, keeping the mesh's face order.
-      int t = threads_;
-      run_job([&](int w) {
+    // Large meshes: vertices, then faces, split over the threads (1024 faces or more each);
+    // each thread's primitives follow the previous thread's, keeping the mesh's face order.
+    const int t = nf >= 2048 ? threads_for(nf, 1024) : 1;
+    if (t > 1) {
+      run_job(t, [&](int w) {
         int v0 = static_cast<int>(static_cast<int64_t>(nv) * w / t), v1 = static_cast<int>(static_cast<int64_t>(nv) * (w + 1) / t);
         for (int i = v0; i < v1; ++i) cam_pos_[i] = m.apply(mesh.positions_[i]);
       });
       for (int w = 0; w < t; ++w) before[w] = geom_[w].own_prims.size();
-      run_job([&](int w) {
+      run_job(t, [&](int w) {
         draw_mesh(in, geom_[w], static_cast<int>(static_cast<int64_t>(nf) * w / t),
                   static_cast<int>(static_cast<int64_t>(nf) * (w + 1) / t), m);
       });
@@ -645,14 +648,34 @@ void Renderer::rasterize() {
     }
     order = order_.data();
   }
-  if (threads_ <= 1) {
+  // The work: pixels covered, and a set-up cost per primitive (per band it touches). A thread
+  // is worth waking for about 16 K pixels of it; bands are sized so that each thread gets
+  // about four, for balance, with at least 8 rows each.
+  const int rows = state_.clip_y1 - state_.clip_y0;
+  int t = 1;
+  if (threads_ > 1) {
+    int64_t work = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const Prim& p = *prim_ptr_[k];
+      if (p.kind != PrimKind::triangle) {
+        work += 64 + 2 * (p.row1 - p.row0);
+        continue;
+      }
+      const int64_t area2 = static_cast<int64_t>(p.fx[1] - p.fx[0]) * (p.fy[2] - p.fy[0]) -
+                            static_cast<int64_t>(p.fx[2] - p.fx[0]) * (p.fy[1] - p.fy[0]);
+      work += 64 + (area2 < 0 ? -area2 : area2) / 512;
+    }
+    t = std::min(threads_for(work, 16384), (rows + 7) / 8);
+  }
+  if (t <= 1) {
     RasterCounters cnt;
     for (size_t i = 0; i < n; ++i)
       raster_prim(state_, *prim_ptr_[order ? order[i] : i], state_.clip_y0, state_.clip_y1, cnt);
     stats_.pixels += cnt.pixels;
     return;
   }
-  int nb = (state_.clip_y1 - state_.clip_y0 + kBandRows - 1) / kBandRows;
+  band_rows_ = std::clamp((rows + 4 * t - 1) / (4 * t), 8, 64);
+  int nb = (rows + band_rows_ - 1) / band_rows_;
   if (static_cast<int>(bins_.size()) < nb) bins_.resize(nb);
   for (int b = 0; b < nb; ++b) bins_[b].clear();
   for (size_t k = 0; k < n; ++k) {
@@ -660,13 +683,13 @@ void Renderer::rasterize() {
     const Prim& p = *prim_ptr_[i];
     int r0 = std::max(p.row0, state_.clip_y0), r1 = std::min(p.row1, state_.clip_y1);
     if (r0 >= r1) continue;
-    int b0 = (r0 - state_.clip_y0) / kBandRows, b1 = (r1 - 1 - state_.clip_y0) / kBandRows;
+    int b0 = (r0 - state_.clip_y0) / band_rows_, b1 = (r1 - 1 - state_.clip_y0) / band_rows_;
     for (int b = b0; b <= b1; ++b) bins_[b].push_back(i);
   }
   band_count_ = nb;
   next_band_.store(0);
   job_pixels_.store(0);
-  run_job([this](int) { run_bands(); });
+  run_job(t, [this](int) { run_bands(); });
   stats_.pixels += job_pixels_.load();
 }
 
