@@ -71,13 +71,14 @@ TEST(RenderRaster, SharedEdgesHaveNoGapsAndNoDoubleDraws) {
   }
 }
 
-// A small scene of interpenetrating cubes drawn with both sort orders, single- and
-// multi-threaded, gives one picture when the depth buffer is on.
+// A small scene of interpenetrating cubes drawn with both sort orders, on one thread and on
+// as many as the work is worth (bands of other heights), gives one picture when the depth
+// buffer is on.
 TEST(RenderRaster, SortOrderAndThreadsDoNotChangeThePicture) {
   std::vector<uint16_t> first;
-  for (int threads : {1, 4}) {
+  for (int threads : {1, 3, 15}) {
     for (int sort : {kSortFrontToBack, kSortBackToFront, kSortNone}) {
-      RenderRig rig;
+      RenderRig rig(640, 480);
       rig.device->set_threads(threads);
       rig.device->set_dither(true);
       rig.scene->set_sort_mode(sort);
