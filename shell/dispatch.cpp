@@ -12,6 +12,8 @@
 #include "shell/jobs.h"
 #include "shell/session.h"
 #include "tools/brain_params/brain_params.h"
+#include "tools/collision_map/collision_map.h"
+#include "tools/settings/settings_tools.h"
 #include "input/typed_keys.h"
 #include "core/config.h"
 #include "platform/messages.h"
@@ -23,7 +25,7 @@ namespace {
 const RunMode kRunModeTable[kRunModes] = {
     {0, "stand-alone multi-project runtime", dist::run_stand_alone, false},
     {1, "project player", job_play, false},
-    {2, "collision-map editor", nullptr, true},
+    {2, "collision-map editor", tools::run_collision_map_editor, true},
     {3, "virtual editor", nullptr, true},
     {4, "element panel", nullptr, true},
     {5, "brain parameter editor", tools::run_brain_parameter_editor, true},
@@ -31,9 +33,9 @@ const RunMode kRunModeTable[kRunModes] = {
     {7, "3D model editor", nullptr, false},
     {8, "explosion generator", nullptr, false},
     {9, "animation rename", nullptr, false},
-    {10, "scan-code finder", nullptr, false},
-    {11, "engine settings", nullptr, true},
-    {12, "visibility settings", nullptr, true},
+    {10, "scan-code finder", tools::run_scan_code_finder, false},
+    {11, "engine settings", tools::run_engine_settings, true},
+    {12, "visibility settings", tools::run_visibility_settings, true},
     {13, "brain editor", job_brain_editor, true},
 };
 

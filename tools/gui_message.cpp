@@ -89,7 +89,7 @@ void show_notice(std::string_view text) {
   if (text.find('|') != std::string_view::npos) {
     const std::vector<std::string_view> all = split_lines(text);
     // As many lines as the screen holds.
-    const size_t n = std::min(all.size(), size_t(std::max(1, (overlay::kCanvasHeight - 40) / L)));
+    const size_t n = std::min(all.size(), size_t(std::max(1, (overlay::kCanvasHeight - 40) / std::max(1, L))));
     const std::vector<std::string_view> lines(all.begin(), all.begin() + long(n));
     const int w = std::min(widest(lines) + 32, overlay::kCanvasWidth - 8);
     const int h = int(n) * L + 24;

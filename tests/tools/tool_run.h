@@ -1,0 +1,77 @@
+// Running a tool's run mode on a copy of the generated base folder, headless through an input
+// script, and comparing the screenshots its script wrote with their golden pictures.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "tests/shell/program.h"
+#include "tests/support/golden.h"
+
+namespace tool_run {
+
+namespace fs = std::filesystem;
+
+// The script with every pump count 100 later: the dispatcher's own waits come first.
+inline std::string later(const std::string& script) {
+  std::string out;
+  size_t at = 0;
+  while (at < script.size()) {
+    size_t end = script.find('\n', at);
+    if (end == std::string::npos) end = script.size();
+    const std::string line = script.substr(at, end - at);
+    const size_t blank = line.find(' ');
+    out += std::to_string(std::stoi(line.substr(0, blank)) + 100) + line.substr(blank) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline int32_t word_at(const std::string& bytes, size_t at) {
+  int32_t v = 0;
+  if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+class ToolRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing_support::scratch_folder("zuvel-tool-");
+    fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  // Run mode `mode` on the default project; the script's pump counts start after the waits.
+  testing_support::Result run(int mode, const std::string& script) {
+    std::ofstream(dir_ / "input.txt") << "1 button left up\n1 button right up\n" << later(script);
+    return testing_support::run_in(dir_, "run-mode " + std::to_string(mode) +
+                                             " base/projects/myprj/default.prj --base base "
+                                             "--headless --input-script input.txt");
+  }
+  std::string col() const { return read_file(dir_ / "base/projects/myprj/default.col"); }
+  // The screenshot NAME.png the script wrote against tests/tools/golden/NAME.png.
+  std::string compare(const std::string& name) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (!test_support::read_png_rgb((dir_ / (name + ".png")).string(), w, h, rgb) || w != 640 || h != 480)
+      return "no screenshot " + name;
+    pixels_.assign(size_t(w) * h, 0);
+    for (size_t i = 0; i < pixels_.size(); ++i)
+      pixels_[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
+    platform::Surface s{pixels_.data()};
+    return test_support::compare_golden(name, s, "tests/tools/golden/", "editor_actual");
+  }
+  fs::path dir_;
+  std::vector<uint16_t> pixels_;
+};
+
+}  // namespace tool_run
