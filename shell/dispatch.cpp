@@ -13,6 +13,7 @@
 #include "shell/session.h"
 #include "tools/brain_params/brain_params.h"
 #include "tools/collision_map/collision_map.h"
+#include "tools/settings/animation_rename.h"
 #include "tools/settings/settings_tools.h"
 #include "input/typed_keys.h"
 #include "core/config.h"
@@ -32,7 +33,7 @@ const RunMode kRunModeTable[kRunModes] = {
     {6, "self-executable compiler", dist::run_list_editor, false},
     {7, "3D model editor", nullptr, false},
     {8, "explosion generator", nullptr, false},
-    {9, "animation rename", nullptr, false},
+    {9, "animation rename", tools::run_animation_rename, false},
     {10, "scan-code finder", tools::run_scan_code_finder, false},
     {11, "engine settings", tools::run_engine_settings, true},
     {12, "visibility settings", tools::run_visibility_settings, true},
