@@ -55,12 +55,14 @@ bool InputScript::load(const std::string& path, std::string& error) {
 bool InputScript::parse(const std::string& text, std::string& error) {
   from_file_ = false;
   lines_.clear();
-  next_ = 0;
+  tick_lines_.clear();
+  next_ = next_tick_ = 0;
+  tick_ = -1;
   core::TextLines text_lines(text);
   std::string_view line_text;
   std::string raw;
   int number = 0;
-  uint32_t last_pump = 0;
+  uint32_t last_pump = 0, last_tick = 0;
   auto fail = [&](const char* why) {
     error = "Input script line " + std::to_string(number) + ": " + why + ": " + raw;
     return false;
@@ -74,12 +76,21 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
     int pump = 0;
-    if (!to_int(w[0], pump) || pump < 0) return fail("bad pump count");
-    if (uint32_t(pump) < last_pump) return fail("pump counts must not decrease");
-    last_pump = uint32_t(pump);
+    const bool by_tick = w[0][0] == 't';
+    if (by_tick) {
+      if (!to_int(w[0].substr(1), pump) || pump < 0) return fail("bad tick number");
+      if (uint32_t(pump) < last_tick) return fail("tick numbers must not decrease");
+      last_tick = uint32_t(pump);
+    } else {
+      if (!to_int(w[0], pump) || pump < 0) return fail("bad pump count");
+      if (uint32_t(pump) < last_pump) return fail("pump counts must not decrease");
+      last_pump = uint32_t(pump);
+    }
+    std::vector<Line>& into = by_tick ? tick_lines_ : lines_;
     if (w.size() < 2) return fail("missing command");
     const std::string& cmd = w[1];
     Line line{uint32_t(pump), Kind::key};
+    line.number = number;
     if (cmd == "key" && w.size() == 4) {
       line.kind = Kind::key;
       if (!to_int(w[2], line.a) || line.a < 1 || line.a > 255 || !to_updown(w[3], line.b))
@@ -93,8 +104,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         return fail("bad scan code");
     } else if (cmd == "text" && w.size() == 3) {
       uint32_t at = uint32_t(pump);
-      for (char ch : w[2]) lines_.push_back({at++, Kind::character, uint8_t(ch), 0, 0});
-      last_pump = at - 1;
+      for (char ch : w[2]) into.push_back({at++, Kind::character, uint8_t(ch), 0, 0, {}, number});
+      (by_tick ? last_tick : last_pump) = at - 1;
       continue;
     } else if (cmd == "screenshot" && w.size() == 3) {
       line.kind = Kind::screenshot;
@@ -141,14 +152,32 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     } else {
       return fail("unknown command");
     }
-    lines_.push_back(line);
+    into.push_back(line);
   }
   return true;
 }
 
+void InputScript::begin_tick(uint32_t pump) {
+  if (tick_ < 0) {
+    for (size_t i = 0; i < next_; ++i)
+      if (lines_[i].kind == Kind::key && lines_[i].b)
+        std::fprintf(stderr,
+                     "zuvel: input script line %d: pump %u comes before the first tick (pump %u), "
+                     "so no brain sees this key (the start-up's wait for released keys takes it); "
+                     "write it as t0 or later\n",
+                     lines_[i].number, lines_[i].pump, pump + 1);
+  }
+  ++tick_;
+}
+
 void InputScript::feed(uint32_t pump, InputState& state) {
-  while (next_ < lines_.size() && lines_[next_].pump <= pump) {
-    const Line& l = lines_[next_++];
+  while (next_ < lines_.size() && lines_[next_].pump <= pump) apply(lines_[next_++], state);
+  while (tick_ >= 0 && next_tick_ < tick_lines_.size() && tick_lines_[next_tick_].pump <= tick_)
+    apply(tick_lines_[next_tick_++], state);
+}
+
+void InputScript::apply(const Line& l, InputState& state) {
+  {
     switch (l.kind) {
       case Kind::key:
         state.key_down[l.a] = l.b != 0;

@@ -146,6 +146,9 @@ void pump() {
 }
 
 uint32_t pump_count() { return core::pump_counter(); }
+void begin_tick() {
+  if (g_has_script) g_script.begin_tick(core::pump_counter());
+}
 const InputState& input() { return g_input; }
 
 void poll_joysticks() {
@@ -165,7 +168,7 @@ void deliver_typed_key(uint8_t character, uint8_t scan_code) {
 
 bool input_exhausted() { return g_has_script && g_script.done(); }
 bool waiting_is_futile() {
-  if (g_has_script) return g_script.done();
+  if (g_has_script) return g_script.nothing_due_now();
   return display_headless();
 }
 

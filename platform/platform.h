@@ -47,6 +47,8 @@ void close();
 // One pass of the message pump: window events, keys, mouse, joystick hot-plug and scripted
 // input due at this pump count. Typed keys go to the sink set with set_typed_key_sink().
 void pump();
+// The run loop starts a tick: the input script's tick lines (tN) count from the first call.
+void begin_tick();
 uint32_t pump_count();
 
 const InputState& input();

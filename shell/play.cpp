@@ -39,7 +39,8 @@ bool finished() {
   const Session& s = session();
   if (brain::exit_choice() != -1 || input::last_scan_code() == 1) return true;
   const bool unattended = core::config().headless || !s.input_script.empty();
-  return unattended && s.ticks < 0 && platform::waiting_is_futile();
+  return unattended && s.ticks < 0 &&
+         (s.input_script.empty() ? platform::waiting_is_futile() : platform::input_exhausted());
 }
 
 void load_saved_globals(const std::string& file) {

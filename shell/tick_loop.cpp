@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/math.h"
+#include "platform/platform.h"
 
 namespace shell {
 namespace {
@@ -48,6 +49,7 @@ TickReport run_tick_loop(const TickSteps& steps, const TickOptions& options) {
       steps.draw();
       ++report.draws;
     }
+    platform::begin_tick();
     steps.tick();
     ++report.ticks;
     if (steps.finished() || (options.max_ticks >= 0 && report.ticks >= options.max_ticks)) break;

@@ -220,6 +220,33 @@ TEST_F(DemoPlay, ScriptedLapGoesRoundTheCircuitAndAdvancesTheLapCounter) {
   EXPECT_GT(colours(rgb, w, 0, 479), 500);
 }
 
+// The lap written by tick (tick N is pump 62 + N in a plain start) drives the racer exactly as
+// the pump-timed one, also when a key pressed during the start-up moves the first tick on; that
+// key is named, since no brain can see it.
+TEST_F(DemoPlay, TickTimedLapDrivesTheRaceLikeThePumpTimedOne) {
+  std::istringstream lap(slurp(base() / "projects/demo/lap.txt"));
+  std::string by_tick;
+  for (std::string line; std::getline(lap, line);)
+    if (!line.empty() && line[0] != '#') by_tick += "t" + std::to_string(std::stoi(line) - 62) + line.substr(line.find(' ')) + "\n";
+  std::ofstream(dir_ / "ticks.txt") << by_tick;
+  std::ofstream(dir_ / "early.txt") << "5 key 57 down\n6 key 57 up\n" << by_tick;
+  const Result pumps = zuvel("demo --fast --ticks 300 --input-script base/projects/demo/lap.txt --dump-states pumps.bin");
+  const Result ticks = zuvel("demo --fast --ticks 300 --input-script ticks.txt --dump-states ticks.bin");
+  const Result early = zuvel("demo --fast --ticks 300 --input-script early.txt --dump-states early.bin");
+  ASSERT_EQ(pumps.status, 0) << pumps.output;
+  ASSERT_EQ(ticks.status, 0) << ticks.output;
+  ASSERT_EQ(early.status, 0) << early.output;
+  EXPECT_EQ(pumps.output.find("before the first tick"), std::string::npos) << pumps.output;
+  EXPECT_EQ(ticks.output.find("before the first tick"), std::string::npos) << ticks.output;
+  EXPECT_NE(early.output.find("input script line 1: pump 5 comes before the first tick"), std::string::npos)
+      << early.output;
+  EXPECT_EQ(early.output.find("input script line 2:"), std::string::npos) << early.output;
+  const std::string a = slurp(dir_ / "pumps.bin");
+  ASSERT_EQ(a.size(), 8u + 262144 + 8192);
+  EXPECT_TRUE(a == slurp(dir_ / "ticks.bin"));
+  EXPECT_TRUE(a == slurp(dir_ / "early.bin"));
+}
+
 TEST_F(DemoPlay, OneLapRaceEndsOnTheFinishScreenAndEnterGoesToTheGallery) {
   // The same race over one lap: the scripted lap finishes it; Enter on the finish screen
   // ends the run with exit code 2 (the gallery's level when the two are compiled as a game).
