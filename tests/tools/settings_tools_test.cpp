@@ -14,6 +14,7 @@
 #include "tests/support/golden.h"
 #include "tests/tools/gui_fixture.h"
 #include "tests/tools/tool_run.h"
+#include "project/settings.h"
 #include "tools/settings/settings_tools.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,87 @@ TEST_F(SettingsTools, GoldenScanCodeFinderShowsTheKeyPressed) {
       run(10, key_at(20, 30) + "30 screenshot scan_code.png\n" + key_at(40, 1));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(compare("scan_code"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VisibilityRules, RepetitionsArePowersOfTwoUpTo1024) {
+  for (int64_t r : {1, 2, 4, 8, 1024}) EXPECT_TRUE(tools::repetitions_valid(r)) << r;
+  for (int64_t r : {int64_t(0), int64_t(3), int64_t(-2), int64_t(2048), int64_t(-2147483648LL)})
+    EXPECT_FALSE(tools::repetitions_valid(r)) << r;
+}
+
+TEST(VisibilityRules, HoodClickMovesTheNearerEdge) {
+  struct Case {
+    int top, bottom, row, new_top, new_bottom;
+  } cases[] = {
+      {100, 300, 150, 150, 300},  // nearer the top
+      {100, 300, 250, 100, 250},  // nearer the bottom
+      {100, 300, 200, 200, 300},  // a tie moves the top
+      {100, 110, 400, 100, 400},
+      {100, 300, -50, 0, 300},    // kept on the screen
+      {470, 475, 900, 470, 479},
+  };
+  for (const Case& c : cases) {
+    int top = c.top, bottom = c.bottom;
+    tools::hood_band_click(top, bottom, c.row);
+    EXPECT_EQ(top, c.new_top) << c.row;
+    EXPECT_EQ(bottom, c.new_bottom) << c.row;
+  }
+  // With both edges on one row a click below moves the top edge, which stops 7 rows beyond.
+  int top = 200, bottom = 200;
+  tools::hood_band_click(top, bottom, 250);
+  EXPECT_EQ(top, 207);
+  EXPECT_EQ(bottom, 200);
+}
+
+TEST_F(SettingsTools, GoldenHoodTypeAndBandStoredOnEscape) {
+  // F5 opens the hood; F2 twice: type 2; a click at row 99 moves the top edge to 100.
+  const testing_support::Result r =
+      run(12, key_at(20, 63) + key_at(40, 60) + key_at(50, 60) + gui_test::click_at(60, 320, 99) +
+                  "70 screenshot visibility_hood.png\n" + key_at(80, 1) + key_at(100, 1));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(word_at(col(), 65048), 2);
+  EXPECT_EQ(word_at(col(), 65040), 100);
+  EXPECT_EQ(word_at(col(), 65044), 479);
+  EXPECT_EQ(compare("visibility_hood"), "");
+}
+
+class SaveTrack : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    dir_ = testing_support::scratch_folder("zuvel-track-");
+    fs::create_directories(dir_ / "data");
+    fs::create_directories(dir_ / "tracks");
+    saved_base_ = core::config().base;
+    core::config().base = dir_.string() + "/";
+    core::assign(project::track_path(), (dir_ / "tracks/lap_one.i3d").string());
+  }
+  void TearDown() override {
+    core::config().base = saved_base_;
+    GuiTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  std::string saved_base_;
+};
+
+TEST_F(SaveTrack, CopiedUnderTheShortNameWhichIsRemembered) {
+  std::ofstream(dir_ / "data/currtrck.i3d") << "track";
+  ASSERT_TRUE(open(""));
+  tools::save_recorded_track();  // no input: the default name "lap_one" becomes "lapone"
+  EXPECT_EQ(tool_run::read_file(dir_ / "tracks/lapone.i3d"), "track");
+  EXPECT_EQ(std::string(project::track_path().view()), (dir_ / "tracks/lapone.i3d").string());
+}
+
+TEST_F(SaveTrack, NothingRecordedKeepsTheRememberedPath) {
+  ASSERT_TRUE(open(""));
+  tools::save_recorded_track();
+  EXPECT_EQ(std::string(project::track_path().view()), (dir_ / "tracks/lap_one.i3d").string());
+  EXPECT_FALSE(fs::exists(dir_ / "tracks/lapone.i3d"));
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "core/files.h"
 #include "core/strings.h"
 #include "input/input.h"
 #include "overlay/canvas.h"
 #include "overlay/font.h"
 #include "project/project_file.h"
+#include "project/settings.h"
+#include "simulation/track.h"
+#include "tools/browsers/browser.h"
 #include "platform/platform.h"
 #include "tools/gui.h"
 
@@ -88,6 +92,144 @@ bool parse_pair(const std::string& text, int64_t& a, int64_t& b) {
   return number(text.substr(0, amp), a) && number(text.substr(amp + 1), b);
 }
 
+bool repetitions_valid(int64_t r) { return r >= 1 && r <= 1024 && (r & (r - 1)) == 0; }
+
+namespace {
+
+bool whole_number(const std::string& text, int64_t& out) {
+  const std::string t(core::trim(text).view());
+  if (t.empty() || t.size() > 12 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::strtoll(t.c_str(), nullptr, 10);
+  return true;
+}
+
+void choose_background() {
+  project::Project& p = project::current_project();
+  const std::string chosen =
+      thumbnail_browser(core::config().base + "bckgrnds/", browse::kBitmap, "Select 3D background image");
+  if (!chosen.empty()) core::assign(p.background_image, chosen);
+  std::string text = std::to_string(p.repetitions < 1 ? 1 : p.repetitions);
+  for (;;) {
+    text = input(400, text, "Background image repetitions (must be 1,2,4,8,...)");
+    int64_t r = 0;
+    if (whole_number(text, r) && repetitions_valid(r)) {
+      p.repetitions = int32_t(r);
+      return;
+    }
+    if (platform::waiting_is_futile()) return;
+  }
+}
+
+// The hood guide of a hood type and the band, highlighted.
+void draw_hood(int type, int top, int bottom) {
+  overlay::highlight_off();
+  overlay::canvas_clear();
+  overlay::draw_line(81, 240, 559, 240, 255);
+  if (type == 1 || type == 2) overlay::draw_line(94, 316, 546, 316, 255);
+  if (type == 2 || type == 4) overlay::draw_line(156, 67, 484, 67, 255);
+  if (type == 3 || type == 4) overlay::fill_rect(0, 241, 639, 479, 0);
+  overlay::set_drawing_colour(255);
+  overlay::draw_text_centred("F1/F2 change hood type, MOUSE set bitmap stretching", 320, 464);
+  overlay::highlight_on(0, top, overlay::kCanvasWidth - 1, bottom);
+}
+
+}  // namespace
+
+// The band edge nearer to `row` (the top one on a tie) moves there; past the other edge it
+// stops 7 rows beyond it. Rows stay on the screen.
+void hood_band_click(int& top, int& bottom, int row) {
+  row = std::clamp(row, 0, overlay::kCanvasHeight - 1);
+  if (std::abs(row - top) <= std::abs(row - bottom)) {
+    top = row > bottom ? bottom + 7 : row;
+  } else {
+    bottom = row < top ? top - 7 : row;
+  }
+  top = std::clamp(top, 0, overlay::kCanvasHeight - 1);
+  bottom = std::clamp(bottom, 0, overlay::kCanvasHeight - 1);
+}
+
+namespace {
+
+void set_hood(project::ViewSettings& v) {
+  int type = std::clamp(int(v.hood_type), 0, 4);
+  int top = std::clamp(int(v.hood_top), 0, overlay::kCanvasHeight - 1);
+  int bottom = v.hood_bottom <= v.hood_top ? overlay::kCanvasHeight - 1
+                                           : std::clamp(int(v.hood_bottom), 0, overlay::kCanvasHeight - 1);
+  clear_buttons();
+  forget_window();
+  draw_hood(type, top, bottom);
+  reset_presses();
+  for (;;) {
+    const Pass p = next_pass();
+    if (p.key.scan == scan::kEscape || p.idle()) break;
+    if (p.key.scan == scan::kF1) type = type == 0 ? 4 : type - 1;
+    if (p.key.scan == scan::kF1 + 1) type = type == 4 ? 0 : type + 1;
+    if (p.left_pressed()) hood_band_click(top, bottom, p.mouse_y + 1);
+    if (p.key.scan == scan::kF1 || p.key.scan == scan::kF1 + 1 || p.left_pressed())
+      draw_hood(type, top, bottom);
+  }
+  overlay::highlight_off();
+  overlay::canvas_clear();
+  v.hood_type = type;
+  v.hood_top = top;
+  v.hood_bottom = bottom;
+}
+
+}  // namespace
+
+void run_settings_menu() {
+  project::ToolSettings& t = project::tool_settings();
+  for (;;) {
+    std::string items = "Engine Settings|Visibility Settings";
+    items += t.middle_of_limits == 0 ? "|Load/Move to middle of resource limitation: YES"
+                                     : "|Load/Move to middle of resource limitation: NO";
+    items += t.reset_globals == 1 ? "|Reset Global Variables: YES" : "|Reset Global Variables: NO";
+    items += "|Set External Brain Script Editor";
+    const int item = menu(items);
+    if (item == 0) break;
+    if (item == 1) run_engine_settings();
+    if (item == 2) run_visibility_settings();
+    if (item == 3) t.middle_of_limits = t.middle_of_limits == 0 ? 1 : 0;
+    if (item == 4) t.reset_globals = t.reset_globals == 1 ? 0 : 1;
+    if (item == 5) {
+      core::Str& editor = project::browser_path(project::paths::brain_editor);
+      const std::string path = input(600, editor.view(), "Path and name of the external editor");
+      core::assign(editor, path);
+      if (!path.empty() && !core::file_exists(path))
+        message_box("Warning, the specified editor doesn't exist,|so the standard brain editor will be used instead!",
+                    " OK ", " OK ");
+    }
+    if (platform::waiting_is_futile()) break;
+  }
+}
+
+void save_recorded_track() {
+  const std::string recorded = core::config().base + sim::kRecordedTrack;
+  if (!core::file_exists(recorded)) {
+    message_box("No track has been recorded yet: there is nothing to save.", " OK ", "");
+    return;
+  }
+  core::Str& remembered = project::track_path();
+  std::string name(core::name_part(remembered.view()).view());
+  if (name.size() >= 4) name.resize(name.size() - 4);
+  for (;;) {
+    name = input(400, name, "Save recorded track as");
+    name = std::string(core::short_name(name).view());
+    if (!name.empty()) break;
+    if (platform::waiting_is_futile()) return;
+  }
+  const std::string target = std::string(core::folder_part(remembered.view()).view()) + name + ".i3d";
+  if (core::file_exists(target) &&
+      message_box("Using the name '" + name + "' you will overwrite an existing file", " CONTINUE ",
+                  " ABORT ") != 1)
+    return;
+  if (!core::copy_file(recorded, target)) {
+    message_box("The track could not be saved as '" + target + "'.", " OK ", "");
+    return;
+  }
+  core::assign(remembered, target);
+}
+
 void run_visibility_settings() {
   project::ViewSettings& v = project::current_project().view;
   constexpr int64_t kMaxMetres = INT32_MAX / 512;
@@ -123,7 +265,12 @@ void run_visibility_settings() {
         }
         if (platform::waiting_is_futile()) break;
       }
+    } else if (item == 4) {
+      choose_background();
+    } else if (item == 5) {
+      set_hood(v);
     }
+    if (platform::waiting_is_futile()) break;
   }
 }
 

@@ -18,6 +18,19 @@ void run_visibility_settings();
 // Run mode 10: shows the scan code of each key pressed until Escape.
 void run_scan_code_finder();
 
+// The settings menu: engine and visibility settings, the resource-limitation and reset-globals
+// options (zuvel.ini lines 20 and 14) and the external brain editor (curpaths.ini line 14).
+void run_settings_menu();
+// "Save recorded track as": data/currtrck.i3d copied into the remembered track folder under a
+// short name, which becomes the remembered track path.
+void save_recorded_track();
+
+// A click on the hood band at `row`: the nearer edge (the top one on a tie) moves there, or 7
+// rows beyond the other edge when it would pass it.
+void hood_band_click(int& top, int& bottom, int row);
+// Background repetitions: a power of two from 1 to 1024.
+bool repetitions_valid(int64_t r);
+
 // "A&B" read as two whole numbers; false when either part is not a number.
 bool parse_pair(const std::string& text, int64_t& a, int64_t& b);
 
