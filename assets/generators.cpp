@@ -28,6 +28,7 @@ bool generate_scene_assets(const std::filesystem::path& base);  // assets/scene_
 bool generate_simulation_assets(const std::filesystem::path& base);  // assets/simulation_assets.cpp
 bool generate_fonts(const std::filesystem::path& base);     // assets/fonts.cpp
 bool generate_panels(const std::filesystem::path& base);    // assets/panels.cpp
+bool generate_mask(const std::filesystem::path& base);      // assets/mask.cpp
 bool generate_pictures(const std::filesystem::path& base);  // assets/pictures.cpp
 
 bool generate_sounds(const std::filesystem::path& base);    // assets/sounds.cpp
@@ -41,6 +42,7 @@ const Generator kGenerators[] = {
     {"simulation_assets", generate_simulation_assets},
     {"fonts", generate_fonts},
     {"panels", generate_panels},
+    {"mask", generate_mask},
     {"pictures", generate_pictures},
     {"sounds", generate_sounds},
     {"base_defaults", generate_base_defaults},

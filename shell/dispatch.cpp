@@ -28,7 +28,7 @@ const RunMode kRunModeTable[kRunModes] = {
     {1, "project player", job_play, false},
     {2, "collision-map editor", tools::run_collision_map_editor, true},
     {3, "virtual editor", nullptr, true},
-    {4, "element panel", nullptr, true},
+    {4, "element panel", job_element_panel, true},
     {5, "brain parameter editor", tools::run_brain_parameter_editor, true},
     {6, "self-executable compiler", dist::run_list_editor, false},
     {7, "3D model editor", nullptr, false},
@@ -78,6 +78,20 @@ const char* exit_choice_prefix(int exit_code) {
   }
 }
 
+namespace {
+void say_unavailable(const RunMode& entry) {
+  platform::message(std::string("The ") + entry.job + " (run mode " + std::to_string(entry.mode) +
+                    ") is not available in this version of the engine.");
+}
+}  // namespace
+
+void run_tool(int mode) {
+  const RunMode* entry = run_mode_entry(mode);
+  if (!entry) return;
+  if (entry->run) entry->run();
+  else say_unavailable(*entry);
+}
+
 bool dispatch() {
   Session& s = session();
   platform::show_cursor(false);
@@ -109,8 +123,7 @@ bool dispatch() {
 
   const bool available = entry->run != nullptr;
   if (!available) {
-    platform::message(std::string("The ") + entry->job + " (run mode " + std::to_string(entry->mode) +
-            ") is not available in this version of the engine.");
+    say_unavailable(*entry);
   } else if (s.run_mode == 1) {
     run_marker_delete();
     brain::set_exit_choice(-1);

@@ -12,6 +12,10 @@
 #include "shell/session.h"
 #include "simulation/track.h"
 #include "tools/brain_editor/brain_editing.h"
+#include "tools/element_panel/element_panel.h"
+#include "tools/gui.h"
+#include "brain/executor.h"
+#include "shell/dispatch.h"
 #include "core/config.h"
 #include "platform/messages.h"
 
@@ -59,6 +63,30 @@ void jobs_report_track() {
 void job_play() { play_project(); }
 
 void job_brain_editor() { tools::edit_brain(session().element); }
+
+namespace {
+// Ctrl+Space in the panel: the project in memory plays, then its exit setting is shown.
+void panel_test_play() {
+  brain::set_exit_choice(-1);
+  play_project();
+  const int code = brain::exit_choice();
+  if (code == -1) return;
+  std::string text = exit_choice_prefix(code);
+  if (code >= 0) text += std::to_string(code);
+  tools::message_box(text, " OK ", " OK ");
+}
+void panel_engine_settings() { run_tool(11); }
+void panel_visibility_settings() { run_tool(12); }
+}  // namespace
+
+void job_element_panel() {
+  tools::PanelServices services;
+  services.test_play = panel_test_play;
+  services.engine_settings = panel_engine_settings;
+  services.visibility_settings = panel_visibility_settings;
+  tools::run_element_panel(services);
+  session().element = project::elements().current;
+}
 
 void wait_mouse_release() { input::wait_release(); }
 void flush_input() { input::flush_input(); }

@@ -18,5 +18,6 @@ void flush_input();
 // Jobs.
 void job_play();
 void job_brain_editor();              // the brain of the current element
+void job_element_panel();
 
 }  // namespace shell

@@ -73,4 +73,16 @@ std::string compare_golden(const std::string& name, const platform::Surface& s,
   return "";
 }
 
+std::string compare_screenshot(const std::string& png, const std::string& name,
+                               const std::string& golden_prefix, const std::string& actual_dir) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  if (!read_png_rgb(png, w, h, rgb) || w != 640 || h != 480) return "no screenshot " + name;
+  std::vector<uint16_t> pixels(size_t(w) * h, 0);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
+  platform::Surface s{pixels.data()};
+  return compare_golden(name, s, golden_prefix, actual_dir);
+}
+
 }  // namespace test_support

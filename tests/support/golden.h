@@ -24,4 +24,8 @@ std::string picture_difference(const std::vector<uint8_t>& got, const std::vecto
 std::string compare_golden(const std::string& name, const platform::Surface& s,
                            const std::string& golden_prefix, const std::string& actual_dir);
 
+// A 640 x 480 screenshot an input script wrote (png), compared as compare_golden does.
+std::string compare_screenshot(const std::string& png, const std::string& name,
+                               const std::string& golden_prefix, const std::string& actual_dir);
+
 }  // namespace test_support

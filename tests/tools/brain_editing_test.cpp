@@ -26,19 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::vector<std::string> split(const std::string& s, const std::string& sep) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (size_t next; (next = s.find(sep, at)) != std::string::npos; at = next + sep.size())
-    out.push_back(s.substr(at, next - at));
-  out.push_back(s.substr(at));
-  return out;
-}
+using testing_support::read_file;
+using testing_support::split;
 
 constexpr int kCrate = 4;  // the element of the default project with a brain
 
@@ -73,20 +62,12 @@ class BrainEditing : public ::testing::Test {
     return text.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
   }
   // A screenshot the script wrote, as a surface, compared with its golden picture.
-  std::string compare(const std::string& name) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    if (!test_support::read_png_rgb((dir_ / (name + ".png")).string(), w, h, rgb) || w != 640 || h != 480)
-      return "no screenshot " + name;
-    pixels_.assign(size_t(w) * h, 0);
-    for (size_t i = 0; i < pixels_.size(); ++i)
-      pixels_[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
-    platform::Surface s{pixels_.data()};
-    return test_support::compare_golden(name, s, "tests/tools/golden/", "editor_actual");
+  std::string compare(const std::string& name) const {
+    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/",
+                                            "editor_actual");
   }
 
   fs::path dir_, project_;
-  std::vector<uint16_t> pixels_;
 };
 
 TEST_F(BrainEditing, TypingADeclarationAndLeavingResetsTheElementsParameters) {
