@@ -32,10 +32,7 @@ inline std::string later(const std::string& script) {
   return out;
 }
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using testing_support::read_file;
 
 inline int32_t word_at(const std::string& bytes, size_t at) {
   int32_t v = 0;
@@ -59,19 +56,11 @@ class ToolRun : public ::testing::Test {
   }
   std::string col() const { return read_file(dir_ / "base/projects/myprj/default.col"); }
   // The screenshot NAME.png the script wrote against tests/tools/golden/NAME.png.
-  std::string compare(const std::string& name) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    if (!test_support::read_png_rgb((dir_ / (name + ".png")).string(), w, h, rgb) || w != 640 || h != 480)
-      return "no screenshot " + name;
-    pixels_.assign(size_t(w) * h, 0);
-    for (size_t i = 0; i < pixels_.size(); ++i)
-      pixels_[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
-    platform::Surface s{pixels_.data()};
-    return test_support::compare_golden(name, s, "tests/tools/golden/", "editor_actual");
+  std::string compare(const std::string& name) const {
+    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/",
+                                            "editor_actual");
   }
   fs::path dir_;
-  std::vector<uint16_t> pixels_;
 };
 
 }  // namespace tool_run
