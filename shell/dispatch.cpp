@@ -15,6 +15,7 @@
 #include "tools/collision_map/collision_map.h"
 #include "tools/settings/animation_rename.h"
 #include "tools/settings/settings_tools.h"
+#include "tools/virtual_editor/virtual_editor.h"
 #include "input/typed_keys.h"
 #include "core/config.h"
 #include "platform/messages.h"
@@ -27,7 +28,7 @@ const RunMode kRunModeTable[kRunModes] = {
     {0, "stand-alone multi-project runtime", dist::run_stand_alone, false},
     {1, "project player", job_play, false},
     {2, "collision-map editor", tools::run_collision_map_editor, true},
-    {3, "virtual editor", nullptr, true},
+    {3, "virtual editor", tools::vedit::run_virtual_editor, true},
     {4, "element panel", job_element_panel, true},
     {5, "brain parameter editor", tools::run_brain_parameter_editor, true},
     {6, "self-executable compiler", dist::run_list_editor, false},

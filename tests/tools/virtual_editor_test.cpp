@@ -1,0 +1,205 @@
+// Run mode 3 end to end: `zuvel run-mode 3 PROJECT` on a copy of the default project, headless
+// through input scripts: leaving untouched keeps the project, undo after moving two elements,
+// the no-camera message, the flat views as pictures and the sprite picked under the pointer;
+// and the write-back conversions as one table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "tests/shell/program.h"
+#include "tests/support/golden.h"
+#include "tools/virtual_editor/virtual_editor.h"
+
+namespace fs = std::filesystem;
+using tools::vedit::Quantity;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<std::string> split(const std::string& s, const std::string& sep) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t next; (next = s.find(sep, at)) != std::string::npos; at = next + sep.size())
+    out.push_back(s.substr(at, next - at));
+  out.push_back(s.substr(at));
+  return out;
+}
+
+TEST(VirtualEditorValues, WordsAreWrittenBackInTheUnitsOfTheirFields) {
+  struct Case {
+    Quantity q;
+    int32_t word;
+    bool plain;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Quantity::position, 768000, false, "1.500"},
+      {Quantity::position, -511, false, "-0.001"},  // the shift rounds toward minus infinity
+      {Quantity::position, 511, false, "0.000"},
+      {Quantity::rotation, 46080, false, "90.000"},
+      {Quantity::rotation, -46080, false, "-90.000"},
+      {Quantity::velocity, 17067, false, "1.000"},
+      {Quantity::velocity, 2147483647, false, "125826.662"},  // 64-bit product
+      {Quantity::spin, 1024, false, "10.000"},
+      {Quantity::spin, 2147483647, false, "20971519.990"},
+      {Quantity::scale, 1500, false, "1.500"},
+      {Quantity::count, 42, false, "42"},
+      {Quantity::position, 320, true, "320"},  // a sprite's screen place
+      {Quantity::scale, 1000, true, "1000"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tools::vedit::value_text(c.q, c.word, c.plain), c.text) << c.word;
+  // 30 and 40 m/s in steps of 1024: sqrt(30^2 + 40^2) = 50, shifted back, as a velocity.
+  EXPECT_EQ(tools::vedit::speed_text(30 << 10, 40 << 10, 0, false), "2.999");
+  EXPECT_EQ(tools::vedit::speed_text(-(3 << 10), 0, 4 << 10, true), "5120");
+}
+
+class VirtualEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing_support::scratch_folder("zuvel-virtual-editor-");
+    fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive);
+    project_ = dir_ / "base/projects/myprj/default.prj";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  testing_support::Result run(const std::string& script) {
+    std::ofstream(dir_ / "input.txt") << script;
+    return testing_support::run_in(dir_, "run-mode 3 base/projects/myprj/default.prj --element 4"
+                                         " --base base --headless --input-script input.txt");
+  }
+  std::vector<std::string> lines() const { return split(read_file(project_), "\r\n"); }
+  // Element k's line without its brain field (the first save stores named brains privately).
+  static std::string without_brain(const std::string& line) {
+    std::vector<std::string> f = split(line, "|");
+    if (f.size() > 3) f[3].clear();
+    std::string s;
+    for (const std::string& x : f) s += x + "|";
+    return s;
+  }
+  void set_field(int k, int n, const std::string& value) {
+    std::vector<std::string> all = lines();
+    std::vector<std::string> f = split(all.at(size_t(2 + k)), "|");
+    f.at(size_t(n - 1)) = value;
+    std::string line;
+    for (size_t i = 0; i < f.size(); ++i) line += (i ? "|" : "") + f[i];
+    all[size_t(2 + k)] = line;
+    std::string text;
+    for (size_t i = 0; i < all.size(); ++i) text += (i ? "\r\n" : "") + all[i];
+    std::ofstream(project_, std::ios::binary) << text;
+  }
+  std::string compare(const std::string& name) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (!test_support::read_png_rgb((dir_ / (name + ".png")).string(), w, h, rgb) || w != 640 || h != 480)
+      return "no screenshot " + name;
+    pixels_.assign(size_t(w) * h, 0);
+    for (size_t i = 0; i < pixels_.size(); ++i)
+      pixels_[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
+    platform::Surface s{pixels_.data()};
+    return test_support::compare_golden(name, s, "tests/tools/golden/", "editor_actual");
+  }
+
+  fs::path dir_, project_;
+  std::vector<uint16_t> pixels_;
+};
+
+const char kEscape[] = "100 key 1 down\n101 key 1 up\n";
+
+TEST_F(VirtualEditor, OpeningAndLeavingKeepsEveryValueAndTheSecondTimeEveryByte) {
+  // Values whose conversions are not each other's inverse.
+  set_field(4, 12, "0.3");
+  set_field(4, 24, "1");
+  set_field(4, 17, "0.5");
+  set_field(4, 18, "200");
+  const std::vector<std::string> before = lines();
+  ASSERT_EQ(run(kEscape).status, 0);
+  const std::vector<std::string> after = lines();
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(without_brain(after.at(size_t(2 + k))), without_brain(before.at(size_t(2 + k))));
+  const std::string saved = read_file(project_);
+  ASSERT_EQ(run(kEscape).status, 0);
+  EXPECT_EQ(read_file(project_), saved);
+}
+
+TEST_F(VirtualEditor, CtrlDragMovesElementsAndUndoRestoresThemAll) {
+  // Top view: Ctrl-drag the crate, PgDn wraps to the camera, Ctrl-drag it too.
+  std::string drag = "100 key 64 down\n101 key 64 up\n110 key 29 down\n111 mouse 320 240\n112 button left down\n";
+  drag += "113 mouse 360 200\n114 button left up\n115 key 81 down\n116 key 81 up\n117 button left down\n";
+  drag += "118 mouse 300 300\n119 button left up\n120 key 29 up\n";
+  const std::vector<std::string> before = lines();
+  ASSERT_EQ(run(drag + "130 key 1 down\n131 key 1 up\n").status, 0);
+  const std::vector<std::string> moved = lines();
+  // 16 mm a pixel: the crate 40 pixels right and up, the camera 60 left and 100 down.
+  EXPECT_EQ(split(moved.at(6), "|").at(4), "0.640");
+  EXPECT_EQ(split(moved.at(6), "|").at(6), "0.640");
+  EXPECT_EQ(split(moved.at(2), "|").at(4), "-0.960");
+  EXPECT_EQ(split(moved.at(2), "|").at(6), "-6.600");
+
+  std::ofstream(project_, std::ios::binary) << [&] {
+    std::string t;
+    for (size_t i = 0; i < before.size(); ++i) t += (i ? "\r\n" : "") + before[i];
+    return t;
+  }();
+  ASSERT_EQ(run(drag + "125 key 22 down\n126 key 22 up\n130 key 1 down\n131 key 1 up\n").status, 0);
+  const std::vector<std::string> undone = lines();
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(without_brain(undone.at(size_t(2 + k))), without_brain(before.at(size_t(2 + k))));
+}
+
+TEST_F(VirtualEditor, WithoutACameraThatIsOnTheMessageIsShownAndNothingChanges) {
+  ASSERT_EQ(run(kEscape).status, 0);  // the project in its saved form
+  set_field(0, 33, "0");
+  const std::string saved = read_file(project_);
+  const testing_support::Result r = run(kEscape);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("To virtual edit the project enable"), std::string::npos) << r.output;
+  EXPECT_EQ(read_file(project_), saved);
+}
+
+TEST_F(VirtualEditor, FlatViewsShowTheModelOutlinesAroundTheCurrentElement) {
+  std::string script;
+  const char* names[] = {"vedit_top", "vedit_back", "vedit_right"};
+  for (int v = 0; v < 3; ++v) {
+    const int at = 100 + 40 * v;
+    script += std::to_string(at) + " key " + std::to_string(64 + v) + " down\n" + std::to_string(at + 1) +
+              " key " + std::to_string(64 + v) + " up\n" + std::to_string(at + 20) + " screenshot " + names[v] +
+              ".png\n";
+  }
+  script += "230 key 1 down\n231 key 1 up\n";
+  ASSERT_EQ(run(script).status, 0);
+  for (const char* n : names) EXPECT_EQ(compare(n), "") << n;
+}
+
+TEST_F(VirtualEditor, OfTwoOverlappingSpritesTheHigherIndexIsPicked) {
+  // Two dots at the same place, elements 5 and 6; a click on them, then a Ctrl-drag.
+  std::vector<std::string> all = lines();
+  std::string rest;
+  for (int f = 8; f <= 32; ++f) rest += "|0";
+  rest += "|1|0|0|5|0/0/639/479/7x7|0/1|4096/2/50/0/0|0||1000|1000|1000|0|0|0|0|0|0";
+  std::string text = all[0] + "\r\n7\r\n";
+  for (int k = 0; k < 5; ++k) text += all[size_t(2 + k)] + "\r\n";
+  text += "Red|./sprites/demo/dot_red.pcx|./sounds/null_.wav|-|300|200|0" + rest + "\r\n";
+  text += "Blue|./sprites/demo/dot_blue.pcx|./sounds/null_.wav|-|300|200|0" + rest + "\r\n";
+  for (size_t i = 7; i < all.size(); ++i) text += all[i] + (i + 1 < all.size() ? "\r\n" : "");
+  text += "@5\r\n@6\r\n";
+  std::ofstream(project_, std::ios::binary) << text;
+  std::string script = "100 mouse 303 203\n101 button left down\n102 button left up\n110 key 29 down\n";
+  script += "111 button left down\n112 mouse 313 213\n113 button left up\n114 key 29 up\n120 key 1 down\n121 key 1 up\n";
+  const testing_support::Result r = run(script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> saved = lines();
+  EXPECT_EQ(split(saved.at(7), "|").at(4), "300");
+  EXPECT_EQ(split(saved.at(8), "|").at(4), "310");
+  EXPECT_EQ(split(saved.at(8), "|").at(5), "210");
+}
+
+}  // namespace
