@@ -9,6 +9,7 @@
 #include "distribution/program_stamp.h"
 #include "distribution/runtime.h"
 #include "platform/platform.h"
+#include "shell/flat_view.h"
 #include "shell/jobs.h"
 #include "shell/session.h"
 #include "tools/brain_params/brain_params.h"
@@ -23,12 +24,14 @@
 namespace shell {
 namespace {
 
+void job_virtual_editor() { tools::vedit::run_virtual_editor(draw_flat_view); }
+
 // The jobs by run mode. A job that is not part of this build says so and the engine exits.
 const RunMode kRunModeTable[kRunModes] = {
     {0, "stand-alone multi-project runtime", dist::run_stand_alone, false},
     {1, "project player", job_play, false},
     {2, "collision-map editor", tools::run_collision_map_editor, true},
-    {3, "virtual editor", tools::vedit::run_virtual_editor, true},
+    {3, "virtual editor", job_virtual_editor, true},
     {4, "element panel", job_element_panel, true},
     {5, "brain parameter editor", tools::run_brain_parameter_editor, true},
     {6, "self-executable compiler", dist::run_list_editor, false},

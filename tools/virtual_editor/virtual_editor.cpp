@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "brain/compiler.h"
+#include "brain/executor.h"
 #include "core/arena.h"
 #include "core/config.h"
-#include "core/geometry.h"
-#include "project/aspect3d.h"
 #include "core/strings.h"
 #include "formats/pcx.h"
 #include "input/input.h"
@@ -21,9 +21,6 @@
 #include "project/element.h"
 #include "project/objects.h"
 #include "scene/bridge.h"
-#include "shell/flat_view.h"
-#include "shell/play.h"
-#include "shell/play_steps.h"
 #include "tools/gui.h"
 
 namespace tools::vedit {
@@ -75,36 +72,6 @@ constexpr Slot kSlots[] = {
 constexpr int kUndoWords[12] = {word::position_x, word::position_y, word::position_z, word::rotation_x,
                                 word::rotation_y, word::rotation_z, word::velocity_x, word::velocity_y,
                                 word::velocity_z, word::scale_x,    word::scale_y,    word::scale_z};
-
-// The outlines of the flat views: every edge of the current model's faces, scaled, turned and
-// placed by the element (vertices in 1/1000 m, 512 position units each).
-void model_edges(int element, shell::EdgeSink edge, void* ctx) {
-  const uint32_t* st = arena::state_of(element);
-  const int n = project::object_number(st[word::current_aspect]);
-  if (n < 0) return;
-  int count = 0;
-  const scene::ShapeFace* faces = scene::model_faces(project::object(n), count);
-  if (!faces) return;
-  auto world = [&](const int32_t v[3], int32_t out[3]) {
-    sim::Vec3 p{int32_t(int64_t(v[0]) * int32_t(st[word::scale_x]) / 1000),
-                int32_t(int64_t(v[1]) * int32_t(st[word::scale_y]) / 1000),
-                int32_t(int64_t(v[2]) * int32_t(st[word::scale_z]) / 1000)};
-    p = sim::local_to_world(p, int32_t(st[word::rotation_x]), int32_t(st[word::rotation_y]),
-                            int32_t(st[word::rotation_z]));
-    const int32_t q[3] = {p.x, p.y, p.z};
-    for (int a = 0; a < 3; ++a)
-      out[a] = int32_t(uint32_t(st[word::position_x + a]) + uint32_t(int64_t(q[a]) * 512));
-  };
-  for (int f = 0; f < count; ++f) {
-    int32_t c[4][3];
-    for (int k = 0; k < 4; ++k) world(faces[f].v[k], c[k]);
-    // Corners 0, 1, 3, 2 go round the quad.
-    edge(c[0], c[1], ctx);
-    edge(c[1], c[3], ctx);
-    edge(c[3], c[2], ctx);
-    edge(c[2], c[0], ctx);
-  }
-}
 
 uint64_t isqrt(uint64_t n) {
   uint64_t r = uint64_t(std::sqrt(double(n)));
@@ -185,6 +152,8 @@ constexpr int32_t kStartZoom = 1024;  // 16 mm a pixel in the flat views
 
 class Editor {
  public:
+  explicit Editor(FlatView flat_view) : flat_view_(flat_view) {}
+
   void run() {
     const int last = project::elements().last;
     current_ = std::clamp(project::elements().current, 0, std::max(last, 0));
@@ -192,7 +161,6 @@ class Editor {
       for (int k = 0; k < 12; ++k) undo_[i][k] = arena::state_of(i)[kUndoWords[k]];
     tools::wait_release();
     tools::flush();
-    shell::play_state().view_zoom = kStartZoom;
     int mx = input::state().mouse_x, my = input::state().mouse_y;
     for (;;) {
       draw();
@@ -276,7 +244,7 @@ class Editor {
         s[word::position_x] += uint32_t(dx * 10240);  // 2 cm a pixel
         s[word::position_z] -= uint32_t(dy * 10240);
       } else {
-        const int32_t zoom = std::max(shell::play_state().view_zoom, 1);
+        const int32_t zoom = std::max(zoom_, 1);
         const int64_t h = (int64_t(dx) << 23) / zoom, v = (int64_t(dy) << 23) / zoom;
         s[word::position_x + kAxes[mode_][0]] += uint32_t(int32_t(h));
         s[word::position_x + kAxes[mode_][1]] -= uint32_t(int32_t(v));
@@ -294,7 +262,7 @@ class Editor {
   void held_keys() {
     const bool a = input::key_down(30), z = input::key_down(44);
     if (mode_ != 0) {
-      int32_t& zoom = shell::play_state().view_zoom;
+      int32_t& zoom = zoom_;
       if (a) zoom = std::min(zoom + zoom / 16 + 1, 1 << 24);
       if (z) zoom = std::max(zoom - zoom / 16 - 1, 16);
       return;
@@ -345,22 +313,23 @@ class Editor {
   }
 
   void draw() {
-    shell::play_state().view_mode = mode_;
-    if (mode_ == 0) {
+    if (mode_ == 0 || !flat_view_) {
       overlay::canvas_clear();
       status();
       scene::render_tick(false);
       overlay::overlay_canvas(platform::back_buffer());
       platform::display_flip();
     } else {
-      shell::draw_flat_view(mode_, shell::play_state().view_zoom);
+      flat_view_(mode_, zoom_);
       status();
       overlay::present_canvas();
     }
   }
 
+  FlatView flat_view_;
   int current_ = 0;
   int mode_ = 0;
+  int32_t zoom_ = kStartZoom;
   bool clipped_ = true;
   uint32_t held_ = 0;
   uint32_t undo_[project::kMaxElements][12] = {};
@@ -368,37 +337,34 @@ class Editor {
 
 }  // namespace
 
-void run_virtual_editor() {
+void run_virtual_editor(FlatView flat_view) {
   input::flush_input();
   overlay::SpriteClipping clipping = overlay::sprite_clipping();
   project::InitOptions init;
   init.editor_mode = true;
-  init.standalone = false;
   init.unpack_file = core::config().engine_file;
-  shell::notice("Loading data, please wait...");
+  show_notice("Loading data, please wait...");
   project::load_aspects(init);
-  shell::notice_remove();
-  shell::notice("Initializing objects, please wait...");
-  project::init_states(init, shell::play_steps::operand_reader());
-  shell::notice_remove();
-  shell::notice("Compiling brains, please wait...");
-  shell::play_steps::compile_brains();
+  remove_notice();
+  show_notice("Initializing objects, please wait...");
+  project::init_states(init, brain::operand_word);
+  remove_notice();
+  show_notice("Compiling brains, please wait...");
+  brain::compile_all_brains();
   overlay::PcxImage mini;
   overlay::read_image_remapped(core::config().base + "data/mini02.pcx", mini);
-  shell::notice_remove();
+  remove_notice();
 
   if (scene::active_camera() < 0) {
     engine_message(std::string(kNoCamera), {" OK ", " OK "});
   } else {
-    shell::play_steps::overlay_start();
-    shell::set_model_edges(model_edges);
-    auto editor = std::make_unique<Editor>();
+    overlay::select_font(overlay::kFontSmall);
+    auto editor = std::make_unique<Editor>(flat_view);
     editor->run();
-    shell::play_steps::overlay_end();
+    overlay::select_font(overlay::kFontNormal);
   }
   overlay::set_sprite_clipping(clipping);
-  shell::play_state().view_mode = 0;
-  shell::play_steps::release_run();
+  scene::release_scene();
   tools::wait_release();
   tools::flush();
 }

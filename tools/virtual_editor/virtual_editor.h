@@ -33,7 +33,9 @@ void write_back(int element);
 // first, within its clip rectangle (clipped) or the whole screen; -1 for none.
 int sprite_under_pointer(int x, int y, bool clipped);
 
-// The job of run mode 3.
-void run_virtual_editor();
+// The job of run mode 3; `flat_view` clears the canvas and draws view mode 1, 2 or 3 at a zoom
+// (the run loop's flat views).
+using FlatView = void (*)(int mode, int32_t zoom);
+void run_virtual_editor(FlatView flat_view);
 
 }  // namespace tools::vedit
