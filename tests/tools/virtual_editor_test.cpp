@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "tests/shell/program.h"
 #include "tests/support/golden.h"
 #include "tools/virtual_editor/virtual_editor.h"
@@ -19,19 +18,8 @@ using tools::vedit::Quantity;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::vector<std::string> split(const std::string& s, const std::string& sep) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (size_t next; (next = s.find(sep, at)) != std::string::npos; at = next + sep.size())
-    out.push_back(s.substr(at, next - at));
-  out.push_back(s.substr(at));
-  return out;
-}
+using testing_support::read_file;
+using testing_support::split;
 
 TEST(VirtualEditorValues, WordsAreWrittenBackInTheUnitsOfTheirFields) {
   struct Case {
@@ -96,20 +84,12 @@ class VirtualEditor : public ::testing::Test {
     for (size_t i = 0; i < all.size(); ++i) text += (i ? "\r\n" : "") + all[i];
     std::ofstream(project_, std::ios::binary) << text;
   }
-  std::string compare(const std::string& name) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    if (!test_support::read_png_rgb((dir_ / (name + ".png")).string(), w, h, rgb) || w != 640 || h != 480)
-      return "no screenshot " + name;
-    pixels_.assign(size_t(w) * h, 0);
-    for (size_t i = 0; i < pixels_.size(); ++i)
-      pixels_[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
-    platform::Surface s{pixels_.data()};
-    return test_support::compare_golden(name, s, "tests/tools/golden/", "editor_actual");
+  std::string compare(const std::string& name) const {
+    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/",
+                                            "editor_actual");
   }
 
   fs::path dir_, project_;
-  std::vector<uint16_t> pixels_;
 };
 
 const char kEscape[] = "100 key 1 down\n101 key 1 up\n";
