@@ -89,13 +89,6 @@ void say_unavailable(const RunMode& entry) {
 }
 }  // namespace
 
-void run_tool(int mode) {
-  const RunMode* entry = run_mode_entry(mode);
-  if (!entry) return;
-  if (entry->run) entry->run();
-  else say_unavailable(*entry);
-}
-
 bool dispatch() {
   Session& s = session();
   platform::show_cursor(false);

@@ -18,9 +18,6 @@ constexpr int kRunModes = 14;
 // job, and what follows it. False when the run mode names no job of this build.
 bool dispatch();
 
-// Runs the job of a tool mode from inside another tool, or says it is not available.
-void run_tool(int mode);
-
 // Exit-choice text after a play run ("" for -1).
 const char* exit_choice_prefix(int exit_code);
 

@@ -75,15 +75,11 @@ void panel_test_play() {
   if (code >= 0) text += std::to_string(code);
   tools::message_box(text, " OK ", " OK ");
 }
-void panel_engine_settings() { run_tool(11); }
-void panel_visibility_settings() { run_tool(12); }
 }  // namespace
 
 void job_element_panel() {
   tools::PanelServices services;
   services.test_play = panel_test_play;
-  services.engine_settings = panel_engine_settings;
-  services.visibility_settings = panel_visibility_settings;
   tools::run_element_panel(services);
   session().element = project::elements().current;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,48 @@ TEST_F(ElementPanel, SoundAnswersAreNumbersClampedToTheirRanges) {
   ASSERT_EQ(r.status, 0) << r.output;
   // Rate, attenuation, distance ("abc" asked again, then 12), loop play clamped to 1.
   EXPECT_EQ(field(kCrate, 39), "65535/12/50/1/-100");
+}
+
+// Answers typed into the input dialogs from pump p on, each replacing the value shown, then
+// Enter.
+std::string answers(int& p, std::initializer_list<const char*> list) {
+  std::string script;
+  for (const char* answer : list) {
+    script += backspaces(p, 16) + std::to_string(p + 34) + " text " + answer + "\n" + key(p + 44, 28);
+    p += 60;
+  }
+  return script;
+}
+
+TEST_F(ElementPanel, TheCameraAspectAsksTheFieldOfViewUntilItIsSixToNine) {
+  // The Aspect button of the camera (element 0): no browser, then "Field Of View (6-9)".
+  std::string script = gui_test::click_at(kStart, 297, 71);
+  int p = kStart + 20;
+  script += answers(p, {"5", "x", "7"});
+  script += key(p + 20, 1);
+  const testing_support::Result r = run(script, 0);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(field(0, 2), "./cameras/default_.03d");
+  EXPECT_EQ(field(0, 37), "0/0/639/479/0/20&40/7");
+}
+
+TEST_F(ElementPanel, LightAnswersAreParsedAndLimited) {
+  // The sun (element 1): type, colour (asked again until r-g-b), intensity.
+  std::string script = gui_test::click_at(kStart, 297, 71);
+  int p = kStart + 20;
+  script += answers(p, {"9", "red", "300-7-0", "5000"});
+  script += key(p + 20, 1);
+  const testing_support::Result r = run(script, 1);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(field(1, 37), "4/255-7-0/1023");
+  EXPECT_EQ(field(1, 2), "");
+}
+
+TEST_F(ElementPanel, EscapeInAQuestionKeepsTheOldValue) {
+  std::string script = gui_test::click_at(kStart, 297, 71) + key(kStart + 30, 1) + key(kStart + 60, 1);
+  const testing_support::Result r = run(script, 0);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(field(0, 37), "0/0/639/479/0/20&40/8");
 }
 
 TEST_F(ElementPanel, ADamagedMaskIsReportedAndTheProjectKept) {

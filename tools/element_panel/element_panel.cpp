@@ -26,6 +26,7 @@
 #include "tools/brain_params/brain_params.h"
 #include "tools/browsers/browser.h"
 #include "tools/gui.h"
+#include "tools/settings/settings_tools.h"
 
 namespace tools {
 namespace {
@@ -502,10 +503,10 @@ void run_element_panel(const PanelServices& services) {
       overlay::select_font(overlay::kFontNormal);
     } else if (ctrl && sc == kScanE) {
       edit_brain(e);
-    } else if (sc == kScanF1 && services.engine_settings) {
-      services.engine_settings();
-    } else if (sc == kScanF2 && services.visibility_settings) {
-      services.visibility_settings();
+    } else if (sc == kScanF1) {
+      run_settings_menu();
+    } else if (sc == kScanF2) {
+      save_recorded_track();
     } else if (clicked_other) {
       const int s = p.hovered;
       if (editable(f, s)) h = s;

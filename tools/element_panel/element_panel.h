@@ -27,9 +27,6 @@ std::vector<MaskRect> scan_mask(const unsigned char* pixels);
 // What the panel needs from the shell: test-playing the project and saying how it ended.
 struct PanelServices {
   void (*test_play)() = nullptr;
-  // Keys that open the settings and utility tools from the panel (F1, F2); nullptr: none.
-  void (*engine_settings)() = nullptr;
-  void (*visibility_settings)() = nullptr;
 };
 
 // Runs the panel on the current element until Escape, the close box or the end of input.
