@@ -182,6 +182,50 @@ TEST_F(ElementPanel, EscapeInAQuestionKeepsTheOldValue) {
   EXPECT_EQ(field(0, 37), "0/0/639/479/0/20&40/8");
 }
 
+// Element 3 (the floor) made a FLAT-SHAPE or BOUNDARY with this aspect and option bits; the
+// Aspect button then opens the thumbnail browser on the aspect's folder, whose first cell is
+// at (120, 140), and the question after it is answered with Enter (YES) or Delete (NO).
+struct AspectCase {
+  const char* type;
+  const char* aspect;
+  int answer_scan;
+  int aspect_field;
+  const char* field_value;
+  const char* stored_aspect;
+};
+
+TEST_F(ElementPanel, AQuestionFollowsTheChosenAspect) {
+  const AspectCase cases[] = {
+      // NO to auto-translucency sets bit 2 of field 33 only.
+      {"2", "./images/default_.pcx", 83, 33, "7", "./images/anykey_.pcx"},
+      // YES to flipping: field 34 is 0, the aspect is the .m3d built from the .3ds.
+      {"12", "./3dsfiles/default_.3ds", 28, 34, "0", "./3dsfiles/default_.m3d"},
+  };
+  const std::string original = original_;
+  for (const AspectCase& c : cases) {
+    std::vector<std::string> lines = split(original, "\r\n");
+    std::vector<std::string> f = split(lines.at(2 + 3), "|");
+    f.at(1) = c.aspect;
+    f.at(32) = "3";   // field 33: bits 0 and 1 set
+    f.at(33) = "1";   // field 34: faces not flipped
+    f.at(35) = c.type;
+    std::string line = f[0];
+    for (size_t i = 1; i < f.size(); ++i) line += "|" + f[i];
+    lines.at(2 + 3) = line;
+    std::string text = lines[0];
+    for (size_t i = 1; i < lines.size(); ++i) text += "\r\n" + lines[i];
+    std::ofstream(project_, std::ios::binary) << text;
+
+    std::string script = gui_test::click_at(kStart, 297, 71) + gui_test::click_at(kStart + 40, 120, 140) +
+                         key(kStart + 80, c.answer_scan) + key(kStart + 120, 1);
+    const testing_support::Result r = run(script, 3);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(field(3, c.aspect_field), c.field_value) << c.type;
+    EXPECT_EQ(field(3, 2), c.stored_aspect) << c.type;
+    EXPECT_EQ(field(3, 36), c.type);
+  }
+}
+
 TEST_F(ElementPanel, ADamagedMaskIsReportedAndTheProjectKept) {
   std::ofstream(dir_ / "base/data/mask.pcx", std::ios::binary) << "not a picture";
   const testing_support::Result r = run(std::to_string(kStart) + " text abc\n" + key(kStart + 10, 1));
