@@ -1,6 +1,7 @@
 // The remaining defaults of the base folder: the tool settings "data/zuvel.ini", the two library
 // brains "brains/null_.brn" and "brains/default_.brn", and the starter project
-// "projects/myprj/default.prj" that the project browser opens first.
+// "projects/myprj/default.prj" that the project browser opens first, and the explosion script
+// "data/current.exp".
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "assets/generators.h"
 #include "project/brainfile.h"
 #include "core/strings.h"
+#include "tools/settings/explosion.h"
 
 namespace assets {
 namespace {
@@ -119,6 +121,7 @@ bool generate_base_defaults(const std::filesystem::path& base) {
   bool ok = write_text(base / "data/zuvel.ini", zuvel_ini());
   ok = ok && write_text(base / "brains/null_.brn", kNullBrain);
   ok = ok && write_text(base / "brains/default_.brn", kDefaultBrain);
+  ok = ok && write_text(base / "data/current.exp", tools::kDefaultExplosionScript);
   // The starter project's brain comes from the library brain written above.
   if (!ok || !core::strings_init()) return false;
   const uint32_t signature = brain::header_signature((base / "brains/default_.brn").string()).signature;

@@ -15,6 +15,7 @@
 #include "tools/brain_params/brain_params.h"
 #include "tools/collision_map/collision_map.h"
 #include "tools/settings/animation_rename.h"
+#include "tools/settings/explosion.h"
 #include "tools/settings/settings_tools.h"
 #include "tools/virtual_editor/virtual_editor.h"
 #include "input/typed_keys.h"
@@ -36,7 +37,7 @@ const RunMode kRunModeTable[kRunModes] = {
     {5, "brain parameter editor", tools::run_brain_parameter_editor, true},
     {6, "self-executable compiler", dist::run_list_editor, false},
     {7, "3D model editor", nullptr, false},
-    {8, "explosion generator", nullptr, false},
+    {8, "explosion generator", tools::run_explosion_generator, false},
     {9, "animation rename", tools::run_animation_rename, false},
     {10, "scan-code finder", tools::run_scan_code_finder, false},
     {11, "engine settings", tools::run_engine_settings, true},

@@ -1,0 +1,118 @@
+// The explosion generator on a copy of the default visual: its frames as 3DS files beside the
+// part source, the visual rewritten frame by frame, and the refusals that leave the visual as
+// it was (missing source, too many triangles, files in the way).
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "formats/file3ds.h"
+#include "tests/shell/program.h"
+#include "tests/tools/gui_fixture.h"
+#include "tests/tools/tool_run.h"
+#include "tools/settings/explosion.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Explosion : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    dir_ = testing_support::scratch_folder("zuvel-explosion-");
+    fs::create_directories(dir_ / "visuals");
+    fs::copy_file(fs::path(ZUVEL_TEST_BASE) / "visuals/default_.3ds", dir_ / "visuals/boom.3ds");
+    std::string line = tool_run::read_file(fs::path(ZUVEL_TEST_BASE) / "visuals/default_.v3d");
+    line = line.substr(0, line.find('\r'));
+    const size_t at = line.find("default_.3ds");
+    ASSERT_NE(at, std::string::npos) << line;
+    line.replace(at, 12, "boom.3ds");
+    first_line_ = line;
+    std::ofstream(dir_ / "visuals/boom.v3d", std::ios::binary) << line << "\r\n";
+    saved_base_ = core::config().base;
+    core::config().base = dir_.string() + "/";
+    script_.frames[0] = 1;
+    script_.frames[1] = 3;
+  }
+  void TearDown() override {
+    core::config().base = saved_base_;
+    GuiTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  std::string visual() const { return (dir_ / "visuals/boom.v3d").string(); }
+  static size_t triangles(const fs::path& p, bool* usable = nullptr) {
+    const std::string bytes = tool_run::read_file(p);
+    scene::TriangleList t;
+    const scene::Read3ds r = scene::walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), t);
+    if (usable) *usable = r.usable();
+    return t.size();
+  }
+  fs::path dir_;
+  std::string saved_base_, first_line_;
+  tools::ExplosionScript script_;
+};
+
+TEST_F(Explosion, FramesWrittenAndTheVisualRewritten) {
+  std::string message;
+  ASSERT_EQ(tools::generate_explosion(visual(), script_, false, &message), tools::ExplosionResult::done) << message;
+  EXPECT_EQ(message, "Exploding visual successfully generated!");
+  const size_t pieces = triangles(dir_ / "visuals/boom.3ds");
+  ASSERT_GT(pieces, 0u);
+  for (const char* f : {"boom001.3ds", "boom002.3ds", "boom003.3ds"}) {
+    bool usable = false;
+    EXPECT_EQ(triangles(dir_ / "visuals" / f, &usable), 2 * pieces) << f;  // two-sided
+    EXPECT_TRUE(usable) << f;
+  }
+  // The first frame holds the unmoved pieces; later ones have moved.
+  EXPECT_NE(tool_run::read_file(dir_ / "visuals/boom001.3ds"), tool_run::read_file(dir_ / "visuals/boom002.3ds"));
+  const std::string v = tool_run::read_file(visual());
+  EXPECT_EQ(v.substr(0, v.find("\r\n")), first_line_);
+  EXPECT_NE(v.find("\r\n2|"), std::string::npos) << v;
+  EXPECT_NE(v.find("./visuals/boom002.3ds"), std::string::npos) << v;
+  EXPECT_NE(v.find("\r\n3|"), std::string::npos) << v;
+  EXPECT_NE(v.find("./visuals/boom003.3ds"), std::string::npos) << v;
+  // Generated again: the frame files are in the way.
+  EXPECT_EQ(tools::generate_explosion(visual(), script_, false, &message), tools::ExplosionResult::would_overwrite);
+  EXPECT_EQ(tools::generate_explosion(visual(), script_, true, &message), tools::ExplosionResult::done);
+}
+
+TEST_F(Explosion, RefusalsLeaveTheVisualAsItWas) {
+  const std::string before = tool_run::read_file(visual());
+  std::string message;
+  // Air density of 50,000 and more: the divisor stays at least 1.
+  script_.air_density[0] = script_.air_density[1] = 60000;
+  script_.velocity[0] = script_.velocity[1] = 2000000000;
+  script_.frames[1] = 1000;
+  EXPECT_EQ(tools::generate_explosion(visual(), script_, false, &message), tools::ExplosionResult::refused);
+  script_.frames[1] = 3;
+  EXPECT_EQ(tools::generate_explosion(visual(), script_, false, &message), tools::ExplosionResult::done) << message;
+  fs::remove(dir_ / "visuals/boom001.3ds");
+  std::ofstream(visual(), std::ios::binary) << before;
+
+  // Too many triangles for the 16-bit counts.
+  scene::TriangleList big(tools::kMaxExplosionTriangles + 1);
+  for (size_t i = 0; i < big.size(); ++i) big[i].v[1].x = big[i].v[2].y = 1;
+  const std::vector<uint8_t> bytes = scene::encode_3ds(big);
+  std::ofstream(dir_ / "visuals/boom.3ds", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  EXPECT_EQ(tools::generate_explosion(visual(), script_, true, &message), tools::ExplosionResult::refused);
+  EXPECT_NE(message.find("21845"), std::string::npos) << message;
+  // A missing part source.
+  fs::remove(dir_ / "visuals/boom.3ds");
+  EXPECT_EQ(tools::generate_explosion(visual(), script_, true, &message), tools::ExplosionResult::refused);
+  EXPECT_NE(message.find("missing"), std::string::npos) << message;
+  EXPECT_EQ(tool_run::read_file(visual()), before);
+}
+
+TEST(ExplosionScript, NamesInAnyCaseAndDefaultsForMissingLines) {
+  const tools::ExplosionScript s =
+      tools::parse_explosion_script("Velocity=100/200\r\nAIR DENSITY=1/2\nframes=5/9\r\njunk\r\n");
+  EXPECT_EQ(s.velocity[0], 100);
+  EXPECT_EQ(s.velocity[1], 200);
+  EXPECT_EQ(s.air_density[1], 2);
+  EXPECT_EQ(s.frames[0], 5);
+  EXPECT_EQ(s.frames[1], 9);
+  EXPECT_EQ(s.spin[0], 3000);
+  EXPECT_EQ(s.x_angle[0], -90);
+}
+
+}  // namespace
