@@ -103,7 +103,7 @@ TEST_F(Explosion, RefusalsLeaveTheVisualAsItWas) {
   EXPECT_EQ(tool_run::read_file(visual()), before);
 }
 
-TEST(ExplosionScript, NamesInAnyCaseAndDefaultsForMissingLines) {
+TEST_F(Explosion, ScriptNamesInAnyCaseAndDefaultsForMissingLines) {
   const tools::ExplosionScript s =
       tools::parse_explosion_script("Velocity=100/200\r\nAIR DENSITY=1/2\nframes=5/9\r\njunk\r\n");
   EXPECT_EQ(s.velocity[0], 100);
