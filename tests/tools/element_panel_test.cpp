@@ -60,6 +60,18 @@ class ElementPanel : public ::testing::Test {
     const int count = std::stoi(lines.at(1));
     return {lines.begin() + 2, lines.begin() + 2 + count};
   }
+  // Rewrites fields (index from 1 -> value) of element k in the project file.
+  void change(int k, std::initializer_list<std::pair<int, const char*>> fields) {
+    std::vector<std::string> lines = split(original_, "\r\n");
+    std::vector<std::string> f = split(lines.at(size_t(2 + k)), "|");
+    for (const auto& [n, v] : fields) f.at(size_t(n - 1)) = v;
+    std::string line = f[0];
+    for (size_t i = 1; i < f.size(); ++i) line += "|" + f[i];
+    lines.at(size_t(2 + k)) = line;
+    std::string text = lines[0];
+    for (size_t i = 1; i < lines.size(); ++i) text += "\r\n" + lines[i];
+    std::ofstream(project_, std::ios::binary) << text;
+  }
   std::string field(int k, int n) const { return split(element_lines().at(size_t(k)), "|").at(size_t(n - 1)); }
   std::string compare(const std::string& name) const {
     return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/",
@@ -201,21 +213,8 @@ TEST_F(ElementPanel, AQuestionFollowsTheChosenAspect) {
       // YES to flipping: field 34 is 0, the aspect is the .m3d built from the .3ds.
       {"12", "./3dsfiles/default_.3ds", 28, 34, "0", "./3dsfiles/default_.m3d"},
   };
-  const std::string original = original_;
   for (const AspectCase& c : cases) {
-    std::vector<std::string> lines = split(original, "\r\n");
-    std::vector<std::string> f = split(lines.at(2 + 3), "|");
-    f.at(1) = c.aspect;
-    f.at(32) = "3";   // field 33: bits 0 and 1 set
-    f.at(33) = "1";   // field 34: faces not flipped
-    f.at(35) = c.type;
-    std::string line = f[0];
-    for (size_t i = 1; i < f.size(); ++i) line += "|" + f[i];
-    lines.at(2 + 3) = line;
-    std::string text = lines[0];
-    for (size_t i = 1; i < lines.size(); ++i) text += "\r\n" + lines[i];
-    std::ofstream(project_, std::ios::binary) << text;
-
+    change(3, {{2, c.aspect}, {33, "3"}, {34, "1"}, {36, c.type}});  // bits 0, 1; not flipped
     std::string script = gui_test::click_at(kStart, 297, 71) + gui_test::click_at(kStart + 40, 120, 140) +
                          key(kStart + 80, c.answer_scan) + key(kStart + 120, 1);
     const testing_support::Result r = run(script, 3);
@@ -224,6 +223,18 @@ TEST_F(ElementPanel, AQuestionFollowsTheChosenAspect) {
     EXPECT_EQ(field(3, 2), c.stored_aspect) << c.type;
     EXPECT_EQ(field(3, 36), c.type);
   }
+}
+
+TEST_F(ElementPanel, CounterPropertiesAskDigitsMantissaAndSign) {
+  change(3, {{36, "8"}, {37, "100/0/0"}});
+  // Counter Properties is the fourth page button; digits 12 is asked again.
+  std::string script = gui_test::click_at(kStart, 542, 455);
+  int p = kStart + 20;
+  script += answers(p, {"12", "4", "2"});
+  script += key(p, 83) + key(p + 40, 1);
+  const testing_support::Result r = run(script, 3);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(field(3, 37), "1000/100/1");
 }
 
 TEST_F(ElementPanel, ADamagedMaskIsReportedAndTheProjectKept) {
