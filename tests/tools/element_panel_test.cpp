@@ -137,6 +137,18 @@ TEST_F(ElementPanel, TestPlayThenEscapeComesBackToThePanel) {
   EXPECT_EQ(compare("panel_after_play"), "");
 }
 
+TEST_F(ElementPanel, CtrlEEditsTheBrainAndComesBackToThePanel) {
+  // Ctrl+E: the text editor on the crate's brain; a line typed there, Esc saves it; back in
+  // the panel a letter goes into the name.
+  std::string script = key(kStart, 18, true) + std::to_string(kStart + 40) + " text ;hello\n" +
+                       key(kStart + 50, 28) + key(kStart + 60, 1) + std::to_string(kStart + 120) +
+                       " text Q\n" + key(kStart + 130, 1);
+  const testing_support::Result r = run(script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(field(kCrate, 1), "CrateQ");
+  EXPECT_NE(read_file(project_).find(";hello\r\n; Default brain"), std::string::npos);
+}
+
 TEST_F(ElementPanel, SoundAnswersAreNumbersClampedToTheirRanges) {
   // Sound Params is the second page button; four answers, each replacing the shown value.
   std::string script = gui_test::click_at(kStart, 238, 455);
