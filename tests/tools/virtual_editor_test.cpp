@@ -11,6 +11,7 @@
 
 #include "tests/shell/program.h"
 #include "tests/support/golden.h"
+#include "tests/tools/tool_run.h"
 #include "tools/virtual_editor/virtual_editor.h"
 
 namespace fs = std::filesystem;
@@ -183,3 +184,23 @@ TEST_F(VirtualEditor, OfTwoOverlappingSpritesTheHigherIndexIsPicked) {
 }
 
 }  // namespace
+
+TEST_F(VirtualEditor, TheCrystalMovedAndScaledInTheTopViewPlaysWhereItWasPut) {
+  // The gallery's crystal (element 5): 40 pixels right in the top view, a right drag of 20.
+  std::string script = "100 key 64 down\n101 key 64 up\n110 key 29 down\n111 mouse 320 240\n";
+  script += "112 button left down\n113 mouse 360 240\n114 button left up\n115 key 29 up\n";
+  script += "116 button right down\n117 mouse 380 240\n118 button right up\n130 key 1 down\n131 key 1 up\n";
+  std::ofstream(dir_ / "input.txt") << script;
+  testing_support::Result r = testing_support::run_in(
+      dir_, "run-mode 3 base/projects/demo/gallery.prj --element 5 --base base --headless --input-script input.txt");
+  ASSERT_EQ(r.status, 0) << r.output;
+  r = testing_support::run_in(dir_, "play base/projects/demo/gallery.prj --base base --headless --ticks 3"
+                                    " --dump-states states.bin");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string states = read_file(dir_ / "states.bin");
+  auto word = [&](int element, int w) { return tool_run::word_at(states, 8 + size_t(element) * 1024 + size_t(w) * 4); };
+  EXPECT_EQ(word(5, 3), 327680);  // 0.640 m
+  EXPECT_EQ(word(5, 5), 0);
+  EXPECT_EQ(word(5, 31), 1100);   // scale x, y, z
+  EXPECT_EQ(word(5, 35), 1100);
+}
