@@ -170,3 +170,39 @@ TEST_F(SaveTrack, NothingRecordedKeepsTheRememberedPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DisplayArea, ClicksMoveTheNearerCornerOnTheGrid) {
+  struct Case {
+    int x, y, left, top, right, bottom;
+  } cases[] = {
+      {20, 21, 16, 16, 639, 479},    // near the top-left: rounded down to 8
+      {600, 401, 0, 0, 599, 399},    // near the bottom-right: grid line minus 1
+      {320, 240, 320, 240, 639, 479},  // a tie moves the top-left corner
+      {2000, -50, 0, 0, 639, 0},     // beyond the screen: the bottom edge stops at the top one
+  };
+  for (const Case& c : cases) {
+    int l = 0, t = 0, r = 639, b = 479;
+    if (c.x == 320) r = 640, b = 480;  // equal distances from both corners
+    tools::display_area_click(l, t, r, b, c.x, c.y);
+    EXPECT_EQ(l, c.left) << c.x;
+    EXPECT_EQ(t, c.top) << c.x;
+    EXPECT_EQ(r, std::min(c.right, 639)) << c.x;
+    EXPECT_EQ(b, std::min(c.bottom, 479)) << c.x;
+  }
+}
+
+class DisplayAreaScreen : public gui_test::GuiTest {};
+
+TEST_F(DisplayAreaScreen, CornerClickedThenEscape) {
+  ASSERT_TRUE(open(gui_test::click_at(20, 101, 61) + key_at(40, 1)));
+  int l = 0, t = 0, r = 639, b = 479;
+  tools::display_area_tool(l, t, r, b);
+  EXPECT_EQ(l, 96);
+  EXPECT_EQ(t, 56);
+  EXPECT_EQ(r, 639);
+  EXPECT_EQ(b, 479);
+}
+
+}  // namespace

@@ -274,6 +274,60 @@ void run_visibility_settings() {
   }
 }
 
+void display_area_click(int& left, int& top, int& right, int& bottom, int x, int y) {
+  constexpr int kW = overlay::kCanvasWidth - 1, kH = overlay::kCanvasHeight - 1;
+  x = std::clamp(x, 0, kW + 1);
+  y = std::clamp(y, 0, kH + 1);
+  const int64_t d1 = int64_t(x - left) * (x - left) + int64_t(y - top) * (y - top);
+  const int64_t d2 = int64_t(x - right) * (x - right) + int64_t(y - bottom) * (y - bottom);
+  const int gx = x & ~7, gy = y & ~7;
+  if (d1 <= d2) {
+    left = gx > right ? right + 7 : gx;
+    top = gy > bottom ? bottom + 7 : gy;
+  } else {
+    right = gx - 1 < left ? left - 7 : gx - 1;
+    bottom = gy - 1 < top ? top - 7 : gy - 1;
+  }
+  left = std::clamp(left, 0, kW), right = std::clamp(right, 0, kW);
+  top = std::clamp(top, 0, kH), bottom = std::clamp(bottom, 0, kH);
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+}
+
+void display_area_tool(int& left, int& top, int& right, int& bottom) {
+  constexpr int kW = overlay::kCanvasWidth - 1, kH = overlay::kCanvasHeight - 1;
+  left = std::clamp(left, 0, kW), right = std::clamp(right, 0, kW);
+  top = std::clamp(top, 0, kH), bottom = std::clamp(bottom, 0, kH);
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  clear_buttons();
+  forget_window();
+  auto draw = [&] {
+    overlay::highlight_off();
+    overlay::canvas_clear();
+    overlay::draw_banner("Drag UpLeft/DnRight corners to set the active display area", "", 380);
+    overlay::highlight_on(left, top, right, bottom);
+    overlay::fill_rect(200, 434, 440, 450, 0);
+    overlay::set_drawing_colour(255);
+    overlay::draw_text_centred(std::to_string(left) + "," + std::to_string(top) + "/" + std::to_string(right) +
+                                   "," + std::to_string(bottom) + " (" + std::to_string(right - left + 1) +
+                                   "x" + std::to_string(bottom - top + 1) + ")",
+                               320, 442);
+  };
+  draw();
+  reset_presses();
+  for (;;) {
+    const Pass p = next_pass();
+    if (p.key.scan == scan::kEscape || p.idle()) break;
+    if (p.left_pressed()) {
+      display_area_click(left, top, right, bottom, p.mouse_x + 1, p.mouse_y + 1);
+      draw();
+    }
+  }
+  overlay::highlight_off();
+  overlay::canvas_clear();
+}
+
 void run_scan_code_finder() {
   show_notice("Press any key to show the scancode||");
   for (;;) {
