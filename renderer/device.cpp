@@ -62,8 +62,9 @@ Matrix Viewport::view() const { return camera_ ? inverse(camera_->world()) : Mat
 
 void Viewport::clear(int flags) {
   const core::Surface& s = device_->target();
-  int x0 = std::max(x_, 0), y0 = std::max(y_, 0);
-  int x1 = std::min(x_ + w_, s.width), y1 = std::min(y_ + h_, s.height);
+  const int n = device_->render_scale();
+  int x0 = std::max(x_ * n, 0), y0 = std::max(y_ * n, 0);
+  int x1 = std::min((x_ + w_) * n, s.width), y1 = std::min((y_ + h_) * n, s.height);
   if (x0 >= x1 || y0 >= y1) return;
   bool target = (flags & kClearTarget) && s.pixels, depth = flags & kClearDepth;
   Color c = camera_ ? camera_->scene()->scene_background() : 0;

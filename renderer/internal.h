@@ -150,7 +150,7 @@ class Renderer {
   std::vector<Vec3> cam_pos_;
   std::vector<GeomOut> geom_;  // one per thread
   Matrix view_;
-  float scale_ = 1, cx_ = 0, cy_ = 0, front_ = 1, back_ = 100;
+  float scale_ = 1, screen_scale_ = 1, cx_ = 0, cy_ = 0, front_ = 1, back_ = 100;  // screen_scale_: at render scale 1
   float guard_x0_ = 0, guard_x1_ = 0, guard_y0_ = 0, guard_y1_ = 0;
   bool view_specular_ = false;
   int sort_mode_ = kSortNone;

@@ -152,10 +152,12 @@ void Renderer::render(const Viewport& vp, Frame& scene) {
   state_.pitch = s.pitch;
   state_.depth = device_.depth_buffer();
   state_.depth_pitch = s.width;
-  state_.clip_x0 = std::max(vp.x(), 0);
-  state_.clip_y0 = std::max(vp.y(), 0);
-  state_.clip_x1 = std::min(vp.x() + vp.width(), s.width);
-  state_.clip_y1 = std::min(vp.y() + vp.height(), s.height);
+  // At render scale n the viewport's rectangle covers n x n target pixels per screen pixel.
+  const int n = device_.render_scale();
+  state_.clip_x0 = std::max(vp.x() * n, 0);
+  state_.clip_y0 = std::max(vp.y() * n, 0);
+  state_.clip_x1 = std::min((vp.x() + vp.width()) * n, s.width);
+  state_.clip_y1 = std::min((vp.y() + vp.height()) * n, s.height);
   if (state_.clip_x0 >= state_.clip_x1 || state_.clip_y0 >= state_.clip_y1) return;
   state_.dither = device_.dither();
   state_.wide = device_.wide_spans();
@@ -173,13 +175,15 @@ void Renderer::render(const Viewport& vp, Frame& scene) {
   sort_mode_ = scene.sort_mode_ != kSortFromParent ? scene.sort_mode_ : root->sort_mode_;
 
   view_ = vp.view();
-  scale_ = vp.scale();
-  cx_ = vp.x() + vp.width() * 0.5f;
-  cy_ = vp.y() + vp.height() * 0.5f;
+  screen_scale_ = vp.scale();
+  scale_ = screen_scale_ * n;
+  cx_ = (vp.x() + vp.width() * 0.5f) * n;
+  cy_ = (vp.y() + vp.height() * 0.5f) * n;
   front_ = vp.front();
   back_ = vp.back();
-  guard_x0_ = state_.clip_x0 - kGuard, guard_x1_ = state_.clip_x1 + kGuard;
-  guard_y0_ = state_.clip_y0 - kGuard, guard_y1_ = state_.clip_y1 + kGuard;
+  const float guard = kGuard * n;
+  guard_x0_ = state_.clip_x0 - guard, guard_x1_ = state_.clip_x1 + guard;
+  guard_y0_ = state_.clip_y0 - guard, guard_y1_ = state_.clip_y1 + guard;
 
   instances_.clear();
   lights_.clear();
@@ -409,7 +413,8 @@ void Renderer::draw_decal(const Instance& in, GeomOut& out) {
   Vec3 p = (view_ * in.world).t;
   if (p.z < front_ || p.z > back_) return;
   float w = t.decal_width(), h = t.decal_height();
-  if (!t.decal_scale()) w *= p.z / scale_, h *= p.z / scale_;
+  // Sizes in screen pixels, whatever the render scale.
+  if (!t.decal_scale()) w *= p.z / screen_scale_, h *= p.z / screen_scale_;
   const Image& im = const_cast<Texture&>(t).image();
   float fx = im.width > 0 ? static_cast<float>(t.decal_origin_x()) / im.width : 0;
   float fy = im.height > 0 ? static_cast<float>(t.decal_origin_y()) / im.height : 0;

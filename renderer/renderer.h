@@ -531,6 +531,12 @@ class Device {
   void set_wide_spans(bool on);
   bool wide_spans() const { return wide_; }
 
+  // Render scale N (1 to 4): viewports keep their 640 x 480 coordinates while clearing and
+  // rendering fill N x N target pixels for each of them (the target is then N times as large);
+  // decals sized in pixels keep their size relative to the picture.
+  void set_render_scale(int n) { render_scale_ = n < 1 ? 1 : n > 4 ? 4 : n; }
+  int render_scale() const { return render_scale_; }
+
   // Ends the picture: returns what was drawn since the last update.
   RenderStats update();
 
@@ -546,6 +552,7 @@ class Device {
   bool linear_ = false;
   int render_mode_ = 1;
   int threads_ = 1;
+  int render_scale_ = 1;
   bool wide_ = false;
   std::unique_ptr<class Renderer> renderer_;
 };

@@ -583,5 +583,55 @@ TEST(RenderDevice, EmissiveColoursOutOfRangeAreClamped) {
   }
 }
 
+
+// At render scale 2 a viewport keeps its screen coordinates and fills twice the pixels each
+// way of a target twice the size: averaged over 2 x 2 blocks the picture is the scale-1 one
+// (a lit cube and a decal sized in screen pixels), and nothing lands outside the rectangle.
+TEST(RenderDevice, RenderScaleDrawsTheSamePictureLarger) {
+  auto build = [](RenderRig& rig) {
+    rig.viewport = Viewport::create(*rig.device, rig.camera, 100, 60, 320, 240);
+    rig.viewport->set_front(0.5f);
+    rig.viewport->set_field(0.25f);
+    rig.scene->set_scene_background(0xFF204060);
+    FramePtr cube = Frame::create(rig.scene.get());
+    cube->set_quaternion(rig.scene.get(), quat_from_rotation({1, 1, 0}, 0.6f));
+    cube->add_visual(make_cube(nullptr, 0xFFE0A040));
+    FramePtr l = Frame::create(rig.scene.get());
+    l->set_orientation(rig.scene.get(), {1, -1, 1}, {0, 1, 0});
+    l->add_light(Light::create(LightType::directional, 1, 1, 1));
+    TexturePtr dot = Texture::create(checker_image(16, 0xFFFFFF, 0xFF0000));
+    dot->set_decal_scale(false);
+    dot->set_decal_size(40, 30);  // screen pixels
+    FramePtr d = Frame::create(rig.scene.get());
+    d->set_position(rig.scene.get(), {1.6f, 1.0f, -1.5f});
+    d->add_visual(dot);
+  };
+  RenderRig small(640, 480), large(1280, 960);
+  large.device->set_render_scale(2);
+  EXPECT_EQ(large.device->render_scale(), 2);
+  build(small), build(large);
+  small.draw(), large.draw();
+  const Picture a = small.picture(), b = large.picture();
+  int far = 0, covered = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      bool inside = x >= 100 && x < 420 && y >= 60 && y < 300;
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int k = 0; k < 4; ++k) sum += b.rgb[((static_cast<size_t>(y) * 2 + k / 2) * 1280 + x * 2 + k % 2) * 3 + c];
+        int want = a.rgb[(static_cast<size_t>(y) * 640 + x) * 3 + c];
+        if (!inside) {
+          ASSERT_EQ(sum, 0) << x << "," << y;
+          continue;
+        }
+        if (std::abs(sum / 4 - want) > 24) ++far;
+      }
+      covered += inside && small.at(x, y) != small.at(101, 61);
+    }
+  EXPECT_GT(covered, 20000);
+  // Only pixels on edges differ (the larger picture has twice the edge detail).
+  EXPECT_LT(far, covered / 20) << far << " of " << covered;
+}
+
 }  // namespace
 }  // namespace scene_test
