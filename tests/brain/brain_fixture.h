@@ -18,6 +18,7 @@
 #include "core/strings.h"
 #include "project/element.h"
 #include "project/objects.h"
+#include "tests/support/scratch.h"
 
 namespace brain_test {
 
@@ -35,8 +36,7 @@ inline void capture_warning(std::string_view t) { last_warnings().push_back(std:
 // Brain text with '\n' line ends becomes a file with CR LF line ends.
 inline std::string write_brain(const std::string& text, const std::string& name = "test.brn") {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("zuvel_brain_tests_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = testing_support::scratch_folder("zuvel-brain-");
   std::string bytes;
   for (char c : text) {
     if (c == '\n') bytes += "\r\n";

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,17 +25,13 @@ class Files : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::strings_init());
-    char tmpl[] = "/tmp/zuvel_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
+    dir_ = testing_support::scratch_folder("zuvel-files-").string() + "/";
     used_ = core::pool_used();
   }
   void TearDown() override {
     core::unselect_read();
     core::unselect_write();
     for (int i = 0; i < core::kFileSlots; ++i) core::close_slot(i);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
     EXPECT_EQ(core::pool_used(), used_);
   }
   void put(const std::string& rel, const std::string& bytes) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/files.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -97,9 +98,7 @@ TEST_F(Math, AtanIndex) {
 }
 
 TEST(MathLoad, MissingFileIsNamed) {
-  char tmpl[] = "/tmp/zuvel_math_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  const std::string dir = testing_support::scratch_folder("zuvel-math-").string();
   EXPECT_STREQ(core::load_math_tables(dir), "sinus.bin");
   for (const char* f : {"sinus.bin", "sinusbig.bin", "atan.bin"})
     fs::copy_file(kData + f, dir + "/" + f);
@@ -112,7 +111,6 @@ TEST(MathLoad, MissingFileIsNamed) {
   // Found case-insensitively too.
   fs::rename(dir + "/atan.bin", dir + "/ATAN.BIN");
   EXPECT_EQ(core::load_math_tables(dir), nullptr);
-  fs::remove_all(dir);
 }
 
 TEST(MathHelpers, AngleNormalise) {

@@ -27,6 +27,7 @@
 #include "project/project_file.h"
 #include "tests/support/golden.h"
 #include "core/config.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -140,17 +141,14 @@ TEST(DemoProjects, ElementLinesAgreeWithTheirBrainsAndFiles) {
 class DemoPlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zuvel-demo-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::scratch_folder("zuvel-demo-");
     fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
+  // The program in the scratch folder; a headless demo's picture goes there too.
   Result zuvel(const std::string& args) {
-    return run("cd '" + dir_.string() + "' && '" ZUVEL_PROGRAM "' " + args + " --base base --headless");
+    const std::string shot = args.find("--screenshot") == std::string::npos ? " --screenshot shot.png" : "";
+    return run("cd '" + dir_.string() + "' && '" ZUVEL_PROGRAM "' " + args + " --base base --headless" + shot);
   }
   fs::path base() const { return dir_ / "base"; }
 

@@ -366,12 +366,7 @@ TEST_F(Game, TheDemoRaceLooksTheSameStandAlone) {
   ASSERT_EQ(a.size(), b.size());
   size_t differ = 0;
   for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
-  EXPECT_EQ(differ, 0u);
-  if (differ) {  // kept for a look, as the golden pictures keep theirs
-    fs::create_directories("distribution_actual");
-    fs::copy_file(dir_ / "play.png", "distribution_actual/demo_play.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(dir_ / "game.png", "distribution_actual/demo_game.png", fs::copy_options::overwrite_existing);
-  }
+  EXPECT_EQ(differ, 0u) << "see " << dir_ / "play.png" << " and " << dir_ / "game.png";
   // Not a blank picture: the race is on the screen.
   size_t lit = 0;
   for (uint8_t v : b) lit += v > 40;

@@ -33,8 +33,7 @@ TEST_F(ListScreen, PageTwoWithTheHelpOfTheProjectColumn) {
   static uint16_t pixels[640 * 480];
   platform::Surface s{pixels};
   overlay::canvas_to_surface(s);
-  EXPECT_EQ(test_support::compare_golden("list_page", s, "tests/distribution/golden/",
-                                         "distribution_actual"), "");
+  EXPECT_EQ(test_support::compare_golden("list_page", s, "tests/distribution/golden/"), "");
 }
 
 TEST_F(ListScreen, ColumnsAndHelpLines) {

@@ -14,6 +14,7 @@
 #include "formats/palette.h"
 #include "formats/pcx.h"
 #include "tests/overlay/overlay_golden.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -160,8 +161,9 @@ std::string run(const std::string& args) {
 
 TEST(OverlayPcx, ConvertCommandWritesBinaryPpm) {
   // The program works in its base folder: give it absolute paths.
-  const std::string in = std::filesystem::absolute("overlay_convert_in.pcx").string();
-  const std::string out = std::filesystem::absolute("overlay_convert_out.ppm").string();
+  const std::string dir = testing_support::scratch_folder("zuvel-convert-").string() + "/";
+  const std::string in = dir + "in.pcx";
+  const std::string out = dir + "out.ppm";
   {
     const Bytes f = pcx_file(3, 2, 3, {1, 2, 3, 4, 5, 6});
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
@@ -172,7 +174,7 @@ TEST(OverlayPcx, ConvertCommandWritesBinaryPpm) {
   std::string expect = "P6\n3 2\n255\n";
   for (int p = 1; p <= 6; ++p) expect += {char(p), char(255 - p), char(p / 2)};
   EXPECT_EQ(got, expect);
-  const std::string missing = std::filesystem::absolute("no_such_file.pcx").string();
+  const std::string missing = dir + "no_such_file.pcx";
   EXPECT_EQ(run(missing + " " + out), "1:zuvel convert: cannot read " + missing + "\n");
   {
     std::ofstream(in, std::ios::binary) << "not a picture";

@@ -21,6 +21,7 @@
 #include "project/element.h"
 #include "project/objects.h"
 #include "tests/overlay/overlay_golden.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ class OverlayElements : public ::testing::Test {
     std::memset(arena::block(arena::Block::element_states), 0, 256 * 1024);
     project::elements().last = 3;
     set_sprite_clipping({});
-    dir_ = std::filesystem::absolute("overlay_fixtures").string() + "/";
-    std::filesystem::create_directories(dir_);
+    dir_ = testing_support::scratch_folder("zuvel-overlay-").string() + "/";
   }
   std::string pcx(const std::string& name, int w, int h, const Bytes& pixels) {
     const std::string path = dir_ + name;

@@ -5,7 +5,7 @@
 namespace overlay_test {
 
 std::string compare_golden(const std::string& name, const platform::Surface& s) {
-  return test_support::compare_golden(name, s, "tests/overlay/golden/overlay_", "overlay_actual");
+  return test_support::compare_golden(name, s, "tests/overlay/golden/overlay_");
 }
 
 }  // namespace overlay_test

@@ -1,5 +1,5 @@
-// Golden pictures of the overlay tests: a rendered surface is written as PNG beside the test
-// run (overlay_actual/NAME.png) and compared with tests/overlay/golden/overlay_NAME.png
+// Golden pictures of the overlay tests: a rendered surface is written as PNG into the test's
+// scratch folder (NAME.png) and compared with tests/overlay/golden/overlay_NAME.png
 // within a small tolerance. With ZUVEL_UPDATE_GOLDEN=1 the golden file is (re)written instead.
 #pragma once
 #include <string>

@@ -17,6 +17,7 @@
 #include "project/element.h"
 #include "core/config.h"
 #include "project/project_file.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -31,14 +32,13 @@ void spit(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// A fresh base folder with brains/ for every test; element lines cleared.
+// A fresh base folder with brains/ for every test, inside the test's scratch folder so that
+// names leaving the base stay in the scratch folder too; element lines cleared.
 class BrainFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::strings_init());
-    char tmpl[] = "/tmp/zuvel-brainfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base_ = std::string(tmpl) + "/";
+    base_ = testing_support::scratch_folder("zuvel-brainfile-").string() + "/base/";
     fs::create_directories(base_ + "brains");
     core::config().base = base_;
     core::config().standalone = false;
@@ -46,7 +46,6 @@ class BrainFiles : public ::testing::Test {
     for (int i = 0; i < project::kLineSlots; ++i) core::assign(project::element_line(i), "");
     project::elements() = project::ElementList{};
   }
-  void TearDown() override { fs::remove_all(base_); }
 
   // Element i with the brain at path and header signature sig.
   void element(int i, const std::string& path, const std::string& sig = "0") {
@@ -355,8 +354,8 @@ TEST_F(BrainFiles, AssignBrainAndCheckHeader) {
 
 TEST_F(BrainFiles, WritesStayInsideTheBaseFolder) {
   fs::create_directories(base_ + "sub");
-  fs::create_directories(base_ + "../zuvel-outside-" + std::to_string(getpid()));
-  const std::string outside = fs::canonical(base_ + "..").string() + "/zuvel-outside-" + std::to_string(getpid());
+  fs::create_directories(base_ + "../outside");
+  const std::string outside = fs::canonical(base_ + "../outside").string();
   symlink(outside.c_str(), (base_ + "away").c_str());
   symlink("/etc/hostname", (base_ + "link.txt").c_str());
   struct Case {
@@ -381,7 +380,6 @@ TEST_F(BrainFiles, WritesStayInsideTheBaseFolder) {
       {".", false},
   };
   for (const Case& c : cases) EXPECT_EQ(inside_base(c.path), c.inside) << c.path;
-  fs::remove_all(outside);
 }
 
 TEST_F(BrainFiles, GlobalsFiles) {

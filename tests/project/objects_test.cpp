@@ -11,6 +11,7 @@
 #include "core/math.h"
 #include "core/strings.h"
 #include "project/element.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -21,11 +22,10 @@ class Objects : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(core::strings_init());
     ASSERT_EQ(core::load_math_tables(ZUVEL_TEST_BASE "data/"), nullptr);
-    dir_ = fs::temp_directory_path() / ("zuvel-objects-" + std::to_string(getpid()));
+    dir_ = testing_support::scratch_folder("zuvel-objects-");
     fs::create_directories(dir_ / "a");
     project::elements() = project::ElementList{};
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Adds an element of this type with aspect path and the given fields (field number, text).
   int add(int type, const std::string& aspect,

@@ -17,6 +17,7 @@
 #include "project/element.h"
 #include "project/settings.h"
 #include "core/config.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ class ProjectFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::strings_init());
-    char tmpl[] = "/tmp/zuvel-project-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = std::string(tmpl) + "/";
+    root_ = testing_support::scratch_folder("zuvel-project-").string() + "/";
     use_base(root_ + "a/");
     core::config().standalone = false;
     core::config().quality = 0x30F;
@@ -48,7 +47,6 @@ class ProjectFiles : public ::testing::Test {
     std::memset(collision_map(), 0, kMapSide * kMapSide);
     current_project().view = ViewSettings{};
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void use_base(const std::string& base) {
     base_ = base;

@@ -11,6 +11,7 @@
 #include "renderer/renderer.h"
 #include "tests/support/golden.h"
 #include "tests/support/png_io.h"
+#include "tests/support/scratch.h"
 
 namespace scene_test {
 
@@ -162,13 +163,11 @@ struct RenderRig {
   Picture picture() const { return from_rgb565(pixels.data(), width, height, width); }
 };
 
-inline std::string picture_dir() {
-  std::string d = ZUVEL_PICTURE_DIR;
-  return d;
-}
+// The running test's scratch folder: its pictures for viewing and the files it makes.
+inline std::string picture_dir() { return testing_support::scratch_folder("zuvel-pictures-").string(); }
 
 // Compares the rig's picture with tests/renderer/golden/NAME.png. The picture is always
-// written beside the build for viewing; ZUVEL_UPDATE_GOLDEN=1 rewrites the golden file.
+// written into the scratch folder for viewing; ZUVEL_UPDATE_GOLDEN=1 rewrites the golden file.
 inline void expect_golden(const RenderRig& rig, const std::string& name) {
   std::string out = picture_dir() + "/" + name + ".png";
   ASSERT_TRUE(write_png_rgb565(out, rig.pixels.data(), rig.width, rig.height, rig.width));

@@ -329,7 +329,7 @@ TEST_F(SceneBridge, TableHandlersReachTheSceneBottomAndTheDebugBar) {
 
   overlay::select_font(overlay::kFontSmall);
   call("debug", 255);
-  platform::write_png(ZUVEL_PICTURE_DIR "/scene_debug_bar.png", draw());
+  platform::write_png(path("scene_debug_bar.png").c_str(), draw());
   EXPECT_EQ(rgb_at(639, 472), 0x080808u & 0xF8FCF8u);
   bool text = false;
   for (int x = 0; x < 200; ++x)

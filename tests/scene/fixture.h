@@ -29,6 +29,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/png_io.h"
 #include "core/config.h"
+#include "tests/support/scratch.h"
 
 namespace scene_test {
 
@@ -133,15 +134,9 @@ class SceneTest : public ::testing::Test {
     p.view.hood_bottom = 479;
     core::assign(p.background_image, "");
     p.repetitions = 1;
-    dir_ = (fs::temp_directory_path() / ("zuvel-scene-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-               .string() + "/";
-    fs::create_directories(dir_);
+    dir_ = testing_support::scratch_folder("zuvel-scene-").string() + "/";
   }
-  void TearDown() override {
-    scene::release_scene();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { scene::release_scene(); }
 
   std::string path(const std::string& rel) const { return dir_ + rel; }
 
@@ -189,10 +184,10 @@ class SceneTest : public ::testing::Test {
   }
 
   // Compares the back buffer with tests/scene/golden/NAME.png; the picture is also
-  // written beside the build. ZUVEL_UPDATE_GOLDEN=1 rewrites the golden file.
+  // written into the scratch folder. ZUVEL_UPDATE_GOLDEN=1 rewrites the golden file.
   void expect_golden(const std::string& name) {
     const platform::Surface& s = platform::back_buffer();
-    const std::string out = std::string(ZUVEL_PICTURE_DIR) + "/" + name + ".png";
+    const std::string out = path(name + ".png");
     ASSERT_TRUE(write_png_rgb565(out, s.pixels, s.width, s.height, s.pitch));
     const std::string golden = std::string(ZUVEL_SOURCE_DIR) + "tests/scene/golden/" + name + ".png";
     const char* update = std::getenv("ZUVEL_UPDATE_GOLDEN");

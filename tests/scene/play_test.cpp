@@ -70,15 +70,13 @@ TEST(ScenePlay, ShapesVisualsFlatShapeLightsAndTwoCameras) {
   scene_test::Picture got, want;
   ASSERT_TRUE(scene_test::read_png((dir / "shot.png").string(), got)) << r.output;
   const std::string golden = std::string(ZUVEL_SOURCE_DIR) + "tests/scene/golden/scene_play.png";
-  fs::copy_file(dir / "shot.png", std::string(ZUVEL_PICTURE_DIR) + "/scene_play.png", fs::copy_options::overwrite_existing);
   const char* update = std::getenv("ZUVEL_UPDATE_GOLDEN");
   if (update && *update == '1') {
     fs::copy_file(dir / "shot.png", golden, fs::copy_options::overwrite_existing);
   } else {
     ASSERT_TRUE(scene_test::read_png(golden, want)) << "missing golden picture " << golden;
-    EXPECT_EQ(test_support::picture_difference(got.rgb, want.rgb), "");
+    EXPECT_EQ(test_support::picture_difference(got.rgb, want.rgb), "") << "see " << (dir / "shot.png");
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ struct Result {
 };
 
 Result zuvel(const std::string& args) {
-  const std::string err = std::filesystem::temp_directory_path() /
-                          ("zuvel_brain_cmd_err_" + std::to_string(::getpid()));
+  const std::string err = testing_support::scratch_folder("zuvel-brain-commands-") / "stderr.txt";
   const std::string cmd = std::string(ZUVEL_PROGRAM) + " --headless " + args + " 2>" + err;
   Result r;
   FILE* p = popen(cmd.c_str(), "r");

@@ -1,5 +1,5 @@
 // Running the engine program from tests: a command line in a folder, its exit status and
-// everything it printed; and a scratch folder per test.
+// everything it printed (scratch folders come from tests/support/scratch.h).
 #pragma once
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch.h"
 
 namespace testing_support {
 
@@ -59,17 +61,6 @@ inline std::vector<std::string> split(const std::string& s, const std::string& s
     out.push_back(s.substr(at, next - at));
   out.push_back(s.substr(at));
   return out;
-}
-
-// A fresh empty folder named after the running test.
-inline std::filesystem::path scratch_folder(const char* prefix) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() /
-                       (std::string(prefix) + std::to_string(getpid()) + "-" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
 }
 
 }  // namespace testing_support

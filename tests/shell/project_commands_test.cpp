@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,16 +36,13 @@ int run(const std::string& args, std::string* out = nullptr) {
 class ProjectCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zuvel-commands-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base_ = std::string(tmpl) + "/";
+    base_ = testing_support::scratch_folder("zuvel-commands-").string() + "/";
     fs::create_directories(base_ + "brains");
     fs::create_directories(base_ + "data");
     fs::create_directories(base_ + "projects");
     for (const char* f : {"two_cars.prj", "messy.prj"})
       fs::copy_file(kFixtures + f, base_ + "projects/" + f);
   }
-  void TearDown() override { fs::remove_all(base_); }
   std::string base_;
 };
 

@@ -24,6 +24,7 @@
 #include "shell/install.h"
 #include "simulation/boundary_map.h"
 #include "core/config.h"
+#include "tests/support/scratch.h"
 
 namespace sim_test {
 
@@ -62,16 +63,9 @@ class World : public ::testing::Test {
     scene::release_scene();
     project::elements() = project::ElementList{};
     std::memset(project::collision_map(), 0, 65536);
-    dir_ = (fs::temp_directory_path() / ("zuvel-sim-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-               .string() + "/";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing_support::scratch_folder("zuvel-sim-").string() + "/";
   }
-  void TearDown() override {
-    scene::release_scene();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { scene::release_scene(); }
 
   std::string path(const std::string& name) const { return dir_ + name; }
 

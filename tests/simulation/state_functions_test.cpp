@@ -29,6 +29,7 @@
 #include "core/config.h"
 #include "platform/messages.h"
 #include "shell/session.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -41,15 +42,9 @@ std::string slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// A temporary folder for one test, named in lower case (brain lines are lower-cased).
+// The test's scratch folder (named in lower case: brain lines are lower-cased).
 struct TempBase {
-  explicit TempBase(const std::string& parent = "/tmp/") {
-    static int counter = 0;
-    path = parent + "zuvel-functions-" + std::to_string(getpid()) + "-" +
-           std::to_string(++counter) + "/";
-    fs::create_directories(path);
-  }
-  ~TempBase() { fs::remove_all(path); }
+  TempBase() : path(testing_support::scratch_folder("zuvel-functions-").string() + "/") {}
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(path + name, std::ios::binary) << text;
   }
@@ -60,14 +55,17 @@ struct TempBase {
 // ---- Brains through `zuvel brain run` -------------------------------------------------------------
 
 // Writes the brain (lines joined with CR LF) into base, runs it for `passes` executor passes
-// and returns the name=value lines the command prints (options: more of the command line).
+// with base as the program's base folder (given a copy of the generated data/) and returns the
+// name=value lines the command prints (options: more of the command line).
 std::map<std::string, int32_t> run_brain(const TempBase& base, const std::string& text, int passes,
                                          const char* backend, const std::string& options = "") {
   std::string bytes;
   for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
   base.write("test.brn", bytes);
+  if (!fs::exists(base.path + "data"))
+    fs::copy(ZUVEL_TEST_BASE "data", base.path + "data", fs::copy_options::recursive);
   const std::string command = "cd '" + base.path + "' && SDL_VIDEODRIVER=dummy " + ZUVEL_PROGRAM +
-                              " --headless " + options + " --brain-backend " + backend +
+                              " --headless --base . " + options + " --brain-backend " + backend +
                               " brain run test.brn --passes " +
                               std::to_string(passes) + " 2>/dev/null";
   std::map<std::string, int32_t> out;
@@ -165,25 +163,28 @@ TEST_P(BrainRuns, EdgeCasesHoldInCompiledBrains) {
 INSTANTIATE_TEST_SUITE_P(Backends, BrainRuns, ::testing::Values("native", "interp"));
 
 TEST(BrainFileInstructions, GlobalsSaveAndLoadStayInsideTheBase) {
-  // The program's base folder is the generated one; the brain writes into a folder of its own
-  // there, names relative to the base folder.
-  TempBase base(ZUVEL_TEST_BASE);
-  const std::string sub = fs::path(base.path).parent_path().filename().string();
-  const std::string outside = std::string(ZUVEL_TEST_BASE) + "../" + sub + "-outside.txt";
+  // The brain writes into a folder of its own in the base folder, names relative to the base
+  // folder; a name that leaves the base folder and an absolute name are refused.
+  TempBase base;
+  fs::create_directories(base.path + "sub");
+  // Both refused names lie beside the scratch folder.
+  const fs::path scratch = fs::path(base.path).parent_path();
+  const std::string outside = scratch.filename().string() + "-outside.txt";
+  const std::string absolute = scratch.string() + "-absolute.txt";
   auto v = run_brain(base,
                      "var a = 0\nvar b = 0\nvar c = 0\nglobal_set(3, 30)\nglobal_set(4, -40)\n"
-                     "globals_io_set(3, 4)\nglobals_save(\"" + sub + "/g.txt\")\n"
-                     "globals_save(\"../" + sub + "-outside.txt\")\n"
-                     "globals_save(\"/tmp/" + sub + "-absolute.txt\")\n"
-                     "global_set(3, 0)\nglobal_set(4, 0)\nglobals_load(\"" + sub + "/g.txt\")\n"
+                     "globals_io_set(3, 4)\nglobals_save(\"sub/g.txt\")\n"
+                     "globals_save(\"../" + outside + "\")\n"
+                     "globals_save(\"" + absolute + "\")\n"
+                     "global_set(3, 0)\nglobal_set(4, 0)\nglobals_load(\"sub/g.txt\")\n"
                      "a = global(3)\nb = global(4)\nc = global(2048)",
                      1, "native");
-  EXPECT_EQ(slurp(base.path + "g.txt"), "30\r\n-40\r\n");
+  EXPECT_EQ(slurp(base.path + "sub/g.txt"), "30\r\n-40\r\n");
   EXPECT_EQ(v["a"], 30);
   EXPECT_EQ(v["b"], -40);
   EXPECT_EQ(v["c"], 0);
-  EXPECT_FALSE(fs::exists(outside));
-  EXPECT_FALSE(fs::exists("/tmp/" + sub + "-absolute.txt"));
+  EXPECT_FALSE(fs::exists(scratch.parent_path() / outside));
+  EXPECT_FALSE(fs::exists(absolute));
 }
 
 TEST(BrainFileInstructions, RunStartsAProgramWithoutAShell) {

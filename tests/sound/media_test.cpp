@@ -29,9 +29,7 @@ class Media : public sound_test::SoundTest {
   void SetUp() override {
     SoundTest::SetUp();
     red_ = sound_test::scratch_folder() + "red.avi";
-    static bool written = false;
-    if (!written) written = write_clip(red_, 64, 48, 6, 25, 81, 90, 240);
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(write_clip(red_, 64, 48, 6, 25, 81, 90, 240));
     sound::media_window() = sound::MediaWindow{};
     fill_back(kBlue);
   }
@@ -149,7 +147,7 @@ TEST_F(Media, FileInstructionTakesANameFromTheArena) {
   }
 }
 
-// Kept last: it opens the headless platform with a script whose key press ends the clip.
+// The headless platform with a script whose key press ends the clip.
 TEST_F(Media, AnyInputEndsABlockingClip) {
   const std::string longer = sound_test::scratch_folder() + "long.avi";
   ASSERT_TRUE(write_clip(longer, 32, 32, 75, 25, 81, 90, 240));  // three seconds

@@ -17,18 +17,12 @@
 #include "project/element.h"
 #include "sound/sound.h"
 #include "formats/wav.h"
+#include "tests/support/scratch.h"
 
 namespace sound_test {
 
-inline std::string scratch_folder() {
-  static const std::string dir = [] {
-    const std::string d = std::filesystem::temp_directory_path().string() + "/zuvel_sound_" +
-                          std::to_string(::getpid()) + "/";
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+// The running test's scratch folder, with a slash.
+inline std::string scratch_folder() { return testing_support::scratch_folder("zuvel-sound-").string() + "/"; }
 
 // A 16-bit mono tone (or silence for hz = 0) of `ms` milliseconds, written to the scratch folder.
 inline std::string tone_wav(const std::string& name, int hz, int ms, uint32_t rate = 22050,

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/scratch.h"
+
 namespace test_support {
 
 bool read_png_rgb(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb) {
@@ -55,9 +57,8 @@ std::string picture_difference(const std::vector<uint8_t>& got, const std::vecto
 }
 
 std::string compare_golden(const std::string& name, const platform::Surface& s,
-                           const std::string& golden_prefix, const std::string& actual_dir) {
-  std::filesystem::create_directories(actual_dir);
-  const std::string actual = actual_dir + "/" + name + ".png";
+                           const std::string& golden_prefix) {
+  const std::string actual = (testing_support::scratch_folder("zuvel-pictures-") / (name + ".png")).string();
   const std::string golden = std::string(ZUVEL_SOURCE_DIR) + golden_prefix + name + ".png";
   if (!platform::write_png(actual.c_str(), s)) return "cannot write " + actual;
   if (const char* u = std::getenv("ZUVEL_UPDATE_GOLDEN"); u && *u == '1') {
@@ -74,7 +75,7 @@ std::string compare_golden(const std::string& name, const platform::Surface& s,
 }
 
 std::string compare_screenshot(const std::string& png, const std::string& name,
-                               const std::string& golden_prefix, const std::string& actual_dir) {
+                               const std::string& golden_prefix) {
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
   if (!read_png_rgb(png, w, h, rgb) || w != 640 || h != 480) return "no screenshot " + name;
@@ -82,7 +83,7 @@ std::string compare_screenshot(const std::string& png, const std::string& name,
   for (size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
   platform::Surface s{pixels.data()};
-  return compare_golden(name, s, golden_prefix, actual_dir);
+  return compare_golden(name, s, golden_prefix);
 }
 
 }  // namespace test_support

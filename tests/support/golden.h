@@ -1,7 +1,7 @@
-// Golden pictures shared by the picture tests: a picture is written as PNG beside the test run
-// and compared with a golden PNG in the source tree within one tolerance (at most 0.5 % of the
-// pixels with a channel off by more than 12, at most 0.1 % off by more than 64).
-// ZUVEL_UPDATE_GOLDEN=1 (re)writes the golden file. The one PNG reader of the tests is here.
+// Golden pictures shared by the picture tests: a picture is written as PNG into the test's
+// scratch folder and compared with a golden PNG in the source tree within one tolerance (at
+// most 0.5 % of the pixels with a channel off by more than 12, at most 0.1 % off by more than
+// 64). ZUVEL_UPDATE_GOLDEN=1 (re)writes the golden file. The one PNG reader of the tests is here.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,14 +18,14 @@ bool read_png_rgb(const std::string& path, int& width, int& height, std::vector<
 // differs.
 std::string picture_difference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want);
 
-// Writes `s` to actual_dir/NAME.png and compares it with golden_prefix + NAME.png (a path
-// below the source tree, e.g. "tests/tools/golden/gui_"). Empty when it matches, else what
-// differs.
+// Writes `s` as NAME.png into the test's scratch folder and compares it with golden_prefix +
+// NAME.png (a path below the source tree, e.g. "tests/tools/golden/gui_"). Empty when it
+// matches, else what differs.
 std::string compare_golden(const std::string& name, const platform::Surface& s,
-                           const std::string& golden_prefix, const std::string& actual_dir);
+                           const std::string& golden_prefix);
 
 // A 640 x 480 screenshot an input script wrote (png), compared as compare_golden does.
 std::string compare_screenshot(const std::string& png, const std::string& name,
-                               const std::string& golden_prefix, const std::string& actual_dir);
+                               const std::string& golden_prefix);
 
 }  // namespace test_support

@@ -63,8 +63,7 @@ class BrainEditing : public ::testing::Test {
   }
   // A screenshot the script wrote, as a surface, compared with its golden picture.
   std::string compare(const std::string& name) const {
-    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/",
-                                            "editor_actual");
+    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/");
   }
 
   fs::path dir_, project_;

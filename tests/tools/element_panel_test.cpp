@@ -74,8 +74,7 @@ class ElementPanel : public ::testing::Test {
   }
   std::string field(int k, int n) const { return split(element_lines().at(size_t(k)), "|").at(size_t(n - 1)); }
   std::string compare(const std::string& name) const {
-    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/",
-                                            "panel_actual");
+    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/");
   }
 
   fs::path dir_, project_;

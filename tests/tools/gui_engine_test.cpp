@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,9 +22,7 @@ std::string camera_line(const std::string& name) {
 }
 
 TEST(GuiEngine, HeadlessCompileErrorBoxPrintsAndAnswersOk) {
-  const fs::path dir = fs::temp_directory_path() / ("zuvel-gui-play-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = testing_support::scratch_folder("zuvel-gui-play-");
   fs::copy(ZUVEL_TEST_BASE, dir / "base", fs::copy_options::recursive);
   // Element 0 fails to compile; element 1 ends the run when Esc is typed.
   const std::string project = ";test\r\n2\r\n" + camera_line("Car") + "\r\n" + camera_line("Judge") +
@@ -41,7 +41,6 @@ TEST(GuiEngine, HeadlessCompileErrorBoxPrintsAndAnswersOk) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
   EXPECT_NE(out.find("'Car' brain ERROR!\nx = spedd + 1 (2)\nUnknown symbol 'spedd'!"), std::string::npos)
       << out;
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "input/typed_keys.h"
 #include "tools/gui.h"
 #include "core/config.h"
+#include "tests/support/scratch.h"
 
 namespace gui_test {
 
@@ -43,7 +44,6 @@ class GuiTest : public ::testing::Test {
   void TearDown() override {
     drain();
     platform::close();
-    if (!script_path_.empty()) std::filesystem::remove(script_path_);
   }
 
   // Reopens the display with this input script (empty: none), after feeding what is left of
@@ -55,9 +55,7 @@ class GuiTest : public ::testing::Test {
     platform::Options o;
     o.headless = headless;
     if (!script.empty()) {
-      script_path_ = (std::filesystem::temp_directory_path() /
-                      ("zuvel-gui-" + std::to_string(getpid()) + ".txt"))
-                         .string();
+      script_path_ = (testing_support::scratch_folder("zuvel-gui-") / "input.txt").string();
       std::ofstream(script_path_) << "1 button left up\n1 button right up\n" << script;
       o.input_script = script_path_;
     }

@@ -1,5 +1,5 @@
-// Golden pictures of the toolkit tests: a surface is written beside the test run
-// (gui_actual/NAME.png) and compared with tests/tools/golden/gui_NAME.png within a small
+// Golden pictures of the toolkit tests: a surface is written into the test's scratch folder
+// (NAME.png) and compared with tests/tools/golden/gui_NAME.png within a small
 // tolerance. ZUVEL_UPDATE_GOLDEN=1 (re)writes the golden file instead.
 #pragma once
 #include <string>

@@ -57,8 +57,7 @@ class ToolRun : public ::testing::Test {
   std::string col() const { return read_file(dir_ / "base/projects/myprj/default.col"); }
   // The screenshot NAME.png the script wrote against tests/tools/golden/NAME.png.
   std::string compare(const std::string& name) const {
-    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/",
-                                            "editor_actual");
+    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/");
   }
   fs::path dir_;
 };

@@ -1,0 +1,75 @@
+// Scratch folders: one per test and prefix, removed at the end of the program unless the test
+// failed.
+#include "tests/support/scratch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folders {
+  const pid_t owner = ::getpid();
+  std::map<std::string, fs::path> by_prefix;  // the running test's folders
+  const ::testing::TestInfo* test = nullptr;
+  int64_t test_start = 0;  // tells a repeated run of the same test apart
+  int tests = 0;           // tests that asked for a folder so far
+  std::vector<std::pair<fs::path, const ::testing::TestInfo*>> made;
+
+  ~Folders() {
+    if (::getpid() != owner) return;  // a death test's child leaves the parent's folders alone
+    if (const char* keep = std::getenv("ZUVEL_KEEP_SCRATCH"); keep && *keep == '1') return;
+    for (const auto& [dir, test] : made) {
+      if (test && test->result()->Failed()) continue;
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  }
+};
+
+Folders& folders() {
+  static Folders f;
+  return f;
+}
+
+std::string lower_case(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+fs::path scratch_folder(const char* prefix) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  Folders& f = folders();
+  const int64_t start = test ? test->result()->start_timestamp() : 0;
+  if (test != f.test || start != f.test_start || f.tests == 0) {
+    f.by_prefix.clear();
+    f.test = test;
+    f.test_start = start;
+    ++f.tests;
+  }
+  if (auto it = f.by_prefix.find(prefix); it != f.by_prefix.end()) return it->second;
+  // Short names: some tests measure lines that hold the paths.
+  const fs::path dir = fs::temp_directory_path() /
+                       lower_case(prefix + std::to_string(::getpid()) + "-" + std::to_string(f.tests));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir, ec);
+  if (ec) ADD_FAILURE() << "cannot make the scratch folder " << dir << ": " << ec.message();
+  f.by_prefix.emplace(prefix, dir);
+  f.made.emplace_back(dir, test);
+  return dir;
+}
+
+}  // namespace testing_support
