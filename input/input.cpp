@@ -31,6 +31,7 @@ bool anything_held() {
 }  // namespace
 
 const State& state() { return g_state; }
+void reset() { g_state = State{}; }
 
 void pump() {
   platform::pump();

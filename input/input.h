@@ -21,6 +21,8 @@ struct State {
 };
 
 const State& state();
+// Back to the state before the first pump: mouse centred, nothing pressed, no joysticks.
+void reset();
 
 // First step of each tick: pump window messages, then read the mouse (zero while the display
 // is lost).

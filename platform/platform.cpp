@@ -59,6 +59,11 @@ void close() {
   if (!g_backend) return;
   g_backend->close();
   g_backend.reset();
+  // The next open starts afresh: nothing held, no script.
+  g_input = InputState{};
+  g_script = InputScript{};
+  g_has_script = false;
+  g_active = true;
 }
 
 bool display_open(const DisplayOptions& o) {

@@ -42,6 +42,7 @@ struct Options {
 
 // Opens display and input. Returns false with display_last_error() set on failure.
 bool open(const Options& options);
+// Closes display and input; the input state and the script are dropped with them.
 void close();
 
 // One pass of the message pump: window events, keys, mouse, joystick hot-plug and scripted

@@ -138,6 +138,7 @@ TEST(Keys, ModifiersAloneAreNoInput) {
   platform::Options o;
   o.headless = true;
   ASSERT_TRUE(platform::open(o));
+  input::reset();
   // Scripted shift, control and alt held: the key scan skips them.
   auto& st = const_cast<platform::InputState&>(platform::input());
   st.key_down[0x2A] = st.key_down[0x1D] = st.key_down[0x38] = true;
