@@ -40,6 +40,7 @@ class GuiTest : public ::testing::Test {
     tools::remove_notice();
     tools::clear_buttons();
     tools::forget_window();
+    tools::set_field_cursor(-1, 0);
   }
   void TearDown() override {
     drain();
