@@ -41,6 +41,7 @@ class BrainFiles : public ::testing::Test {
     base_ = testing_support::scratch_folder("zuvel-brainfile-").string() + "/base/";
     fs::create_directories(base_ + "brains");
     core::config().base = base_;
+    core::config().data = "";  // the base folder's data/
     core::config().standalone = false;
     set_private_name_counter(0);
     for (int i = 0; i < project::kLineSlots; ++i) core::assign(project::element_line(i), "");
