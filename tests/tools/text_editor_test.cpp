@@ -337,7 +337,7 @@ TEST_F(TextEditorTest, PictureShowsCommentsTheLongLineMarkSelectionAndStatusLine
   for (size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = uint16_t((rgb[3 * i] >> 3) << 11 | (rgb[3 * i + 1] >> 2) << 5 | rgb[3 * i + 2] >> 3);
   platform::Surface s{pixels.data()};
-  EXPECT_EQ(test_support::compare_golden("text_editor", s, "tests/tools/golden/", "editor_actual"), "");
+  EXPECT_EQ(test_support::compare_golden("text_editor", s, "tests/tools/golden/"), "");
 }
 
 }  // namespace
