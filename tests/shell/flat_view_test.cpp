@@ -140,7 +140,7 @@ TEST(FlatView, ShapesShowTheOutlinesOfTheirFaces) {
     overlay_test::OwnSurface out;
     overlay::canvas_to_surface(out.surface);
     const std::string name = "view" + std::to_string(mode);
-    EXPECT_EQ(test_support::compare_golden(name, out.surface, "tests/shell/golden/flat_", dir.string()), "");
+    EXPECT_EQ(test_support::compare_golden(name, out.surface, "tests/shell/golden/flat_"), "");
   }
   // The current box's outline is there in its colour, not only its centre cross.
   int outline = 0;
