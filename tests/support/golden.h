@@ -28,4 +28,15 @@ std::string compare_golden(const std::string& name, const platform::Surface& s,
 std::string compare_screenshot(const std::string& png, const std::string& name,
                                const std::string& golden_prefix);
 
+// The earlier forms that named a folder for the written picture: it goes into the scratch
+// folder all the same.
+inline std::string compare_golden(const std::string& name, const platform::Surface& s,
+                                  const std::string& golden_prefix, const std::string&) {
+  return compare_golden(name, s, golden_prefix);
+}
+inline std::string compare_screenshot(const std::string& png, const std::string& name,
+                                      const std::string& golden_prefix, const std::string&) {
+  return compare_screenshot(png, name, golden_prefix);
+}
+
 }  // namespace test_support

@@ -86,8 +86,7 @@ class VirtualEditor : public ::testing::Test {
     std::ofstream(project_, std::ios::binary) << text;
   }
   std::string compare(const std::string& name) const {
-    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/",
-                                            "editor_actual");
+    return test_support::compare_screenshot((dir_ / (name + ".png")).string(), name, "tests/tools/golden/");
   }
 
   fs::path dir_, project_;
