@@ -206,3 +206,21 @@ TEST_F(DisplayAreaScreen, CornerClickedThenEscape) {
 }
 
 }  // namespace
+
+namespace {
+
+class SettingsMenu : public gui_test::GuiTest {};
+
+TEST_F(SettingsMenu, F3AndF4ToggleTheTwoOptions) {
+  project::ToolSettings& t = project::tool_settings();
+  const project::ToolSettings saved = t;
+  t.middle_of_limits = 0;
+  t.reset_globals = 1;
+  ASSERT_TRUE(open(key_at(20, 61) + key_at(40, 62) + key_at(60, 61) + key_at(80, 1)));
+  tools::run_settings_menu();
+  EXPECT_EQ(t.middle_of_limits, 0);  // toggled twice
+  EXPECT_EQ(t.reset_globals, 0);
+  t = saved;
+}
+
+}  // namespace
