@@ -14,6 +14,7 @@
 #include "shell/session.h"
 #include "tools/brain_params/brain_params.h"
 #include "tools/collision_map/collision_map.h"
+#include "tools/model_editor/model_editor.h"
 #include "tools/settings/animation_rename.h"
 #include "tools/settings/explosion.h"
 #include "tools/settings/settings_tools.h"
@@ -36,7 +37,7 @@ const RunMode kRunModeTable[kRunModes] = {
     {4, "element panel", job_element_panel, true},
     {5, "brain parameter editor", tools::run_brain_parameter_editor, true},
     {6, "self-executable compiler", dist::run_list_editor, false},
-    {7, "3D model editor", nullptr, false},
+    {7, "3D model editor", tools::run_model_editor, false},
     {8, "explosion generator", tools::run_explosion_generator, false},
     {9, "animation rename", tools::run_animation_rename, false},
     {10, "scan-code finder", tools::run_scan_code_finder, false},

@@ -193,7 +193,6 @@ TEST_F(Startup, FailingSubCommandsSayWhyAndExitNonZero) {
       {"run-mode abc", false, 2, "not 'abc'"},
       {"run-mode 14", false, 2, "no run mode 14"},
       {"run-mode 1 good.prj --element", false, 2, "usage"},
-      {"run-mode 7", false, 1, "not available"},
       {"play good.prj --tick 3", false, 2, "unknown option '--tick'"},
       {"--nosuch", false, 2, "unknown option '--nosuch'"},
       {"brain run good.prj --pending", false, 2, "unknown option '--pending'"},
