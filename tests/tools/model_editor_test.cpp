@@ -120,6 +120,31 @@ TEST_F(ModelEditor, EmptyNameWritesNoFile) {
   EXPECT_TRUE(fs::is_empty(base_ / "visuals/myvisual"));
 }
 
+TEST_F(ModelEditor, NoPositiveFrameEditsOneDefaultPart) {
+  std::ofstream(base_ / "visuals/a.v3d", std::ios::binary | std::ios::trunc)
+      << "0" << kPart << "1|3|0|0|0|0|0|0|25000|0|0|0|0|0|0|0|0|0|0|0|0|1|2|3|0|1||0\r\n";
+  ASSERT_EQ(edit(click_at(100, 150, row_y(2)) + click_at(110, 150, row_y(9))).status, 0);
+  const auto v = saved();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0][0], "1");
+  EXPECT_EQ(v[0][3], "2");  // the default part (texture mode 1), one step on
+  EXPECT_EQ(v[1][0], "0");
+}
+
+TEST_F(ModelEditor, FailedCopyIsReportedAndTheWorkingCopyKept) {
+  // A folder in the target's place: a message names the target and the working copy (its text
+  // holds the scratch folder, so no golden picture), nothing is saved.
+  fs::create_directories(base_ / "visuals/myvisual/a.v3d/x");
+  const testing_support::Result r =
+      edit(click_at(100, 150, row_y(9)), key_at(480, tools::scan::kEnter) +
+                                             key_at(530, tools::scan::kEnter));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::is_directory(base_ / "visuals/myvisual/a.v3d"));
+  const auto v = parse(testing_support::read_file(base_ / "data/temp.tmp"));
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0][3], "1");
+}
+
 TEST(RearrangeFrames, ListLinesPickFramesAndUnknownFramesGetTheDefaultPart) {
   const std::vector<std::string> lines = {"1|a", "1|b", "2|c"};
   const std::vector<std::string> out = tools::rearrange_frames(lines, {"2", "", "1", "7"});

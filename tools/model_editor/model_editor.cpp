@@ -327,8 +327,6 @@ void edit_frames(Editor& e) {
     message_box("The frame list could not be written to '" + list_path + "'.", " OK ", "");
     return;
   }
-  show_notice("Re-arrange animation frames list:");
-  remove_notice();
   edit_text_file(list_path);
   std::string edited;
   core::read_whole(list_path, edited);
