@@ -44,6 +44,22 @@ bool display_lost();
 bool display_restore();
 bool display_active();
 
+// Render scale N (1 to 4): cameras draw into a 640·N x 480·N picture whose areas are scaled
+// down into the back buffer; display_flip shows the large picture wherever the back buffer
+// still holds what was scaled down, and the back buffer scaled up by N elsewhere.
+void set_render_scale(int n);
+int render_scale();
+Surface& large_buffer();  // the cameras' target at scale > 1
+// Scales the rectangle (screen coordinates) of the large picture down into the back buffer
+// and marks it as drawn large until the next display_flip.
+void keep_large_area(int x, int y, int w, int h);
+// The last frame shown at the drawn resolution (the front buffer at scale 1).
+const Surface& presented_frame();
+// Screenshots: the presented frame at the drawn resolution, or the 640 x 480 front buffer
+// after set_screenshot_scale(1).
+void set_screenshot_scale(int n);
+const Surface& screenshot_frame();
+
 // Writes the front buffer (the last presented frame) as a 640 x 480 PNG. False on failure.
 bool write_png(const char* path, const Surface& s);
 

@@ -210,7 +210,7 @@ void InputScript::apply(const Line& l, InputState& state) {
         state.joystick[l.a].hat[l.b] = uint32_t(l.c);
         break;
       case Kind::screenshot:
-        if (from_file_ && !write_png(l.file.c_str(), front_buffer()))
+        if (from_file_ && !write_png(l.file.c_str(), screenshot_frame()))
           std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", l.file.c_str());
         break;
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/files.h"
 #include "core/math.h"
@@ -21,6 +22,16 @@ uint16_t g_front_pixels[kScreenWidth * kScreenHeight];
 uint16_t g_back_pixels[kScreenWidth * kScreenHeight];
 Surface g_front{g_front_pixels};
 Surface g_back{g_back_pixels};
+
+// Render scale: the large picture, the back-buffer pixels scaled down from it (kept where
+// `g_large_mask` is set) and the composed frame last shown.
+int g_scale = 1;
+std::vector<uint16_t> g_large_pixels, g_presented_pixels;
+std::vector<uint16_t> g_kept(kScreenWidth * kScreenHeight);
+std::vector<uint8_t> g_large_mask(kScreenWidth * kScreenHeight);
+bool g_any_large = false;
+bool g_screenshot_small = false;
+Surface g_large, g_presented{g_front_pixels};
 
 std::unique_ptr<Backend> g_backend;
 std::string g_error;
@@ -80,9 +91,72 @@ Surface& back_buffer() { return g_back; }
 Surface& front_buffer() { return g_front; }
 PixelFormat pixel_format() { return {}; }
 
+void set_render_scale(int n) {
+  g_scale = std::clamp(n, 1, 4);
+  const int w = kScreenWidth * g_scale, h = kScreenHeight * g_scale;
+  if (g_scale == 1) {
+    g_large_pixels.clear(), g_presented_pixels.clear();
+    g_large = Surface{}, g_presented = Surface{g_front_pixels};
+  } else {
+    g_large_pixels.assign(size_t(w) * h, 0), g_presented_pixels.assign(size_t(w) * h, 0);
+    g_large = Surface{g_large_pixels.data(), w, h, w};
+    g_presented = Surface{g_presented_pixels.data(), w, h, w};
+  }
+  std::fill(g_large_mask.begin(), g_large_mask.end(), uint8_t(0));
+  g_any_large = false;
+}
+int render_scale() { return g_scale; }
+int fitting_render_scale() { return g_backend ? g_backend->fitting_render_scale() : 1; }
+Surface& large_buffer() { return g_scale > 1 ? g_large : g_back; }
+const Surface& presented_frame() { return g_presented; }
+void set_screenshot_scale(int n) { g_screenshot_small = n == 1; }
+const Surface& screenshot_frame() { return g_screenshot_small ? g_front : g_presented; }
+
+void keep_large_area(int x, int y, int w, int h) {
+  const int n = g_scale;
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min(x + w, kScreenWidth), y1 = std::min(y + h, kScreenHeight);
+  if (n == 1 || x0 >= x1 || y0 >= y1) return;
+  for (int sy = y0; sy < y1; ++sy)
+    for (int sx = x0; sx < x1; ++sx) {
+      unsigned r = 0, g = 0, b = 0;
+      for (int j = 0; j < n; ++j) {
+        const uint16_t* p = g_large.row(sy * n + j) + sx * n;
+        for (int i = 0; i < n; ++i) r += p[i] >> 11, g += (p[i] >> 5) & 63, b += p[i] & 31;
+      }
+      const unsigned k = unsigned(n * n), half = k / 2;
+      const auto px = uint16_t(((r + half) / k) << 11 | ((g + half) / k) << 5 | (b + half) / k);
+      const size_t at = size_t(sy) * kScreenWidth + sx;
+      g_back_pixels[at] = g_kept[at] = px;
+      g_large_mask[at] = 1;
+    }
+  g_any_large = true;
+}
+
+namespace {
+// The frame shown at scale > 1: large pixels where the back buffer still holds what was
+// scaled down from them, the back buffer's pixel repeated N x N elsewhere.
+void compose_large_frame() {
+  const int n = g_scale;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const size_t at = size_t(y) * kScreenWidth + x;
+      const bool large = g_any_large && g_large_mask[at] && g_kept[at] == g_back_pixels[at];
+      for (int j = 0; j < n; ++j) {
+        uint16_t* out = g_presented.row(y * n + j) + x * n;
+        if (large) std::memcpy(out, g_large.row(y * n + j) + x * n, size_t(n) * sizeof(uint16_t));
+        else std::fill_n(out, n, g_back_pixels[at]);
+      }
+    }
+  if (g_any_large) std::fill(g_large_mask.begin(), g_large_mask.end(), uint8_t(0));
+  g_any_large = false;
+}
+}  // namespace
+
 void display_flip() {
   std::memcpy(g_front_pixels, g_back_pixels, sizeof g_back_pixels);
-  if (g_backend) g_backend->present(g_front);
+  if (g_scale > 1) compose_large_frame();
+  if (g_backend) g_backend->present(g_presented);
 }
 
 void surface_clear(Surface& s) {

@@ -88,6 +88,9 @@ void set_clipboard_text(const std::string& text);
 // for its end, pumping window messages meanwhile. False when it could not be started.
 bool run_program(const std::vector<std::string>& argv);
 
+// The largest render scale (1 to 4) whose picture fits the window; 1 headless.
+int fitting_render_scale();
+
 // Whether message boxes shown before open() go to standard error (true) or to a platform box.
 void set_headless_preference(bool headless);
 // A message box without an engine window (start-up failures); standard error as well.
@@ -111,6 +114,8 @@ struct Backend {
   virtual void clipboard_set(const std::string& text) = 0;
   virtual void set_mouse(int x, int y) = 0;
   virtual bool headless() const = 0;
+  // The largest render scale whose picture fits the window's pixels.
+  virtual int fitting_render_scale() const { return 1; }
 };
 
 Backend* make_sdl_backend();

@@ -67,8 +67,6 @@ struct RasterCounters {
 };
 
 void raster_prim(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& c);
-// The 16-bit value the rasterizer writes for colour c at (x, y).
-uint16_t pixel565(Color c, int x, int y, bool dither);
 
 // A vertex on its way through clipping: camera-space position and attributes.
 struct ClipVertex {

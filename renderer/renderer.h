@@ -22,6 +22,8 @@ using Color = uint32_t;  // 0xAARRGGBB
 // Components are clamped to 0..1.
 Color color_rgba(float r, float g, float b, float a);
 inline Color color_rgb(float r, float g, float b) { return color_rgba(r, g, b, 1.0f); }
+// The 16-bit value the rasterizer writes for colour c at pixel (x, y) of its target.
+uint16_t pixel565(Color c, int x, int y, bool dither);
 
 class Frame;
 class Mesh;

@@ -160,11 +160,32 @@ void update_scene() {
   }
 }
 
+// At render scale n, a camera's area of the large picture starts as the back buffer shows it
+// there, each pixel repeated n x n; pixels of the scene's background take the background's
+// exact large-picture value so that fogged faces meet the sky without a seam.
+static void fill_large_area(const Viewport& vp, const platform::Surface& back, int n) {
+  platform::Surface& large = platform::large_buffer();
+  const Color bg = vp.camera() ? vp.camera()->scene()->scene_background() : 0;
+  const bool dither = state().device->dither();
+  const int x0 = std::max(vp.x(), 0), y0 = std::max(vp.y(), 0);
+  const int x1 = std::min(vp.x() + vp.width(), back.width), y1 = std::min(vp.y() + vp.height(), back.height);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint16_t px = back.row(y)[x];
+      const bool sky = px == pixel565(bg, x, y, dither);
+      for (int j = 0; j < n; ++j) {
+        uint16_t* out = large.row(y * n + j) + x * n;
+        for (int i = 0; i < n; ++i) out[i] = sky ? pixel565(bg, x * n + i, y * n + j, dither) : px;
+      }
+    }
+}
+
 void render_tick(bool present) {
   SceneState& s = state();
   if (platform::display_lost() && !platform::display_restore()) return;
   platform::Surface& back = platform::back_buffer();
-  if (s.device) s.device->set_target(back);
+  const int scale = platform::render_scale();
+  if (s.device) s.device->set_target(platform::large_buffer()), s.device->set_render_scale(scale);
   update_scene();
   const int last = std::min(project::elements().last, arena::kElementCount - 1);
   if (s.built) {
@@ -175,6 +196,7 @@ void render_tick(bool present) {
       if (n < 0 || project::object(n)[0] != project::kTagCamera || !s.viewport[size_t(n)]) continue;
       Viewport& vp = *s.viewport[size_t(n)];
       vp.clear(Viewport::kClearDepth);
+      if (scale > 1) fill_large_area(vp, back, scale);
       if (s.hood) {
         const Vec3 at = s.frame[size_t(n)]->position(s.main.get());
         for (const FramePtr& h : s.hood_frame)
@@ -183,6 +205,7 @@ void render_tick(bool present) {
       }
       vp.render(*s.main);
       vp.render(*s.sorted);
+      if (scale > 1) platform::keep_large_area(vp.x(), vp.y(), vp.width(), vp.height());
     }
   }
   overlay::draw_sprites_and_counters(back, last);

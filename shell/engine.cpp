@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
@@ -76,6 +77,9 @@ void usage(FILE* out) {
                "  --window[=SCALE]     a 640x480 x SCALE window instead of full screen\n"
                "  --input-script FILE  timed keyboard, mouse and joystick input (see README.md)\n"
                "  --screenshot FILE    write the last presented frame as PNG on exit\n"
+               "  --render-scale N|auto  draw the 3D scene at 640x480 x N (1 to 4; auto: the largest\n"
+               "                       that fits the window); kept in data/zuvel-render.ini\n"
+               "  --screenshot-scale 1 screenshots at 640x480 instead of the drawn resolution\n"
                "  --ticks N            end a play run after N ticks, as Esc would\n"
                "  --fast               run ticks back to back, every tick drawn\n"
                "  --dump-states FILE   write the element states and globals when a run ends\n"
@@ -148,6 +152,20 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
     } else if (a == "--base") { if (!value(base)) return false; }
     else if (a == "--input-script") { if (!value(s.input_script)) return false; }
     else if (a == "--screenshot") { if (!value(s.screenshot)) return false; }
+    else if (a == "--render-scale") {
+      if (!value(s.render_scale)) return false;
+      if (s.render_scale != "auto" && (s.render_scale.size() != 1 || s.render_scale[0] < '1' || s.render_scale[0] > '4')) {
+        error = "--render-scale takes 1, 2, 3, 4 or auto";
+        return false;
+      }
+    } else if (a == "--screenshot-scale") {
+      if (!value(v)) return false;
+      if (v != "1") {
+        error = "--screenshot-scale takes 1 (the 640x480 picture)";
+        return false;
+      }
+      s.screenshot_scale = 1;
+    }
     else if (a == "--dump-states") { if (!value(s.dump_states)) return false; }
     else if (a == "--state-hashes") { if (!value(s.state_hashes)) return false; }
     else if (a == "--brain-backend") {
@@ -230,6 +248,30 @@ bool take_single_copy_lock(const std::string& base) {
   return flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
+// The render scale: from --render-scale, which is then kept in data/zuvel-render.ini, or from
+// that file ("1" to "4" or "auto" on its first line); 1 without either.
+void apply_render_scale() {
+  Session& s = g_session;
+  const std::string path = core::config().base + "data/zuvel-render.ini";
+  std::string value = s.render_scale;
+  if (value.empty()) {
+    std::ifstream in(path);
+    std::getline(in, value);
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+  } else {
+    core::SafeSave save(path);
+    const std::string line = value + "\r\n";
+    if (!save.is_open() || !save.write(line.data(), line.size()) || !save.commit())
+      std::fprintf(stderr, "zuvel: cannot keep the render scale in %s: %s\n", path.c_str(),
+                   core::last_write_error().c_str());
+  }
+  int n = 1;
+  if (value == "auto") n = platform::fitting_render_scale();
+  else if (value.size() == 1 && value[0] >= '1' && value[0] <= '4') n = value[0] - '0';
+  platform::set_render_scale(n);
+  platform::set_screenshot_scale(s.screenshot_scale);
+}
+
 void read_quality() {
   const std::string path = core::config().base + "quality.dat";
   uint8_t b[4];
@@ -294,6 +336,7 @@ int run_engine(bool from_runmode_ini) {
     return 1;
   }
   core::config().headless = platform::display_headless();
+  apply_render_scale();
   platform::set_typed_key_sink(input::queue_typed_key);
   install_subsystems();
   write_quality();
@@ -317,7 +360,7 @@ int run_engine(bool from_runmode_ini) {
     status = 1;
   }
   write_quality();
-  if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::front_buffer())) {
+  if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::screenshot_frame())) {
     std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", s.screenshot.c_str());
     status = 1;
   }

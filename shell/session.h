@@ -22,6 +22,8 @@ struct Session {
   int ticks = -1;                // end the run after this many ticks (-1: no limit)
   std::string input_script;
   std::string screenshot;
+  std::string render_scale;     // --render-scale 1..4|auto ("": the kept setting)
+  int screenshot_scale = 0;      // --screenshot-scale 1: screenshots at 640 x 480
   std::string dump_states;
   std::string state_hashes;
   // Network sessions without the connection dialog.

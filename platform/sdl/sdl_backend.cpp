@@ -81,7 +81,20 @@ class SdlBackend final : public Backend {
     SDL_Quit();
   }
 
+  int fitting_render_scale() const override {
+    int w = 0, h = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return 1;
+    return std::clamp(std::min(w / kScreenWidth, h / kScreenHeight), 1, 4);
+  }
+
   void present(const Surface& frame) override {
+    if (frame.width != texture_w_) {  // the render scale changed: a texture of the new size
+      SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                         frame.width, frame.height);
+      if (!t) return;
+      SDL_DestroyTexture(texture_);
+      texture_ = t, texture_w_ = frame.width;
+    }
     SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch * int(sizeof(uint16_t)));
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -269,6 +282,7 @@ class SdlBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int texture_w_ = kScreenWidth;
   SDL_Joystick* joysticks_[kJoysticks] = {};
   uint8_t pending_scan_ = 0;
 };

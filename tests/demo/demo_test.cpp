@@ -245,6 +245,40 @@ TEST_F(DemoPlay, TickTimedLapDrivesTheRaceLikeThePumpTimedOne) {
   EXPECT_TRUE(a == slurp(dir_ / "early.bin"));
 }
 
+// The render scale changes nothing a game sees: the element states after a scripted run are
+// the same at scales 1 and 3 (word 29, sound_playing, masked: it follows the real-time mixer,
+// which --fast outruns by a different amount at each scale). The scale is kept in
+// data/zuvel-render.ini, screenshots come at the drawn size, --screenshot-scale 1 at 640 x 480.
+TEST_F(DemoPlay, RenderScaleLeavesTheStatesAloneAndDrawsLarger) {
+  const std::string lap = " --fast --ticks 150 --input-script base/projects/demo/lap.txt";
+  const Result one = zuvel("demo" + lap + " --render-scale 1 --dump-states one.bin --screenshot one.png");
+  const Result three = zuvel("demo" + lap + " --render-scale 3 --dump-states three.bin --screenshot three.png");
+  ASSERT_EQ(one.status, 0) << one.output;
+  ASSERT_EQ(three.status, 0) << three.output;
+  EXPECT_EQ(slurp(base() / "data/zuvel-render.ini"), "3\r\n");
+  const Result kept = zuvel("demo --fast --ticks 60 --screenshot kept.png");
+  const Result small = zuvel("demo --fast --ticks 60 --screenshot small.png --screenshot-scale 1");
+  ASSERT_EQ(kept.status, 0) << kept.output;
+  ASSERT_EQ(small.status, 0) << small.output;
+  EXPECT_NE(zuvel("demo --render-scale 5").status, 0);
+
+  std::string a = slurp(dir_ / "one.bin"), b = slurp(dir_ / "three.bin");
+  ASSERT_EQ(a.size(), 8u + 262144 + 8192);
+  ASSERT_EQ(b.size(), a.size());
+  for (int e = 0; e < 256; ++e)
+    for (std::string* d : {&a, &b}) std::memset(d->data() + 8 + e * 1024 + 29 * 4, 0, 4);
+  EXPECT_TRUE(a == b);
+
+  for (const auto& [file, size] : {std::pair{"one.png", 640}, {"three.png", 1920}, {"kept.png", 1920}, {"small.png", 640}}) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(test_support::read_png_rgb((dir_ / file).string(), w, h, rgb)) << file;
+    EXPECT_EQ(w, size) << file;
+    EXPECT_EQ(h, size * 3 / 4) << file;
+    EXPECT_GT(colours(rgb, w, h / 4, h * 3 / 4), 200) << file;
+  }
+}
+
 TEST_F(DemoPlay, OneLapRaceEndsOnTheFinishScreenAndEnterGoesToTheGallery) {
   // The same race over one lap: the scripted lap finishes it; Enter on the finish screen
   // ends the run with exit code 2 (the gallery's level when the two are compiled as a game).
