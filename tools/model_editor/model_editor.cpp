@@ -582,7 +582,8 @@ void run_model_editor() {
     // Colour-only mode: a left click outside the list takes the colour of the pixel under it.
     if (pass.left_pressed() && row < 0 && num(e.current(), 4) == scene::kColourOnly) {
       Fields f = e.current();
-      const uint32_t c = overlay::widen(platform::front_buffer().row(pass.mouse_y)[pass.mouse_x]);
+      const int x = std::clamp(pass.mouse_x, 0, 639), y = std::clamp(pass.mouse_y, 0, 479);
+      const uint32_t c = overlay::widen(platform::front_buffer().row(y)[x]);
       set_num(f, 25, (c >> 16) & 255);
       set_num(f, 26, (c >> 8) & 255);
       set_num(f, 27, c & 255);
