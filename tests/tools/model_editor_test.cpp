@@ -145,6 +145,12 @@ TEST_F(ModelEditor, FailedCopyIsReportedAndTheWorkingCopyKept) {
   EXPECT_EQ(v[0][3], "1");
 }
 
+TEST_F(ModelEditor, FrameListLeftAsItIsKeepsTheVisual) {
+  ASSERT_EQ(edit(click_at(100, 350, row_y(2)) + key_at(200, 1)).status, 0);
+  EXPECT_EQ(testing_support::read_file(base_ / "data/temp2.tmp").substr(0, 6), "1\r\n2\r\n");
+  EXPECT_EQ(saved(), parse(kVisual));
+}
+
 TEST(RearrangeFrames, ListLinesPickFramesAndUnknownFramesGetTheDefaultPart) {
   const std::vector<std::string> lines = {"1|a", "1|b", "2|c"};
   const std::vector<std::string> out = tools::rearrange_frames(lines, {"2", "", "1", "7"});
