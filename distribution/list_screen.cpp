@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/config.h"
 #include "core/files.h"
 #include "core/strings.h"
 #include "distribution/compiler.h"
@@ -9,6 +10,7 @@
 #include "overlay/canvas.h"
 #include "overlay/font.h"
 #include "project/project_file.h"
+#include "tools/browsers/browser.h"
 #include "tools/gui.h"
 
 namespace dist {
@@ -40,13 +42,18 @@ void text_at(int x, int y, std::string_view s, int colour) {
   overlay::draw_text(s);
 }
 
-// Typed path entry in place of a file browser: "./" stands for the base folder.
-std::string ask_path(std::string_view prompt, const std::string& current) {
-  const std::string typed =
-      tools::input(560, std::string(project::path_to_file(current).view()), prompt);
-  const std::string trimmed(core::trim(typed).view());
-  if (trimmed.empty()) return current;
-  return std::string(project::path_from_file(trimmed).view());
+// The image browser in the folder of the entry's current picture; Escape keeps the picture.
+std::string choose_image(const std::string& current) {
+  const std::string folder(core::folder_part(current).view());
+  const std::string chosen =
+      tools::thumbnail_browser(folder, tools::browse::kImage, "Choose a .pcx cutscene");
+  return chosen.empty() ? current : chosen;
+}
+
+// The project resource-kit browser; Escape keeps the entry's project.
+std::string choose_project(const std::string& current) {
+  const std::string chosen = tools::kit_browser(tools::KitKind::projects);
+  return chosen.empty() ? current : chosen;
 }
 
 void save_list_as(MultiList& list) {
@@ -62,14 +69,8 @@ void save_list_as(MultiList& list) {
 }
 
 void load_list(MultiList& list) {
-  const std::string typed = tools::input(400, "", "Load which list (a name in multilev/)?");
-  const std::string name(core::short_name(typed).view());
-  if (name.empty()) return;
-  const std::string path = named_list_path(name);
-  if (!core::file_exists(path)) {
-    tools::message_box("There is no list named '" + name + "' in multilev/.", " OK ", "");
-    return;
-  }
+  const std::string path = tools::list_browser(core::config().base + "multilev/", "*.mlv");
+  if (path.empty() || !core::file_exists(path)) return;
   list_save(list);
   list_load(list, path);
 }
@@ -199,12 +200,12 @@ void run_list_editor() {
           const int f = hit.column == ListColumn::loading ? entry_field::loading : entry_field::complete;
           std::string current = list_field(list, k, f);
           if (current.empty()) current = std::string(project::path_from_file("./images/default_.pcx").view());
-          list_field_set(list, k, f, ask_path("Choose a .pcx cutscene", current));
+          list_field_set(list, k, f, choose_image(current));
           break;
         }
         case ListColumn::project:
           list_field_set(list, k, entry_field::project,
-                         ask_path(list_help(page, hit), list_field(list, k, entry_field::project)));
+                         choose_project(list_field(list, k, entry_field::project)));
           break;
         case ListColumn::box: list_toggle(list, k); break;
         case ListColumn::none: break;

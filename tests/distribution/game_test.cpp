@@ -480,22 +480,24 @@ TEST_F(Game, SaveListAsWritesANamedListOnTheListScreen) {
   EXPECT_FALSE(fs::exists(out() / "level001.prj"));  // Esc ends the editor without compiling
 }
 
-// The typed path entry that stands in for the file browsers: a click on entry 1's project
-// column, its path replaced.
-TEST_F(Game, AClickOnAProjectTakesATypedPath) {
+// A click on entry 1's project column opens the project resource-kit browser (its first kit,
+// demo/, sorted by description); a click on its first line stores that project in the entry.
+TEST_F(Game, AClickOnAProjectPicksItInTheKitBrowser) {
   project("one", "exit(-3)\n");
   list({"one"});
-  std::string script = "40 mouse 380 87\n41 button left down\n42 button left up\n";
-  for (int i = 0; i < 40; ++i)
-    script += std::to_string(80 + 2 * i) + " key 14 down\n" + std::to_string(81 + 2 * i) + " key 14 up\n";
-  script += "170 text ./projects/g/two.prj\n200 key 28 down\n201 key 28 up\n230 key 1 down\n231 key 1 up\n";
+  const std::string script = "40 mouse 380 87\n41 button left down\n42 button left up\n"
+                             "90 screenshot kit.png\n100 mouse 100 37\n101 button left down\n"
+                             "102 button left up\n140 screenshot list.png\n160 key 1 down\n161 key 1 up\n";
   write(dir_ / "script.txt", script);
   const Result r = testing_support::run_in(dir_, "run-mode 6 --base base --headless --input-script script.txt");
   ASSERT_EQ(r.status, 0) << r.output;
   const std::vector<std::string> saved = lines_of(read(base() / "data/multilev.ini"));
   ASSERT_EQ(saved.size(), 500u);
-  EXPECT_EQ(field(saved[1], 3), "./projects/g/two.prj");
+  EXPECT_EQ(field(saved[1], 3), "./projects/demo/demo.prj");
   EXPECT_EQ(field(saved[1], 4), "0");
+  ASSERT_TRUE(fs::exists(dir_ / "kit.png"));
+  ASSERT_TRUE(fs::exists(dir_ / "list.png"));
+  EXPECT_NE(read(dir_ / "kit.png"), read(dir_ / "list.png"));  // the browser was on the screen
 }
 
 // A game installed where its player cannot write: it plays, and the globals still carry from
