@@ -239,10 +239,16 @@ TEST_F(DemoPlay, TickTimedLapDrivesTheRaceLikeThePumpTimedOne) {
   EXPECT_NE(early.output.find("input script line 1: pump 5 comes before the first tick"), std::string::npos)
       << early.output;
   EXPECT_EQ(early.output.find("input script line 2:"), std::string::npos) << early.output;
-  const std::string a = slurp(dir_ / "pumps.bin");
+  // Word 29 (sound_playing) follows the real-time mixer, which --fast outruns by a different
+  // amount in each run: masked.
+  std::string a = slurp(dir_ / "pumps.bin"), b = slurp(dir_ / "ticks.bin"), c = slurp(dir_ / "early.bin");
   ASSERT_EQ(a.size(), 8u + 262144 + 8192);
-  EXPECT_TRUE(a == slurp(dir_ / "ticks.bin"));
-  EXPECT_TRUE(a == slurp(dir_ / "early.bin"));
+  ASSERT_EQ(b.size(), a.size());
+  ASSERT_EQ(c.size(), a.size());
+  for (int e = 0; e < 256; ++e)
+    for (std::string* d : {&a, &b, &c}) std::memset(d->data() + 8 + e * 1024 + 29 * 4, 0, 4);
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(a == c);
 }
 
 // The render scale changes nothing a game sees: the element states after a scripted run are
