@@ -134,7 +134,22 @@ namespace {
 using gui_test::click_at;
 using gui_test::key_at;
 
-class ThumbnailTest : public BrowserTest {};
+// Previews write data/crashed.txt while they draw: into a data folder of the test's own, never
+// the shared base folder other tests copy at the same time.
+class ThumbnailTest : public BrowserTest {
+ protected:
+  void SetUp() override {
+    BrowserTest::SetUp();
+    data_ = testing_support::scratch_folder("zuvel-thumbs-").string() + "/data/";
+    fs::copy(std::string(ZUVEL_TEST_BASE) + "data", data_, fs::copy_options::recursive);
+    core::config().data = data_;
+  }
+  void TearDown() override {
+    core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
+    BrowserTest::TearDown();
+  }
+  std::string data_;
+};
 
 TEST_F(ThumbnailTest, GoldenThumbnailPagePicksAndErases) {
   const std::string base = ZUVEL_TEST_BASE;
@@ -160,7 +175,7 @@ TEST_F(ThumbnailTest, GoldenThumbnailPagePicksAndErases) {
   }
   EXPECT_EQ(gui_test::compare_golden("thumbnail_browser", platform::front_buffer()), "");
   EXPECT_TRUE(fs::exists(dir_ + "beta.pcx"));
-  EXPECT_FALSE(fs::exists(std::string(ZUVEL_TEST_BASE) + "data/crashed.txt"));
+  EXPECT_FALSE(fs::exists(data_ + "crashed.txt"));
 
   // Then Delete: YES, beta and its frames are gone and gamma moves into the second cell.
   ASSERT_TRUE(open(click_at(40, 300, 140, "right") + key_at(70, tools::scan::kDelete) +
