@@ -264,6 +264,19 @@ const Str& to_upper(std::string_view s0) {
   return r;
 }
 
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::string three_digits(int n) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%03d", n);
+  return b;
+}
+
 const Str& to_lower(std::string_view s0) {
   Temp a(s0);
   set_result(a.view());

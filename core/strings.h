@@ -125,6 +125,10 @@ const Str& trim(std::string_view s);
 // a-z / A-Z changed and every TAB made a space; other bytes unchanged.
 const Str& to_upper(std::string_view s);
 const Str& to_lower(std::string_view s);
+// A-Z changed to a-z, nothing else: for file names of any length (no string pool, no TAB rule).
+std::string ascii_lower(std::string_view s);
+// n with at least three digits ("007"): numbered frames and entries.
+std::string three_digits(int n);
 const Str& replace_all(std::string_view s, std::string_view find, std::string_view repl);
 // 1-based position of sub in s at or after start; 0 when none.
 int find_from(std::string_view s, std::string_view sub, int start);

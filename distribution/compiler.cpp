@@ -26,12 +26,7 @@ namespace fs = std::filesystem;
 
 std::string base() { return core::config().base; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+std::string lower(std::string_view s) { return core::ascii_lower(s); }
 
 std::string hex8(uint32_t h) { return std::string(core::to_hex8(int32_t(h)).view()); }
 

@@ -28,11 +28,7 @@ namespace key {
 constexpr int kL = 38, kS = 31, kX = 45;
 }
 
-std::string three_digits(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%03d", n);
-  return b;
-}
+using core::three_digits;
 
 int row_top(int row) { return kFirstRow + row * kRowPitch; }
 

@@ -83,13 +83,7 @@ bool three_digits(std::string_view s) {
          std::isdigit(uint8_t(s[2]));
 }
 
-// ASCII lower case.
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+std::string lower(std::string_view s) { return core::ascii_lower(s); }
 
 }  // namespace
 

@@ -18,11 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string three_digits(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%03d", n);
-  return b;
-}
+using core::three_digits;
 
 std::string without_pcx(const std::string& path) {
   if (path.size() >= 4 && core::compare_nocase(path.substr(path.size() - 4), ".pcx") == 0)

@@ -52,17 +52,9 @@ std::string join(const std::vector<std::string>& parts, char sep) {
   return out;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
+using core::three_digits;
 
-std::string three_digits(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%03d", n);
-  return b;
-}
+std::string lower(std::string_view s) { return core::ascii_lower(s); }
 
 void put16(std::vector<uint8_t>& b, uint32_t v) {
   b.push_back(uint8_t(v));
