@@ -2,6 +2,8 @@
 // (full screen, letterboxed 4:3) or kept in memory when headless.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/surface.h"
 
@@ -62,5 +64,8 @@ const Surface& screenshot_frame();
 
 // Writes the front buffer (the last presented frame) as a 640 x 480 PNG. False on failure.
 bool write_png(const char* path, const Surface& s);
+// Reads a PNG (any colour type, up to 4096 x 4096) as RGB565 pixels, row after row. False when
+// it cannot be read or is not a picture of that size.
+bool read_png(const std::string& path, std::vector<uint16_t>& pixels, int& width, int& height);
 
 }  // namespace platform

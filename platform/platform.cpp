@@ -215,6 +215,29 @@ bool write_png(const char* path, const Surface& s) {
   return core::write_whole(path ? path : "", bytes.data(), bytes.size());
 }
 
+bool read_png(const std::string& path, std::vector<uint16_t>& pixels, int& width, int& height) {
+  std::string bytes;
+  if (!core::read_whole(path, bytes)) return false;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+  if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  width = int(image.width);
+  height = int(image.height);
+  pixels.resize(size_t(width) * size_t(height));
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint8_t* p = &rgb[i * 3];
+    pixels[i] = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+  }
+  return true;
+}
+
 void pump() {
   core::pump_counter_increment();
   if (g_backend) g_backend->pump(g_input);

@@ -88,6 +88,24 @@ void set_clipboard_text(const std::string& text);
 // for its end, pumping window messages meanwhile. False when it could not be started.
 bool run_program(const std::vector<std::string>& argv);
 
+// How a started program ended.
+struct ProgramEnd {
+  bool started = false;    // false: it could not be started (error says why)
+  bool signalled = false;  // it was ended by a signal (signal), else it exited (exit_code)
+  bool timed_out = false;  // it outlived the time limit and was killed
+  int signal = 0;
+  int exit_code = 0;
+  std::string error;
+};
+struct ProgramOptions {
+  bool quiet = false;    // its standard output and error go to /dev/null
+  int time_limit_ms = 0; // killed (SIGKILL) when it runs longer; 0 = no limit
+};
+// Starts `program` with the argument vector argv (argv[0] is the name it sees) and waits for
+// its end as run_program does. No pipes are made, so nothing can fill up while it is waited for.
+ProgramEnd run_program_to_end(const std::string& program, const std::vector<std::string>& argv,
+                              const ProgramOptions& options = {});
+
 // The largest render scale (1 to 4) whose picture fits the window; 1 headless.
 int fitting_render_scale();
 

@@ -1,11 +1,14 @@
-// Programs the engine hands the screen to (the external brain editor): started with an argument
-// vector through posix_spawn, never a shell, and waited for while the window's messages are
-// pumped.
+// Programs the engine hands the screen to (the external brain editor, the studio's jobs):
+// started with an argument vector through posix_spawn, never a shell, and waited for while the
+// window's messages are pumped.
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -15,21 +18,59 @@ extern char** environ;
 
 namespace platform {
 
-bool run_program(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv[0].empty()) return false;
+ProgramEnd run_program_to_end(const std::string& program, const std::vector<std::string>& argv,
+                              const ProgramOptions& options) {
+  ProgramEnd end;
+  if (program.empty() || argv.empty()) {
+    end.error = "no program named";
+    return end;
+  }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (options.quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    end.error = std::strerror(spawned);
+    return end;
+  }
+  end.started = true;
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
   for (;;) {
-    int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      end.error = std::strerror(errno);
+      return end;
+    }
+    if (options.time_limit_ms > 0 && !end.timed_out &&
+        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(options.time_limit_ms)) {
+      end.timed_out = true;
+      kill(pid, SIGKILL);  // reaped by the next waitpid
+    }
     if (!display_headless()) pump();  // the window stays responsive; scripted input waits
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return true;
+  if (WIFSIGNALED(status)) {
+    end.signalled = true;
+    end.signal = WTERMSIG(status);
+  } else if (WIFEXITED(status)) {
+    end.exit_code = WEXITSTATUS(status);
+  }
+  return end;
+}
+
+bool run_program(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  return run_program_to_end(argv[0], argv).started;
 }
 
 }  // namespace platform

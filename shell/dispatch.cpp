@@ -1,5 +1,7 @@
 #include "shell/dispatch.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "brain/executor.h"
@@ -59,6 +61,12 @@ void run_marker_write() {
     core::unselect_write();
     core::close_slot(0);
   }
+}
+
+// The front end's tests end a play as a crash would: ZUVEL_TEST_PLAY_SIGNAL=N makes the engine
+// raise signal N once the run marker is gone. Only the process that asks for it is hurt.
+void raise_test_signal() {
+  if (const char* sig = std::getenv("ZUVEL_TEST_PLAY_SIGNAL"); sig && std::atoi(sig) > 0) std::raise(std::atoi(sig));
 }
 
 void show_exit_choice(int code) {
@@ -125,6 +133,7 @@ bool dispatch() {
     say_unavailable(*entry);
   } else if (s.run_mode == 1) {
     run_marker_delete();
+    raise_test_signal();
     brain::set_exit_choice(-1);
     entry->run();
     show_exit_choice(brain::exit_choice());

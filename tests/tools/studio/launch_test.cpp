@@ -1,0 +1,132 @@
+// The studio's jobs started as child engines on a copy of the generated base folder: runmode.ini,
+// the run marker, children that crash; and the project thumbnail with its cache.
+#include "tools/studio/launch.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/arena.h"
+#include "core/config.h"
+#include "core/strings.h"
+#include "tests/shell/program.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tools::studio::JobOutcome;
+using tools::studio::run_job;
+
+class Launch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(arena::init());
+    ASSERT_TRUE(core::strings_init());
+    saved_ = core::config();
+    dir_ = testing_support::scratch_folder("zuvel-launch-");
+    base_ = dir_ / "base";
+    fs::copy(ZUVEL_TEST_BASE, base_, fs::copy_options::recursive);
+    core::config().base = base_.string() + "/";
+    core::config().data = base_.string() + "/data/";
+    core::config().headless = true;
+    tools::studio::ChildOptions o;
+    o.program = ZUVEL_PROGRAM;
+    tools::studio::set_child_options(o);
+    project_ = (base_ / "projects/myprj/default.prj").string();
+  }
+  void TearDown() override {
+    unsetenv("ZUVEL_TEST_PLAY_SIGNAL");
+    tools::studio::set_child_options({});
+    core::config() = saved_;
+  }
+  fs::path marker() const { return base_ / "temp/wasok.dat"; }
+
+  core::Config saved_;
+  fs::path dir_, base_;
+  std::string project_;
+};
+
+TEST_F(Launch, RunmodeIniHoldsTheFiveLinesOfTheContract) {
+  ASSERT_TRUE(tools::studio::write_runmode_ini("./projects/a/b.prj", 13, 7));
+  EXPECT_EQ(testing_support::read_file(base_ / "runmode.ini"), "./projects/a/b.prj\r\n13\r\n7\r\n0\r\n0\r\n");
+}
+
+TEST_F(Launch, PlayEndsFineWithTheRunMarkerAndLeavesNoRunmodeIni) {
+  const JobOutcome out = run_job(project_, 1, 0);
+  EXPECT_TRUE(out.started);
+  EXPECT_FALSE(out.ended_unexpectedly);
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(out.message, "");
+  EXPECT_TRUE(fs::exists(marker()));
+  EXPECT_FALSE(fs::exists(base_ / "runmode.ini"));
+}
+
+TEST_F(Launch, ChildPlaysTheNamedProjectWithTheOptionsPassedOn) {
+  // The child plays the named project: its state dump holds the project's elements.
+  tools::studio::ChildOptions o = tools::studio::child_options();
+  o.extra = {"--dump-states", (dir_ / "states.txt").string()};
+  tools::studio::set_child_options(o);
+  const JobOutcome out = run_job(project_, 1, 0);
+  EXPECT_EQ(out.message, "");
+  EXPECT_TRUE(fs::exists(dir_ / "states.txt"));
+  EXPECT_FALSE(testing_support::read_file(dir_ / "states.txt").empty());
+}
+
+TEST_F(Launch, PlayKilledBySignalEndedUnexpectedly) {
+  for (int sig : {SIGKILL, SIGSEGV}) {
+    SCOPED_TRACE(sig);
+    std::ofstream(marker()) << "wasok\r\n";  // left by an earlier play
+    setenv("ZUVEL_TEST_PLAY_SIGNAL", std::to_string(sig).c_str(), 1);
+    const JobOutcome out = run_job(project_, 1, 0);
+    EXPECT_TRUE(out.started);
+    EXPECT_TRUE(out.ended_unexpectedly);
+    EXPECT_NE(out.message.find("The last play ended unexpectedly"), std::string::npos) << out.message;
+    EXPECT_NE(out.message.find("signal " + std::to_string(sig)), std::string::npos) << out.message;
+  }
+}
+
+TEST_F(Launch, PlayThatLeavesNoRunMarkerEndedUnexpectedly) {
+  // Another engine holds the base folder: the child leaves at once without playing, and the
+  // marker an earlier play left must not count for this one.
+  std::ofstream(marker()) << "wasok\r\n";
+  const int fd = ::open((base_ / "temp/engine.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  const JobOutcome out = run_job(project_, 1, 0);
+  close(fd);
+  EXPECT_TRUE(out.started);
+  EXPECT_TRUE(out.ended_unexpectedly);
+  EXPECT_NE(out.message.find("The last play ended unexpectedly"), std::string::npos) << out.message;
+}
+
+TEST_F(Launch, ToolsAndUnknownModesEndWithoutMessage) {
+  // A tool is not a play: no marker is asked for. A run mode of no job does nothing.
+  for (int mode : {10, 14}) {
+    SCOPED_TRACE(mode);
+    const JobOutcome out = run_job(project_, mode, 0);
+    EXPECT_TRUE(out.started);
+    EXPECT_FALSE(out.ended_unexpectedly);
+    EXPECT_EQ(out.message, "");
+  }
+}
+
+TEST_F(Launch, ProgramThatCannotStartIsReported) {
+  tools::studio::ChildOptions o;
+  o.program = (dir_ / "no-such-engine").string();
+  tools::studio::set_child_options(o);
+  const JobOutcome out = run_job(project_, 1, 0);
+  EXPECT_FALSE(out.started);
+  EXPECT_NE(out.message.find("Cannot start the engine program"), std::string::npos) << out.message;
+  EXPECT_FALSE(fs::exists(base_ / "runmode.ini"));
+}
+
+}  // namespace
