@@ -124,7 +124,7 @@ bool generate_base_defaults(const std::filesystem::path& base) {
   ok = ok && write_text(base / "data/current.exp", tools::kDefaultExplosionScript);
   // The starter project's brain comes from the library brain written above.
   if (!ok || !core::strings_init()) return false;
-  const uint32_t signature = brain::header_signature((base / "brains/default_.brn").string()).signature;
+  const uint32_t signature = project::header_signature((base / "brains/default_.brn").string()).signature;
   ok = write_text(base / "projects/myprj/default.prj", starter_project(signature));
   const std::vector<uint8_t> col = starter_collision_file();
   ok = ok && write_file(base / "projects/myprj/default.col", col.data(), col.size());

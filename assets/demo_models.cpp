@@ -20,8 +20,8 @@
 namespace assets::demo {
 namespace {
 
-using scene::ShapeFace;
-namespace face_flag = scene::face_flag;
+using project::ShapeFace;
+namespace face_flag = project::face_flag;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -74,12 +74,12 @@ class Shape {
   std::vector<uint8_t> encode(int tile = 0, std::vector<uint8_t> texture = {},
                               int32_t shape_flags = 0) const {
     int32_t header[16] = {};
-    header[scene::shape_word::texture_flag] = 0;
-    header[scene::shape_word::tile] = tile > 0 ? tile : 16;
-    header[scene::shape_word::vertex_scale] = 256;
+    header[project::shape_word::texture_flag] = 0;
+    header[project::shape_word::tile] = tile > 0 ? tile : 16;
+    header[project::shape_word::vertex_scale] = 256;
     header[9] = shape_flags;  // offset 36 of the file: bit 0 marks the ground shape
-    texture.resize(scene::shape_texture_bytes(faces_, header[scene::shape_word::tile]), 0);
-    return scene::encode_shape(header, faces_, texture);
+    texture.resize(project::shape_texture_bytes(faces_, header[project::shape_word::tile]), 0);
+    return project::encode_shape(header, faces_, texture);
   }
 
  private:
@@ -210,7 +210,7 @@ std::vector<uint8_t> ground_shape() {
       const int32_t tile = texture.tile_of(cell_kind(i, j));
       s.quad(sw, sw + P{0, 0, cell}, sw + P{cell, 0, 0}, 0, sw + P{cell / 2, -1, cell / 2}, tile);
     }
-  return s.encode(kTile, texture.texels(), int32_t(scene::kGroundShape));
+  return s.encode(kTile, texture.texels(), int32_t(project::kGroundShape));
 }
 
 // ---- Small models --------------------------------------------------------------------------------
@@ -367,8 +367,8 @@ std::vector<uint8_t> gallery_floor() {
 
 // ---- The gallery's crystal ------------------------------------------------------------------------
 
-using scene::Triangle;
-using scene::TriangleList;
+using formats::Triangle;
+using formats::TriangleList;
 using scene::Vec3;
 
 Triangle outward(Vec3 a, Vec3 b, Vec3 c, Vec3 centre) {
@@ -578,9 +578,9 @@ bool write_models(const std::filesystem::path& base) {
   for (int k = 1; k <= 12; ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "crystal%02d.3ds", k);
-    ok = ok && write(base / "visuals/demo" / name, scene::encode_3ds(crystal(k), "crystal"));
+    ok = ok && write(base / "visuals/demo" / name, formats::encode_3ds(crystal(k), "crystal"));
     std::snprintf(name, sizeof name, "moons%02d.3ds", k);
-    ok = ok && write(base / "visuals/demo" / name, scene::encode_3ds(moons(k), "moons"));
+    ok = ok && write(base / "visuals/demo" / name, formats::encode_3ds(moons(k), "moons"));
   }
   ok = ok && write(base / "visuals/demo/crystal.v3d", crystal_visual());
   ok = ok && write(base / "tracks/demo/rival.i3d", rival_track(kRivalStartX, kRivalStartZ, 3));

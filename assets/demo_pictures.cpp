@@ -301,7 +301,7 @@ std::vector<uint8_t> dusk_sky() {
       }
       px[size_t(y) * w + x] = rgb(r, g, b);
     }
-  return scene::encode_bmp24(w, h, px.data());
+  return project::encode_bmp24(w, h, px.data());
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 namespace assets {
 namespace {
 
-using scene::ShapeFace;
-using scene::Triangle;
-using scene::TriangleList;
+using project::ShapeFace;
+using formats::Triangle;
+using formats::TriangleList;
 using scene::Vec3;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -78,19 +78,19 @@ std::vector<uint8_t> default_shape() {
   std::vector<ShapeFace> faces;
   for (int k = 0; k < 6; ++k) {
     ShapeFace f{};
-    f.flags = scene::face_flag::quad;
+    f.flags = project::face_flag::quad;
     f.texture = (k / 4) * kTile * 256 + (k % 4) * kTile;
     for (int c = 0; c < 3; ++c) std::memcpy(f.v[c], kSides[k][c], sizeof f.v[c]);
     for (int a = 0; a < 3; ++a) f.v[3][a] = f.v[1][a] + f.v[2][a] - f.v[0][a];
     faces.push_back(f);
   }
   int32_t header[16] = {};
-  header[scene::shape_word::texture_flag] = 0;
-  header[scene::shape_word::tile] = kTile;
-  header[scene::shape_word::vertex_scale] = 256;
+  header[project::shape_word::texture_flag] = 0;
+  header[project::shape_word::tile] = kTile;
+  header[project::shape_word::vertex_scale] = 256;
   std::vector<uint8_t> texture = crate_texture(6);
-  texture.resize(scene::shape_texture_bytes(faces, kTile), 0);
-  return scene::encode_shape(header, faces, texture);
+  texture.resize(project::shape_texture_bytes(faces, kTile), 0);
+  return project::encode_shape(header, faces, texture);
 }
 
 // ---- Models -----------------------------------------------------------------------------------
@@ -145,7 +145,7 @@ std::vector<uint8_t> default_image() {
       if (x < 4 || y < 4 || x >= n - 4 || y >= n - 4) c = 0x202020;
       px[size_t(y * n + x)] = c;
     }
-  return scene::encode_bmp24(n, n, px.data());
+  return project::encode_bmp24(n, n, px.data());
 }
 
 // The placeholder 3D background: a 64 x 64 24-bit image, exactly 12342 bytes.
@@ -157,7 +157,7 @@ std::vector<uint8_t> placeholder_background() {
       const uint32_t v = uint32_t(96 + y);
       px[size_t(y * n + x)] = v << 16 | v << 8 | (v + 40);
     }
-  return scene::encode_bmp24(n, n, px.data());
+  return project::encode_bmp24(n, n, px.data());
 }
 
 // ---- Hood meshes --------------------------------------------------------------------------------
@@ -230,7 +230,7 @@ std::string hood_mesh(int type, bool back) {
       add(vertex(j, i), vertex(j + 1, i + 1), vertex(j + 1, i));
     }
   const std::string name = "hood" + std::to_string(type) + (back ? "b" : "a");
-  return scene::encode_x_mesh(name, xyz, tris);
+  return project::encode_x_mesh(name, xyz, tris);
 }
 
 }  // namespace
@@ -240,18 +240,18 @@ bool generate_scene_assets(const std::filesystem::path& base) {
   // The default visual: a ball wearing the default image in six views.
   const std::string line = "1" + std::string(scene::kDefaultPartLine) + "\r\n";
   ok = ok && write(base / "visuals/default_.v3d", line);
-  ok = ok && write(base / "visuals/default_.3ds", scene::encode_3ds(ball(0.5f, 16, 10), "ball"));
-  ok = ok && write(base / "3dsfiles/default_.3ds", scene::encode_3ds(box(0.5f), "box"));
+  ok = ok && write(base / "visuals/default_.3ds", formats::encode_3ds(ball(0.5f, 16, 10), "ball"));
+  ok = ok && write(base / "3dsfiles/default_.3ds", formats::encode_3ds(box(0.5f), "box"));
   // The whole screen, field-of-view exponent 7.
-  int32_t record[scene::kCameraRecordWords] = {0, 0, 640, 639, 320, 480, 479, 240, 639, 479};
-  record[scene::camera_field::number] = 0;
-  record[scene::camera_field::field_divisor] = -128;
-  record[scene::camera_field::fov] = 7;
-  record[scene::camera_field::centre_x] = 320;
-  record[scene::camera_field::centre_y] = 240;
-  record[scene::camera_field::pair_a] = 20;
-  record[scene::camera_field::pair_b] = 40;
-  ok = ok && write(base / "cameras/default_.03d", scene::encode_camera(record));
+  int32_t record[project::kCameraRecordWords] = {0, 0, 640, 639, 320, 480, 479, 240, 639, 479};
+  record[project::camera_field::number] = 0;
+  record[project::camera_field::field_divisor] = -128;
+  record[project::camera_field::fov] = 7;
+  record[project::camera_field::centre_x] = 320;
+  record[project::camera_field::centre_y] = 240;
+  record[project::camera_field::pair_a] = 20;
+  record[project::camera_field::pair_b] = 40;
+  ok = ok && write(base / "cameras/default_.03d", project::encode_camera(record));
   ok = ok && write(base / "images/default_.bmp", default_image());
   ok = ok && write(base / "bckgrnds/bkgr000_.bmp", placeholder_background());
   for (int type = 0; type < 5; ++type)

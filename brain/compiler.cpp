@@ -329,7 +329,7 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
     error = "Brain not found (" + name_part(path) + ")!";
     return;
   }
-  if (int64_t(file->size()) > kMaxBrainBytes) {
+  if (int64_t(file->size()) > project::kMaxBrainBytes) {
     error = msg::file_too_large;
     return;
   }

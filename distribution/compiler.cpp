@@ -132,7 +132,7 @@ void ship_media(Build& b) {
     std::vector<std::string> lines = text_lines(text);
     bool renamed = false;
     for (std::string& raw : lines) {
-      const std::string line(brain::source_line(raw).view());
+      const std::string line(project::source_line(raw).view());
       if (line.rfind("play(", 0) != 0 && line.rfind("play_task(", 0) != 0) continue;
       const size_t open = raw.find('"');
       const size_t close = open == std::string::npos ? open : raw.find('"', open + 1);
@@ -140,7 +140,7 @@ void ship_media(Build& b) {
       const std::string named = raw.substr(open + 1, close - open - 1);
       const std::string clip = full_path(lower(named));
       const bool inside = lower(clip).compare(0, root.size(), lower(root)) == 0;
-      if (!inside || !brain::inside_base(clip)) {
+      if (!inside || !project::inside_base(clip)) {
         b.report.warnings.push_back("Media clip outside the base folder not shipped: " + named);
         continue;
       }
@@ -382,7 +382,7 @@ CompileReport compile_multi_project(const MultiList& list, const CompileOptions&
   for (int k = 0; k <= last; ++k)
     if (list_entry_on(list, k)) {
       compile_entry(b, list, k);
-      brain::delete_private_copies_made();  // the level file holds the brains now
+      project::delete_private_copies_made();  // the level file holds the brains now
     }
   tools::remove_notice();
 

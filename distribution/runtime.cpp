@@ -58,8 +58,8 @@ std::string unpack_part(const std::string& path) {
   return core::file_exists(to) ? to : std::string();
 }
 
-std::string map_visual(const std::string& path, scene::VisualFileKind kind) {
-  if (kind == scene::VisualFileKind::visual) {
+std::string map_visual(const std::string& path, formats::VisualFileKind kind) {
+  if (kind == formats::VisualFileKind::visual) {
     const std::string p = inside_game(path);
     return p.empty() ? base() + "\x01" : p;  // a name that is never there: the default
   }
@@ -107,9 +107,9 @@ void wait_for_press() {
 
 // The state file a resume reads: exactly one whole state file of a level from 1 to 999.
 bool usable_state_file(int32_t slot, int32_t* level) {
-  const std::string path(brain::state_file_path(slot).view());
+  const std::string path(project::state_file_path(slot).view());
   int32_t l = 0;
-  if (core::file_size(path) != brain::kStateFileBytes || !brain::state_file_header(slot, &l, nullptr))
+  if (core::file_size(path) != project::kStateFileBytes || !project::state_file_header(slot, &l, nullptr))
     return false;
   if (l < 1 || l > 999) return false;
   if (level) *level = l;
@@ -121,7 +121,7 @@ bool usable_state_file(int32_t slot, int32_t* level) {
 void restore_saved_game() {
   uint32_t first[arena::kElementCount];
   for (int i = 0; i < arena::kElementCount; ++i) first[i] = arena::state_of(i)[project::word::first_aspect];
-  if (!brain::state_file_restore(g_state.resume_slot)) return;
+  if (!project::state_file_restore(g_state.resume_slot)) return;
   auto valid = [](uint32_t a) {
     const int n = project::object_number(a);
     return n >= 0 && n < project::object_count();
@@ -137,7 +137,7 @@ void restore_saved_game() {
 // After the brains compiled and the sound started: the private copies go, then the
 // load-complete picture or the saved game (with the element that heard the sounds).
 void level_loaded() {
-  core::delete_files(std::string(brain::private_brain_folder().view()), "*.bra");
+  core::delete_files(std::string(project::private_brain_folder().view()), "*.bra");
   if (!g_state.resume) {
     if (!g_complete_picture.empty()) {
       show_picture(g_complete_picture, true);
@@ -149,7 +149,7 @@ void level_loaded() {
   if (g_state.resume) {
     g_state.resume = false;
     int32_t hearer = 0;
-    brain::state_file_header(g_state.resume_slot, nullptr, &hearer);
+    project::state_file_header(g_state.resume_slot, nullptr, &hearer);
     restore_saved_game();
     if (hearer >= 0 && hearer < arena::kElementCount)
       sound::hearer(int32_t(arena::address32(arena::state_of(hearer))));
@@ -176,7 +176,7 @@ void level_pictures(int n, std::string& loading, std::string& complete) {
 
 void install_mappers() {
   project::set_resource_unpacker(unpack_part);
-  scene::set_visual_file_mapper(map_visual);
+  formats::set_visual_file_mapper(map_visual);
   sound::set_standalone_mapper(map_sound);
   brain::run_hooks().runtime_level = [] { return g_state.level; };
 }
@@ -231,7 +231,7 @@ void play_level(const std::string& path) {
 
   if (g_play.play) g_play.play(path, g_globals_file, level_loaded);
   save_file(g_globals_file,
-            std::string_view(reinterpret_cast<const char*>(brain::globals()), brain::kGlobalCount * 4));
+            std::string_view(reinterpret_cast<const char*>(project::globals()), project::kGlobalCount * 4));
   delete_parts();
   core::delete_file(unpack_file());
 }

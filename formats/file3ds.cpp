@@ -8,7 +8,7 @@
 #include "core/files.h"
 #include "core/config.h"
 
-namespace scene {
+namespace formats {
 namespace {
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -27,7 +27,7 @@ struct VertexList {
   uint32_t count = 0;
 };
 
-bool vertex_at(const uint8_t* data, const VertexList& list, size_t chunk_at, uint32_t index, Vec3& out) {
+bool vertex_at(const uint8_t* data, const VertexList& list, size_t chunk_at, uint32_t index, scene::Vec3& out) {
   if (!list.chunk || index >= list.count) return false;
   const size_t at = chunk_at + 8 + size_t(index) * 12;
   if (at + 12 > list.end) return false;
@@ -128,4 +128,4 @@ TriangleList read_3ds(const std::string& path, bool* fell_back) {
   return list;
 }
 
-}  // namespace scene
+}  // namespace formats

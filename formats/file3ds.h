@@ -9,10 +9,10 @@
 
 #include "core/vecmath.h"
 
-namespace scene {
+namespace formats {
 
 struct Triangle {
-  Vec3 v[3];
+  scene::Vec3 v[3];
 };
 using TriangleList = std::vector<Triangle>;
 
@@ -63,4 +63,4 @@ std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string
 // Path of the default 3DS model (base folder + "3dsfiles/default_.3ds").
 std::string default_3ds_path();
 
-}  // namespace scene
+}  // namespace formats

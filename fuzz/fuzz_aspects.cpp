@@ -33,7 +33,7 @@ std::string g_base;
 void write(const std::string& path, std::string_view bytes) { fuzz_support::write_file(path, bytes); }
 
 // Files a visual names: inside the fuzz base folder, or nothing.
-std::string confined(const std::string& path, scene::VisualFileKind) {
+std::string confined(const std::string& path, formats::VisualFileKind) {
   if (path.compare(0, g_base.size(), g_base) != 0 || path.find("..") != std::string::npos) return g_base + "missing";
   return path;
 }
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_base = fuzz_support::scratch_folder("aspects");
   core::config().base = g_base;
   core::config().data = g_base + "data/";
-  scene::set_visual_file_mapper(confined);
+  formats::set_visual_file_mapper(confined);
   project::set_reporter(quiet);
   return 0;
 }
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(st, 0, arena::kStateBytes);
   st[project::word::current_aspect] = project::object_address(0);
   switch (kind) {
-    case 0: scene::load_camera(path, 0, 0); break;
+    case 0: project::load_camera(path, 0, 0); break;
     case 1: scene::load_visual(path, 0, 0); break;
     case 2: overlay::load_sprite(path, 0); break;
     case 3: overlay::load_frame(path, 0); break;

@@ -77,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_list();
   // The brains that came out of the sections: headers, parameter lists, descriptions.
   for (int e = 0; e <= project::elements().last && e < 4; ++e) {
-    brain::header_signature(project::line_path(e, project::field::brain));
-    brain::read_declarations(e);
-    brain::parameter_description(e, e);
+    project::header_signature(project::line_path(e, project::field::brain));
+    project::read_declarations(e);
+    project::parameter_description(e, e);
     uint32_t state[256];
-    brain::apply_parameters(e, state, nullptr);
+    project::apply_parameters(e, state, nullptr);
   }
   check_list();
   project::project_save(g_base + "out.prj");

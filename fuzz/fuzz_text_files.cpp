@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 2: {
       write(g_base + "g.txt", in);
-      int32_t* g = brain::globals();
+      int32_t* g = project::globals();
       std::memset(g, 0x5A, 2048 * 4);
       const int first = kind >> 2, last = first + 7;
-      brain::globals_load("g.txt", first, last);
+      project::globals_load("g.txt", first, last);
       for (int i = 0; i < 2048; ++i)
         if ((i < first || i > last) && g[i] != 0x5A5A5A5A) __builtin_trap();
       break;
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       write(g_base + "curr3.dat", in);
       for (int i = 0; i < arena::kElementCount; ++i) arena::state_of(i)[project::word::brain_entry] = uint32_t(i);
       int32_t level = 0, hearer = 0;
-      brain::state_file_header(3, &level, &hearer);
-      brain::state_file_restore(3);
+      project::state_file_header(3, &level, &hearer);
+      project::state_file_restore(3);
       for (int i = 0; i < arena::kElementCount; ++i)
         if (arena::state_of(i)[project::word::brain_entry] != uint32_t(i)) __builtin_trap();
       break;

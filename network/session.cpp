@@ -182,7 +182,7 @@ void machine_left(int machine) {
 void start_of_pass() {
   NetState& s = g_state;
   if (!s.mode || s.warmup != 1) return;
-  const int32_t* g = brain::globals();
+  const int32_t* g = project::globals();
   for (int i = 0; i < s.global_count; ++i)
     if (!own_entry(s.globals[i])) s.globals[i].received = g[s.globals[i].index()];
 }
@@ -282,7 +282,7 @@ void end_of_pass() {
 void refresh_remote_globals() {
   NetState& s = g_state;
   if (!s.mode || s.warmup > 0) return;
-  int32_t* g = brain::globals();
+  int32_t* g = project::globals();
   for (int i = 0; i < s.global_count; ++i)
     if (!own_entry(s.globals[i])) g[s.globals[i].index()] = s.globals[i].received;
 }
@@ -312,7 +312,7 @@ int build_state(PartSink emit, void* context) {
     for (int i = 0; i < s.global_count; ++i) count += own_entry(s.globals[i]) ? 1 : 0;
     if (used + 8 + size_t(count) * 8 > kMessageBytes) flush(false);
     used += write_globals_start(buffer + used, count);
-    const int32_t* g = brain::globals();
+    const int32_t* g = project::globals();
     for (int i = 0; i < s.global_count; ++i)
       if (own_entry(s.globals[i]))
         used += write_global_pair(buffer + used, i, g[s.globals[i].index()]);

@@ -13,7 +13,7 @@
 #include "core/strings.h"
 #include "project/objects.h"
 
-namespace scene {
+namespace project {
 namespace {
 
 uint32_t g_serial = 0;
@@ -344,4 +344,4 @@ bool load_light(const std::string&, int object, int element) {
   return true;
 }
 
-}  // namespace scene
+}  // namespace project

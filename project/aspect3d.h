@@ -12,7 +12,7 @@
 
 #include "project/element.h"
 
-namespace scene {
+namespace project {
 
 
 // Word 15 of the objects made here holds the serial number of the load that made them; the
@@ -178,12 +178,4 @@ std::vector<uint8_t> encode_bmp24(int width, int height, const uint32_t* rgb);
 std::string encode_x_mesh(const std::string& name, const std::vector<float>& xyz,
                           const std::vector<int>& triangles);
 
-// ---- Command-line descriptions (`zuvel inspect`) --------------------------------------------------
-
-// Each prints its description to standard output; the result is the process exit code.
-int inspect_3ds(const std::string& path);
-int inspect_x(const std::string& path);
-int inspect_shape(const std::string& path);
-int inspect_visual(const std::string& path);
-
-}  // namespace scene
+}  // namespace project

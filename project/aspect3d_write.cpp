@@ -6,7 +6,6 @@
 #include "project/aspect3d.h"
 #include "formats/file3ds.h"
 
-namespace scene {
 namespace {
 
 void put16(std::vector<uint8_t>& b, uint32_t v) {
@@ -36,6 +35,8 @@ void close_chunk(std::vector<uint8_t>& b, size_t at) { set32(b, at + 2, uint32_t
 
 }  // namespace
 
+namespace formats {
+
 std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string& name) {
   std::vector<uint8_t> b;
   const size_t main = open_chunk(b, chunk3ds::kMain);
@@ -53,7 +54,7 @@ std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string
     const size_t vertices = open_chunk(b, chunk3ds::kVertices);
     put16(b, uint32_t(count * 3));
     for (size_t t = first; t < first + count; ++t)
-      for (const Vec3& v : triangles[t].v) putf(b, v.x), putf(b, v.z), putf(b, v.y);
+      for (const scene::Vec3& v : triangles[t].v) putf(b, v.x), putf(b, v.z), putf(b, v.y);
     close_chunk(b, vertices);
     const size_t faces = open_chunk(b, chunk3ds::kFaces);
     put16(b, uint32_t(count));
@@ -71,6 +72,10 @@ std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string
   close_chunk(b, main);
   return b;
 }
+
+}  // namespace formats
+
+namespace project {
 
 std::vector<uint8_t> encode_shape(const int32_t header[16], const std::vector<ShapeFace>& faces,
                                   const std::vector<uint8_t>& texture) {
@@ -133,4 +138,4 @@ std::string encode_x_mesh(const std::string& name, const std::vector<float>& xyz
   return s;
 }
 
-}  // namespace scene
+}  // namespace project

@@ -18,7 +18,7 @@
 #include "core/config.h"
 #include "project/project_file.h"
 
-namespace brain {
+namespace project {
 namespace {
 
 uint32_t g_private_counter = 0;
@@ -534,4 +534,4 @@ int globals_load(std::string_view path0, int first, int last) {
   return opened ? 1 : 0;
 }
 
-}  // namespace brain
+}  // namespace project

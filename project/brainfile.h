@@ -7,7 +7,7 @@
 
 #include "core/strings.h"
 
-namespace brain {
+namespace project {
 
 constexpr int kMaxVariables = 127;      // declarations the compiler accepts per brain
 constexpr int kMaxListEntries = 129;    // `read declarations` stops after this many entries
@@ -163,4 +163,4 @@ int globals_save(std::string_view path, int first, int last);
 // the file. Nothing when the file cannot be opened or lies outside the base folder.
 int globals_load(std::string_view path, int first, int last);
 
-}  // namespace brain
+}  // namespace project

@@ -218,7 +218,7 @@ void init_states(const InitOptions& opt, int32_t (*read_operand)(const char* tex
 
     st[word::flags] = (st[word::flags] & ~flag::box_collisions & ~flag::on) |
                       (uint32_t(field_int(i, field::options)) & flag::on);
-    brain::apply_parameters(i, st, read_operand_view);
+    project::apply_parameters(i, st, read_operand_view);
 
     const core::Str& settings_ref = core::trim(line_field(i, field::type_settings));
     core::Temp settings(settings_ref);

@@ -127,7 +127,7 @@ void load_brain_sections(std::string_view path, int first, int last, const std::
     core::Temp brain(line_path(i, field::brain));
     core::Temp name;
     if (brain.view() == "-") {
-      core::assign(*name, brain::new_private_brain_name());
+      core::assign(*name, project::new_private_brain_name());
       int64_t from = -1, to = -1;
       if (pos >= 0) {
         const int64_t eol = file.find(pos, "\n");
@@ -140,21 +140,21 @@ void load_brain_sections(std::string_view path, int first, int last, const std::
           pos = -1;
         }
       }
-      if (from >= 0 && to - from > brain::kMaxBrainBytes) {
+      if (from >= 0 && to - from > project::kMaxBrainBytes) {
         core::Temp what("The brain of element ");
         core::append(*what, core::from_int(i));
         core::append(*what, " '");
         core::append(*what, line_field(i, field::name));
         core::append(*what, "'");
-        report(brain::brain_too_large_message(what.view()).view());
+        report(project::brain_too_large_message(what.view()).view());
         from = to = -1;
       }
-      bool written = core::open_write(brain::kBrainSlot, name.view(), core::Flush::to_system);
+      bool written = core::open_write(project::kBrainSlot, name.view(), core::Flush::to_system);
       if (written) {
-        core::select_write(brain::kBrainSlot);
+        core::select_write(project::kBrainSlot);
         if (from >= 0) file.copy_out(from, to);
         core::unselect_write();
-        written = core::close_slot(brain::kBrainSlot);
+        written = core::close_slot(project::kBrainSlot);
       }
       if (!written) {
         report_write_failure(name.view());
@@ -165,7 +165,7 @@ void load_brain_sections(std::string_view path, int first, int last, const std::
         ++g_project.load_faults;
       }
     } else {
-      core::assign(*name, brain::make_private_copy(brain.view()));  // reports a copy not made
+      core::assign(*name, project::make_private_copy(brain.view()));  // reports a copy not made
       if (!core::file_exists(name.view())) ++g_project.load_faults;
       line_field_set(i, field::brain, path_to_file(name));
     }
@@ -347,7 +347,7 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
     list.selection_first = at;
     list.selection_last = at + inserted - 1;
     if (copies == BrainCopies::make) {
-      brain::make_private_copies(at, at + inserted - 1);
+      project::make_private_copies(at, at + inserted - 1);
       load_brain_sections(path.view(), at, at + inserted - 1, line_numbers);
     }
   }
@@ -372,7 +372,7 @@ void project_load(std::string_view path0, BrainCopies copies) {
     core::assign(g_project.description, elements_load(path.view(), true, copies));
     collision_load(path.view());
   }
-  if (copies == BrainCopies::make) brain::make_private_copies(0, list.last);
+  if (copies == BrainCopies::make) project::make_private_copies(0, list.last);
 }
 
 int collision_load(std::string_view project_path) {

@@ -37,10 +37,10 @@ SceneState g_state;
 // fourth corner of a triangle record is only the completion of its parallelogram).
 int walk_model_vertices(const uint8_t* aspect, brain::VertexVisitor visit, void* context) {
   int count = 0;
-  const ShapeFace* f = model_faces(reinterpret_cast<const uint32_t*>(aspect), count);
+  const project::ShapeFace* f = project::model_faces(reinterpret_cast<const uint32_t*>(aspect), count);
   int visited = 0;
   for (int i = 0; i < count; ++i)
-    for (int c = 0; c < (f[i].flags & face_flag::quad ? 4 : 3); ++c, ++visited)
+    for (int c = 0; c < (f[i].flags & project::face_flag::quad ? 4 : 3); ++c, ++visited)
       visit(context, f[i].v[c][0], f[i].v[c][1], f[i].v[c][2]);
   return visited;
 }
@@ -59,15 +59,15 @@ void build_shape(int n, uint32_t q) {
   SceneState& s = g_state;
   const uint32_t* o = project::object(n);
   int count = 0;
-  const ShapeFace* faces = model_faces(o, count);
-  const int t = std::clamp<int32_t>(int32_t(o[shape_word::tile]), 1, 256);
+  const project::ShapeFace* faces = project::model_faces(o, count);
+  const int t = std::clamp<int32_t>(int32_t(o[project::shape_word::tile]), 1, 256);
 
   // Texture height: the smallest power of two holding every textured face's tile.
   int64_t rows = 1;
   bool textured = false, transparent = false;
   for (int i = 0; i < count; ++i) {
-    if (faces[i].flags & face_flag::transparent) transparent = true;
-    if (faces[i].flags & face_flag::plain) continue;
+    if (faces[i].flags & project::face_flag::transparent) transparent = true;
+    if (faces[i].flags & project::face_flag::plain) continue;
     textured = true;
     rows = std::max<int64_t>(rows, int64_t(std::max(faces[i].texture, 0)) / 256 + t);
   }
@@ -85,8 +85,8 @@ void build_shape(int n, uint32_t q) {
   if (textured) {
     Image img = Image::make(256, H, 8);
     img.palette.assign(palette, palette + 256);
-    const uint32_t bytes = o[shape_word::texture_bytes];
-    if (const uint8_t* block = pool_at(o[shape_word::texture], bytes))
+    const uint32_t bytes = o[project::shape_word::texture_bytes];
+    if (const uint8_t* block = project::pool_at(o[project::shape_word::texture], bytes))
       std::memcpy(img.pixels.data(), block, std::min<size_t>(bytes, img.pixels.size()));
     texture = Texture::create(img);
     if (transparent) {
@@ -99,11 +99,11 @@ void build_shape(int n, uint32_t q) {
 
   MeshPtr mesh = Mesh::create();
   int vertices = 0;
-  for (int i = 0; i < count; ++i) vertices += faces[i].flags & face_flag::quad ? 4 : 3;
+  for (int i = 0; i < count; ++i) vertices += faces[i].flags & project::face_flag::quad ? 4 : 3;
   mesh->reserve(vertices, count);
   auto point = [](const int32_t* v) { return Vec3(float(v[0]) / 1000.0f, float(v[1]) / 1000.0f, float(v[2]) / 1000.0f); };
   for (int i = 0; i < count; ++i) {
-    const ShapeFace& sf = faces[i];
+    const project::ShapeFace& sf = faces[i];
     const int64_t ref = std::max(sf.texture, 0);
     const int64_t row = ref / 256, column = ref % 256;
     float u0 = float((column / t) * t) / 256.0f, v0 = float((row / t) * t) / float(H);
@@ -111,7 +111,7 @@ void build_shape(int n, uint32_t q) {
     u0 += 1.0f / 128.0f, u1 -= 1.0f / 128.0f, v0 += 2.0f / float(H), v1 -= 2.0f / float(H);
     Face f;
     float uv[4][2];
-    if (sf.flags & face_flag::quad) {
+    if (sf.flags & project::face_flag::quad) {
       for (int c : {0, 1, 3, 2}) f.add_vertex(point(sf.v[c]));
       const float corners[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
       std::memcpy(uv, corners, sizeof uv);
@@ -119,10 +119,10 @@ void build_shape(int n, uint32_t q) {
       for (int c = 0; c < 3; ++c) f.add_vertex(point(sf.v[c]));
       const float plain[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {0, 0}};
       const float alt[4][2] = {{u1, v1}, {u0, v1}, {u1, v0}, {0, 0}};
-      std::memcpy(uv, sf.flags & face_flag::alt_corners ? alt : plain, sizeof uv);
+      std::memcpy(uv, sf.flags & project::face_flag::alt_corners ? alt : plain, sizeof uv);
     }
-    if (sf.flags & face_flag::plain || !texture) {
-      const uint32_t c = palette[face_palette_index(sf.flags)];
+    if (sf.flags & project::face_flag::plain || !texture) {
+      const uint32_t c = palette[project::face_palette_index(sf.flags)];
       f.set_color_rgb(float(c >> 16 & 255) / 256.0f, float(c >> 8 & 255) / 256.0f, float(c & 255) / 256.0f);
     } else {
       f.set_color(0xFFFFFFFF);
@@ -144,7 +144,7 @@ void build_shape(int n, uint32_t q) {
 // ---- Visuals --------------------------------------------------------------------------------------
 
 std::string pool_string(uint32_t address) {
-  const uint8_t* p = pool_at(address, 1);
+  const uint8_t* p = project::pool_at(address, 1);
   if (!p) return {};
   std::string out;
   while (arena::contains(p, 1) && *p) out += char(*p++);
@@ -182,7 +182,7 @@ void build_visuals(uint32_t q) {
   for (int n = 0; n < count; ++n) {
     const uint32_t* o = project::object(n);
     if (o[0] != project::kTagVisual) continue;
-    const uint32_t src = o[visual_word::source];
+    const uint32_t src = o[project::visual_word::source];
     if (src != uint32_t(n) && src < uint32_t(count)) sharers[src].push_back(n);
   }
   std::vector<bool> started(arena::kElementCount, false);
@@ -197,14 +197,14 @@ void build_visuals(uint32_t q) {
   VisualFile file;
   for (int n = 0; n < count; ++n) {
     const uint32_t* o = project::object(n);
-    if (o[0] != project::kTagVisual || o[visual_word::source] != uint32_t(n)) continue;
-    const std::string name = pool_string(o[visual_word::file]);
+    if (o[0] != project::kTagVisual || o[project::visual_word::source] != uint32_t(n)) continue;
+    const std::string name = pool_string(o[project::visual_word::file]);
     if (!have_file || name != file_name) {
       have_file = true;
       file_name = name;
       read_visual(name, file);
     }
-    const int frame_number = int(o[visual_word::frame]);
+    const int frame_number = int(o[project::visual_word::frame]);
     std::vector<int> group{n};
     group.insert(group.end(), sharers[size_t(n)].begin(), sharers[size_t(n)].end());
     for (int k = 1;; ++k) {
@@ -218,7 +218,7 @@ void build_visuals(uint32_t q) {
       }
       MeshPtr mesh = build_part_mesh(*part, read_part(*part), options, s.textures);
       if (frame_number == 1)
-        for (int m : group) widen_box(int(project::object(m)[visual_word::element]), mesh->box(), started);
+        for (int m : group) widen_box(int(project::object(m)[project::visual_word::element]), mesh->box(), started);
       for (int m : group)
         if (s.frame[size_t(m)]) s.frame[size_t(m)]->add_visual(mesh);
     }
@@ -237,7 +237,7 @@ void build_flat(int n) {
   Image img = Image::make(w, w, 32);
   img.red_mask = 0xFF0000, img.green_mask = 0xFF00, img.blue_mask = 0xFF, img.alpha_mask = 0;
   const int rows = std::min(w, h);
-  if (const uint8_t* argb = pool_at(o[overlay::flat_word::argb], size_t(w) * size_t(h) * 4))
+  if (const uint8_t* argb = project::pool_at(o[overlay::flat_word::argb], size_t(w) * size_t(h) * 4))
     std::memcpy(img.pixels.data(), argb, size_t(w) * size_t(rows) * 4);
   TexturePtr t = Texture::create(img);
   t->set_decal_size(3.2f, 3.2f);
@@ -254,19 +254,19 @@ void build_flat(int n) {
 void build_light(int n, LightType& previous) {
   SceneState& s = g_state;
   const uint32_t* o = project::object(n);
-  const uint32_t type = o[light_word::type];
+  const uint32_t type = o[project::light_word::type];
   // A type outside 0..4 repeats the type of the light built before.
   const LightType lt = type <= 4 ? LightType(type) : previous;
   previous = lt;
-  const int element = object_owner(n);
+  const int element = project::object_owner(n);
   const bool on = element >= 0 && (arena::state_of(element)[word::flags] & flag::on);
-  const uint32_t c = on ? o[light_word::colour] : 0;
+  const uint32_t c = on ? o[project::light_word::colour] : 0;
   LightPtr light = Light::create(lt, to_unit(int(c >> 16 & 255)), to_unit(int(c >> 8 & 255)), to_unit(int(c & 255)));
   light->set_range(30);
   light->set_umbra(0);
   light->set_penumbra(1.5f);
   light->set_constant_attenuation(0);
-  light->set_linear_attenuation(1.0f - float(o[light_word::intensity] & 1023) / 1024.0f);
+  light->set_linear_attenuation(1.0f - float(o[project::light_word::intensity] & 1023) / 1024.0f);
   light->set_quadratic_attenuation(0);
   FramePtr frame = Frame::create(s.main.get());
   frame->add_light(light);
@@ -276,11 +276,11 @@ void build_light(int n, LightType& previous) {
 
 void build_camera(int n) {
   SceneState& s = g_state;
-  const int32_t* r = camera_record(project::object(n));
+  const int32_t* r = project::camera_record(project::object(n));
   FramePtr frame = Frame::create(s.main.get());
   add_object_frame(n, frame);
   if (!r || !s.device) return;
-  using namespace camera_field;
+  using namespace project::camera_field;
   // The rectangle is kept inside the screen.
   const int64_t x1 = std::max<int64_t>(r[left], 0), y1 = std::max<int64_t>(r[top], 0);
   const int64_t x2 = std::min<int64_t>(int64_t(r[left]) + r[width], platform::kScreenWidth);
@@ -291,7 +291,7 @@ void build_camera(int n) {
   const float d = clipping_distance();
   vp->set_front(c);
   vp->set_back(std::max(d, c * 1.001f));
-  const int fov = std::clamp(r[camera_field::fov], -30, 30);
+  const int fov = std::clamp(r[project::camera_field::fov], -30, 30);
   vp->set_field(float(std::ldexp(double(c) * 240.0, -fov)));
   s.viewport[size_t(n)] = vp;
 }
@@ -531,12 +531,12 @@ Viewport* camera_viewport(uint32_t element) {
 
 
 void install() {
-  project::set_aspect_loader(project::kCamera, load_camera);
-  project::set_aspect_loader(project::kShape3D, load_shape);
-  project::set_aspect_loader(project::kShadow, load_shape);
-  project::set_aspect_loader(project::kLight, load_light);
+  project::set_aspect_loader(project::kCamera, project::load_camera);
+  project::set_aspect_loader(project::kShape3D, project::load_shape);
+  project::set_aspect_loader(project::kShadow, project::load_shape);
+  project::set_aspect_loader(project::kLight, project::load_light);
   project::set_visual_loader(load_visual);
-  set_visual_faces(visual_faces);
+  project::set_visual_faces(visual_faces);
   project::set_follow_up(project::FollowUp::active_camera, find_active_camera);
   project::set_follow_up(project::FollowUp::scene, build_scene);
   overlay::set_camera_projector(project_through_camera);

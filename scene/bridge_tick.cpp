@@ -102,7 +102,7 @@ void draw_debug_bar(platform::Surface& back, int32_t value) {
 // The element value of the element that loaded the object whose frame f is; 0 for none.
 int32_t element_of_frame(const Frame* f) {
   const int n = frame_object(f);
-  const int e = n >= 0 ? object_owner(n) : -1;
+  const int e = n >= 0 ? project::object_owner(n) : -1;
   return e >= 0 && e <= project::elements().last ? int32_t(arena::element_value(e)) : 0;
 }
 
@@ -127,9 +127,9 @@ void update_scene() {
       fill(back, int32_t(st[word::clip_x1]), int32_t(st[word::clip_y1]), int32_t(st[word::clip_x2]),
            int32_t(st[word::clip_y2]), pixel);
     } else if (o[0] == project::kTagCamera && !s.hood) {
-      if (const int32_t* r = camera_record(o))
-        fill(back, r[camera_field::left], r[camera_field::top], int64_t(r[camera_field::left]) + r[camera_field::width] - 1,
-             int64_t(r[camera_field::top]) + r[camera_field::height] - 1, background);
+      if (const int32_t* r = project::camera_record(o))
+        fill(back, r[project::camera_field::left], r[project::camera_field::top], int64_t(r[project::camera_field::left]) + r[project::camera_field::width] - 1,
+             int64_t(r[project::camera_field::top]) + r[project::camera_field::height] - 1, background);
     }
   }
   if (!s.built) return;

@@ -144,8 +144,8 @@ int32_t clip_distance() { return int32_t(uint32_t(project::current_project().vie
 
 int32_t camera_fov(int32_t elem) {
   int n;
-  const int32_t* r = camera_record(shown_object(elem, project::kTagCamera, n));
-  return r ? r[camera_field::fov] : 0;
+  const int32_t* r = project::camera_record(shown_object(elem, project::kTagCamera, n));
+  return r ? r[project::camera_field::fov] : 0;
 }
 
 int32_t background_color(int32_t elem) {

@@ -20,12 +20,12 @@ namespace {
 
 bool g_editor_mode = false;
 
-std::vector<std::pair<std::string, TriangleList>> g_models;
+std::vector<std::pair<std::string, formats::TriangleList>> g_models;
 
 // Face lists of the visual objects of the current pass, by object number.
 struct FaceList {
   uint32_t serial = 0;
-  std::vector<ShapeFace> faces;
+  std::vector<project::ShapeFace> faces;
 };
 std::vector<FaceList> g_face_lists(project::kObjects);
 
@@ -64,7 +64,7 @@ Color part_colour(int r, int g, int b, bool translucent) {
 
 Color white(bool translucent) { return translucent ? 0x80FFFFFF : 0xFFFFFFFF; }
 
-void add_triangle(Mesh& mesh, const Triangle& t, Color colour, int* index = nullptr) {
+void add_triangle(Mesh& mesh, const formats::Triangle& t, Color colour, int* index = nullptr) {
   Face f;
   for (const Vec3& v : t.v) f.add_vertex(v);
   f.set_color(colour);
@@ -107,7 +107,7 @@ TriangleKey key_of(const Vec3 (&v)[3]) {
   return key;
 }
 
-bool face_equals(const Mesh& mesh, int face, const Triangle& t) {
+bool face_equals(const Mesh& mesh, int face, const formats::Triangle& t) {
   if (mesh.face_vertex_count(face) != 3) return false;
   for (int c = 0; c < 3; ++c) {
     const Vec3 p = mesh.vertex(mesh.face_vertex(face, c));
@@ -122,19 +122,19 @@ void morph(Mesh& mesh, const PartGeometry& g, int percent) {
   std::unordered_map<TriangleKey, std::vector<int>, TriangleKeyHash> faces;
   for (int f = 0; f < mesh.face_count(); ++f) {
     if (mesh.face_vertex_count(f) != 3) continue;
-    Triangle t;
+    formats::Triangle t;
     for (int c = 0; c < 3; ++c) t.v[c] = mesh.vertex(mesh.face_vertex(f, c));
     faces[key_of(t.v)].push_back(f);
   }
   const float p = float(percent) / 100.0f;
   const size_t last_target = g.target.size() - 1;
   for (size_t i = 0; i < g.source.size(); ++i) {
-    const Triangle& s = g.source[i];
+    const formats::Triangle& s = g.source[i];
     auto it = faces.find(key_of(s.v));
     if (it == faces.end()) continue;
     for (int f : it->second) {
       if (!face_equals(mesh, f, s)) continue;  // already moved
-      const Triangle& t = g.target[i < last_target ? i : last_target];
+      const formats::Triangle& t = g.target[i < last_target ? i : last_target];
       for (int c = 0; c < 3; ++c) mesh.set_vertex(mesh.face_vertex(f, c), s.v[c] + (t.v[c] - s.v[c]) * p);
       break;
     }
@@ -210,7 +210,7 @@ void parse_visual(std::string_view text, VisualFile& out) {
 
 bool read_visual(const std::string& path, VisualFile& out) {
   std::string text;
-  if (!core::read_whole(map_visual_file(path, VisualFileKind::visual), text)) {
+  if (!core::read_whole(formats::map_visual_file(path, formats::VisualFileKind::visual), text)) {
     out = {};
     return false;
   }
@@ -226,10 +226,10 @@ const VisualPart* visual_part(const VisualFile& file, int f, int k) {
 
 // ---- Parts ----------------------------------------------------------------------------------------
 
-const TriangleList& cached_3ds(const std::string& path) {
+const formats::TriangleList& cached_3ds(const std::string& path) {
   for (const auto& m : g_models)
     if (m.first == path) return m.second;
-  g_models.emplace_back(path, read_3ds(path));
+  g_models.emplace_back(path, formats::read_3ds(path));
   return g_models.back().second;
 }
 
@@ -243,13 +243,13 @@ PartGeometry read_part(const VisualPart& part) {
   g.source = cached_3ds(part.source);
   if (part.morph > 0) g.target = cached_3ds(part.target);  // only morphing uses the target
   if (part.flip == 1) {
-    for (Triangle& t : g.source) std::swap(t.v[1], t.v[2]);
-    for (Triangle& t : g.target) std::swap(t.v[1], t.v[2]);
+    for (formats::Triangle& t : g.source) std::swap(t.v[1], t.v[2]);
+    for (formats::Triangle& t : g.target) std::swap(t.v[1], t.v[2]);
   }
   return g;
 }
 
-int dominant_view(const Triangle& t) {
+int dominant_view(const formats::Triangle& t) {
   int64_t p[3][3];
   for (int i = 0; i < 3; ++i) {
     p[i][0] = coordinate_1000(t.v[i].x);
@@ -300,7 +300,7 @@ TexturePtr white_texture() {
 
 TexturePtr load_texture_file(const std::string& path) {
   if (path.empty()) return nullptr;
-  return Texture::load(core::resolve_path(map_visual_file(path, VisualFileKind::part)));
+  return Texture::load(core::resolve_path(formats::map_visual_file(path, formats::VisualFileKind::part)));
 }
 
 TexturePtr TextureCache::get(const std::string& path) {
@@ -358,7 +358,7 @@ MeshPtr build_part_mesh(const VisualPart& part, const PartGeometry& g, const Par
     case kChrome: {
       TexturePtr tex = textures.get(part.texture);
       set_up_texture(*tex, part, o);
-      for (const Triangle& t : g.source) add_triangle(*mesh, t, white(translucent));
+      for (const formats::Triangle& t : g.source) add_triangle(*mesh, t, white(translucent));
       const int view = part.wrap >= 1 && part.wrap <= 6 ? part.wrap : 1;
       Wrap w;
       w.type = mode == kCylinder ? WrapType::cylinder : mode == kSphere ? WrapType::sphere : WrapType::chrome;
@@ -372,7 +372,7 @@ MeshPtr build_part_mesh(const VisualPart& part, const PartGeometry& g, const Par
       break;
     }
     default:  // colour only (and modes the format does not know)
-      for (const Triangle& t : g.source) add_triangle(*mesh, t, colour);
+      for (const formats::Triangle& t : g.source) add_triangle(*mesh, t, colour);
       break;
   }
   if (part.morph > 0) morph(*mesh, g, part.morph);
@@ -389,9 +389,9 @@ MeshPtr build_part_mesh(const VisualPart& part, const PartGeometry& g, const Par
 
 int load_visual(const std::string& path, int object, int element) {
   if (object < 0 || object >= project::kObjects) return 0;
-  const uint32_t serial = next_load_serial();
+  const uint32_t serial = project::next_load_serial();
   // Forget the files of an earlier pass (the aspect pass zeroed their objects).
-  std::erase_if(g_loaded, [](const Loaded& l) { return !object_holds(l.object, project::kTagVisual, l.serial); });
+  std::erase_if(g_loaded, [](const Loaded& l) { return !project::object_holds(l.object, project::kTagVisual, l.serial); });
   if (g_loaded.empty()) clear_model_cache();
 
   const int room = project::kObjects - object;
@@ -402,9 +402,9 @@ int load_visual(const std::string& path, int object, int element) {
     for (int k = 0; k < frames; ++k) {
       uint32_t* o = project::object(object + k);
       std::memcpy(o, project::object(l.object + k), project::kObjectBytes);
-      o[visual_word::source] = uint32_t(l.object + k);
-      o[visual_word::element] = uint32_t(element);
-      o[kSerialWord] = serial;
+      o[project::visual_word::source] = uint32_t(l.object + k);
+      o[project::visual_word::element] = uint32_t(element);
+      o[project::kSerialWord] = serial;
       g_face_lists[object + k].serial = 0;
     }
     return frames;
@@ -422,21 +422,21 @@ int load_visual(const std::string& path, int object, int element) {
   if (frames > room) frames = room;
 
   uint32_t name = 0;
-  if (uint8_t* p = pool_bytes(file.size() + 1)) {
+  if (uint8_t* p = project::pool_bytes(file.size() + 1)) {
     std::memcpy(p, file.c_str(), file.size() + 1);
-    name = pool_address(p);
+    name = project::pool_address(p);
   }
   for (int k = 0; k < frames; ++k) {
     const int n = object + k;
     uint32_t* o = project::object(n);
     std::memset(o, 0, project::kObjectBytes);
     o[0] = project::kTagVisual;
-    o[visual_word::frame] = uint32_t(k + 1);
-    o[visual_word::file] = name;
-    o[visual_word::source] = uint32_t(n);
-    o[visual_word::element] = uint32_t(element);
-    o[visual_word::frames] = uint32_t(frames);
-    o[kSerialWord] = serial;
+    o[project::visual_word::frame] = uint32_t(k + 1);
+    o[project::visual_word::file] = name;
+    o[project::visual_word::source] = uint32_t(n);
+    o[project::visual_word::element] = uint32_t(element);
+    o[project::visual_word::frames] = uint32_t(frames);
+    o[project::kSerialWord] = serial;
     FaceList& list = g_face_lists[n];
     list.serial = serial;
     list.faces.clear();
@@ -445,9 +445,9 @@ int load_visual(const std::string& path, int object, int element) {
       if (!p) break;
       const PartGeometry g = read_part(*p);
       const int32_t index = overlay::nearest_entry(p->red & 255, p->green & 255, p->blue & 255);
-      for (const Triangle& t : g.source) {
-        ShapeFace f{};
-        f.flags = face_flag::plain | index << 16;
+      for (const formats::Triangle& t : g.source) {
+        project::ShapeFace f{};
+        f.flags = project::face_flag::plain | index << 16;
         for (int c = 0; c < 4; ++c) {
           const Vec3& v = t.v[c < 3 ? c : 2];
           f.v[c][0] = coordinate_1000(v.x);
@@ -457,21 +457,21 @@ int load_visual(const std::string& path, int object, int element) {
         list.faces.push_back(f);
       }
     }
-    o[visual_word::face_count] = uint32_t(list.faces.size());
+    o[project::visual_word::face_count] = uint32_t(list.faces.size());
   }
   g_loaded.push_back({path, object, frames, serial});
   return frames;
 }
 
-const ShapeFace* visual_faces(const uint32_t* object, int& count) {
+const project::ShapeFace* visual_faces(const uint32_t* object, int& count) {
   count = 0;
   if (!object || object[0] != project::kTagVisual) return nullptr;
   const int n = project::object_number(arena::address32(object));
   if (n < 0) return nullptr;
-  int src = int(object[visual_word::source]);
+  int src = int(object[project::visual_word::source]);
   if (src < 0 || src >= project::kObjects) return nullptr;
   const FaceList& list = g_face_lists[src];
-  if (list.serial == 0 || !object_holds(src, project::kTagVisual, list.serial)) return nullptr;
+  if (list.serial == 0 || !project::object_holds(src, project::kTagVisual, list.serial)) return nullptr;
   count = int(list.faces.size());
   return count ? list.faces.data() : nullptr;
 }

@@ -11,6 +11,10 @@
 #include "formats/file3ds.h"
 #include "renderer/renderer.h"
 
+namespace project {
+struct ShapeFace;
+}
+
 namespace scene {
 
 // Fields of a part line (numbered from 1).
@@ -74,16 +78,16 @@ void set_visual_editor_mode(bool on);
 // The triangle lists of a part: its source and its morph target, with faces flipped when the
 // part says so.
 struct PartGeometry {
-  TriangleList source, target;
+  formats::TriangleList source, target;
 };
 PartGeometry read_part(const VisualPart& part);
 // Triangle lists of 3DS files read since the last clear, by path: the aspect pass reads each
 // model once for the face lists, and the scene build takes the same lists.
-const TriangleList& cached_3ds(const std::string& path);
+const formats::TriangleList& cached_3ds(const std::string& path);
 void clear_model_cache();
 
 // Dominant view of a triangle (1 back, 2 right, 3 front, 4 left, 5 top, 6 bottom).
-int dominant_view(const Triangle& t);
+int dominant_view(const formats::Triangle& t);
 
 // Direction and up vectors of the six views: for six views and flat projection, and for the
 // cylinder, sphere and chrome wraps.
@@ -122,6 +126,6 @@ int load_visual(const std::string& path, int object, int element);
 
 // Face list of a visual object (its frame's triangles as plain-colour shape faces); nullptr
 // with count 0 when the object is not a visual of the current pass.
-const struct ShapeFace* visual_faces(const uint32_t* object, int& count);
+const project::ShapeFace* visual_faces(const uint32_t* object, int& count);
 
 }  // namespace scene

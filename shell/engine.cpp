@@ -319,7 +319,7 @@ int run_engine(bool from_runmode_ini) {
   // however it ends; the tools that save the project keep theirs.
   struct PlayCopies {
     ~PlayCopies() {
-      if (g_session.run_mode == 1) brain::delete_private_copies_made();
+      if (g_session.run_mode == 1) project::delete_private_copies_made();
     }
   } play_copies;
   if (!start_up(sub_command && s.run_mode == 0 ? core::config().base : core::config().base + "data/")) return 1;

@@ -60,10 +60,10 @@ void draw_model_edges(const uint32_t* st, const EdgeContext& ctx) {
   const int n = project::object_number(st[project::word::current_aspect]);
   if (n < 0) return;
   int count = 0;
-  const scene::ShapeFace* faces = scene::model_faces(project::object(n), count);
+  const project::ShapeFace* faces = project::model_faces(project::object(n), count);
   static constexpr int kQuadRound[4] = {0, 1, 3, 2};
   for (int f = 0; f < count; ++f) {
-    const bool quad = faces[f].flags & scene::face_flag::quad;
+    const bool quad = faces[f].flags & project::face_flag::quad;
     const int corners = quad ? 4 : 3;
     int32_t p[4][3];
     for (int k = 0; k < corners; ++k) place_corner(st, faces[f].v[quad ? kQuadRound[k] : k], p[k]);

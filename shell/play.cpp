@@ -44,7 +44,7 @@ bool finished() {
 }
 
 void load_saved_globals(const std::string& file) {
-  int32_t* g = brain::globals();
+  int32_t* g = project::globals();
   std::memset(g, 0, 8192);
   const std::string path = file.empty() ? core::config().base + "temp/globvars.dat" : file;
   if (core::file_size(path) >= 8192) core::read_block(path, 0, 8192, g);

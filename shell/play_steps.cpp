@@ -141,7 +141,7 @@ uint64_t state_hash() {
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   };
   mix(arena::block(arena::Block::element_states), 262144);
-  mix(reinterpret_cast<const uint8_t*>(brain::globals()), 8192);
+  mix(reinterpret_cast<const uint8_t*>(project::globals()), 8192);
   return h;
 }
 
@@ -150,7 +150,7 @@ bool dump_states(const char* path) {
   core::SafeSave save(path ? path : "");
   return save.write(header, sizeof header) &&
          save.write(arena::block(arena::Block::element_states), 262144) &&
-         save.write(brain::globals(), 8192) && save.commit();
+         save.write(project::globals(), 8192) && save.commit();
 }
 
 }  // namespace shell::play_steps

@@ -131,14 +131,14 @@ void save_state(int32_t slot) {
   stop_the_game(
       [](void* context) {
         const int32_t level = run_hooks().runtime_level ? run_hooks().runtime_level() : 0;
-        state_file_write(*static_cast<int32_t*>(context), level, sound::hearer_index());
+        project::state_file_write(*static_cast<int32_t*>(context), level, sound::hearer_index());
       },
       &slot);
 }
 
 void resume_state(int32_t slot) {
   if (!core::config().standalone) return;
-  if (!core::file_exists(state_file_path(slot).view())) return;
+  if (!core::file_exists(project::state_file_path(slot).view())) return;
   set_resume_slot(slot);
   set_exit_choice(-4);
 }
@@ -335,13 +335,13 @@ int32_t fn_run_program(const CallRegs& r) {
 
 int32_t fn_globals_save(const CallRegs& r) {
   if (const char* path = file_instruction_text(r.eax))
-    globals_save(path, globals_io_range().first, globals_io_range().last);
+    project::globals_save(path, globals_io_range().first, globals_io_range().last);
   return 0;
 }
 
 int32_t fn_globals_load(const CallRegs& r) {
   if (const char* path = file_instruction_text(r.eax))
-    globals_load(path, globals_io_range().first, globals_io_range().last);
+    project::globals_load(path, globals_io_range().first, globals_io_range().last);
   return 0;
 }
 

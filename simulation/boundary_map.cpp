@@ -265,10 +265,10 @@ std::vector<uint8_t> encode_map(const std::vector<MapTriangle>& triangles, uint3
 }
 
 std::vector<MapTriangle> model_triangles(const std::string& source, bool flip) {
-  const scene::TriangleList list = scene::read_3ds(source);
+  const formats::TriangleList list = formats::read_3ds(source);
   std::vector<MapTriangle> out;
   out.reserve(list.size());
-  for (const scene::Triangle& t : list) {
+  for (const formats::Triangle& t : list) {
     const int a = 0, b = flip ? 2 : 1, c = flip ? 1 : 2;
     out.push_back({to_coarse(t.v[a].x), to_coarse(t.v[a].y), to_coarse(t.v[a].z),
                    to_coarse(t.v[b].x), to_coarse(t.v[b].y), to_coarse(t.v[b].z),
@@ -293,7 +293,7 @@ bool rebuild_map_if_changed(const std::string& aspect, bool flip) {
   const uint32_t current = source_checksum(source);
   if (current == 0 || (stored != 0 && stored == current)) return false;
   // A map is built only into the base folder: a model elsewhere keeps whatever map it has.
-  if (!brain::inside_base(map)) {
+  if (!project::inside_base(map)) {
     std::fprintf(stderr, "The boundary model %s lies outside the base folder; its map is not built.\n",
                  source.c_str());
     return false;

@@ -373,7 +373,7 @@ void set_aspect_boxes() {
     int32_t box[6];
     if (o[0] == project::kTagShape) {
       int count = 0;
-      const scene::ShapeFace* f = scene::model_faces(o, count);
+      const project::ShapeFace* f = project::model_faces(o, count);
       if (!f || count == 0) continue;
       for (int a = 0; a < 3; ++a) box[a] = INT32_MIN, box[a + 3] = INT32_MAX;
       for (int k = 0; k < count; ++k)

@@ -110,10 +110,10 @@ bool build_grid(int element) {
   const uint32_t* o = project::object(n);
   if (o[0] != project::kTagShape) return false;
   int faces = 0;
-  const scene::ShapeFace* f = scene::model_faces(o, faces);
+  const project::ShapeFace* f = project::model_faces(o, faces);
   if (!f || faces <= 0) return false;
   int64_t count = 0;
-  for (int i = 0; i < faces; ++i) count += (f[i].flags & scene::face_flag::quad) ? 2 : 1;
+  for (int i = 0; i < faces; ++i) count += (f[i].flags & project::face_flag::quad) ? 2 : 1;
   uint8_t* block = project::pool_alloc(8 + size_t(count) * sizeof(GridTriangle));
   if (!block) return false;
   auto* tris = reinterpret_cast<GridTriangle*>(block + 8);
@@ -126,10 +126,10 @@ bool build_grid(int element) {
     t.colour = colour;
   };
   for (int i = 0; i < faces; ++i) {
-    const scene::ShapeFace& face = f[i];
-    const int32_t colour = (face.flags & scene::face_flag::plain) ? face.flags >> 16 : face.texture;
+    const project::ShapeFace& face = f[i];
+    const int32_t colour = (face.flags & project::face_flag::plain) ? face.flags >> 16 : face.texture;
     emit(face.v[0], face.v[1], face.v[2], colour);
-    if (face.flags & scene::face_flag::quad) emit(face.v[3], face.v[2], face.v[1], colour);
+    if (face.flags & project::face_flag::quad) emit(face.v[3], face.v[2], face.v[1], colour);
   }
   const int32_t z0 = tris[0].v[0][2];
   const int32_t cell = wrap_sub(tris[0].v[1][2], z0);
@@ -143,7 +143,7 @@ bool build_grid(int element) {
     g_grid.count = count;
     g_grid.cell = cell;
     g_grid.side = side;
-    g_grid.scale = int32_t(o[scene::shape_word::vertex_scale]);
+    g_grid.scale = int32_t(o[project::shape_word::vertex_scale]);
     g_grid.element = element;
   }
   return true;
@@ -157,13 +157,13 @@ void build_ground_grids() {
     const int n = project::object_number(arena::state_of(i)[w::current_aspect]);
     if (n < 0) continue;
     const uint32_t* o = project::object(n);
-    if (o[0] == project::kTagShape && (o[scene::shape_word::shape_flags] & scene::kGroundShape)) g_ground = i;
+    if (o[0] == project::kTagShape && (o[project::shape_word::shape_flags] & project::kGroundShape)) g_ground = i;
   }
   for (int i = 0; i <= last; ++i) {
     const int n = project::object_number(arena::state_of(i)[w::current_aspect]);
     if (n < 0) continue;
     const uint32_t* o = project::object(n);
-    if (o[0] == project::kTagShape && (o[scene::shape_word::shape_flags] & scene::kGroundShape)) build_grid(i);
+    if (o[0] == project::kTagShape && (o[project::shape_word::shape_flags] & project::kGroundShape)) build_grid(i);
   }
 }
 

@@ -24,7 +24,7 @@ GlobalsRange g_io_range;
 GlobalsSetHook g_globals_set_hook = nullptr;
 ModelVertexWalk g_vertex_walk = nullptr;
 
-constexpr int kGlobalMask = kGlobalCount - 1;
+constexpr int kGlobalMask = project::kGlobalCount - 1;
 constexpr int kPocketLast = arena::kStateBytes - 1 - project::kPocketByte;  // 843
 
 uint8_t* pocket_byte(uint32_t* s, int32_t n) {
@@ -121,15 +121,15 @@ int32_t fn_register_set(const CallRegs& r) {
 // ---- Globals ------------------------------------------------------------------------------------
 
 int32_t fn_global(const CallRegs& r) {
-  return uint32_t(r.eax) < uint32_t(kGlobalCount) ? globals()[r.eax] : 0;
+  return uint32_t(r.eax) < uint32_t(project::kGlobalCount) ? project::globals()[r.eax] : 0;
 }
 int32_t fn_global_add(const CallRegs& r) {
-  int32_t& g = globals()[r.eax & kGlobalMask];
+  int32_t& g = project::globals()[r.eax & kGlobalMask];
   g = wrap_add(g, r.ebx);
   return 0;
 }
 int32_t fn_global_set(const CallRegs& r) {
-  globals()[r.eax & kGlobalMask] = r.ebx;
+  project::globals()[r.eax & kGlobalMask] = r.ebx;
   if (g_globals_set_hook) g_globals_set_hook();
   return 0;
 }
@@ -139,8 +139,8 @@ int32_t fn_globals_io_set(const CallRegs& r) {
 }
 int32_t fn_globals_sort(const CallRegs& r) {
   const int32_t first = r.eax, last = r.ebx;
-  if (first < 0 || first > last || last >= kGlobalCount) return 0;
-  std::sort(globals() + first, globals() + last + 1);
+  if (first < 0 || first > last || last >= project::kGlobalCount) return 0;
+  std::sort(project::globals() + first, project::globals() + last + 1);
   return 0;
 }
 

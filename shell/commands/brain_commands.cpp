@@ -130,7 +130,7 @@ int cmd_brain_run(shell::CommandContext& ctx) {
   if (!choose_backend(ctx)) return 2;
   make_test_project(ctx, path);
   // The state pass without random spreads; the parameter list comes from the brain's header.
-  read_declarations(0);
+  project::read_declarations(0);
   project::InitOptions options;
   options.random_start = false;
   project::init_states(options, &operand_word);

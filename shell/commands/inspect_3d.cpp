@@ -1,4 +1,6 @@
 // `zuvel inspect` for the 3D model files: 3DS models, .x meshes, shapes and visuals.
+#include "shell/commands/inspect_3d.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -48,14 +50,14 @@ int count_frames(const std::string& path) {
 int inspect_3ds(const std::string& path) {
   std::string bytes;
   if (!core::read_whole(path, bytes)) return cannot_open(path);
-  TriangleList list;
-  const Read3ds r = walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list);
+  formats::TriangleList list;
+  const formats::Read3ds r = walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list);
   if (!r.usable()) {
     std::printf("3ds fallback\n");
     return 0;
   }
   Bounds b;
-  for (const Triangle& t : list)
+  for (const formats::Triangle& t : list)
     for (const Vec3& v : t.v) b.add(v.x, v.y, v.z);
   std::printf("3ds triangles=%zu\n", list.size());
   b.print();
@@ -77,14 +79,14 @@ int inspect_x(const std::string& path) {
 int inspect_shape(const std::string& path) {
   std::string bytes;
   if (!core::read_whole(path, bytes)) return cannot_open(path);
-  ShapeData d;
-  if (!parse_shape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), d)) {
+  project::ShapeData d;
+  if (!project::parse_shape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), d)) {
     std::printf("a3d fallback\n");
     return 0;
   }
   Bounds b;
-  for (const ShapeFace& f : d.faces)
-    for (int c = 0; c < ((f.flags & face_flag::quad) ? 4 : 3); ++c)
+  for (const project::ShapeFace& f : d.faces)
+    for (int c = 0; c < ((f.flags & project::face_flag::quad) ? 4 : 3); ++c)
       b.add(f.v[c][0] / 1000.0, f.v[c][1] / 1000.0, f.v[c][2] / 1000.0);
   std::printf("a3d faces=%zu frames=%d vertices=%zu\n", d.faces.size(), count_frames(path), d.vertices.size() / 3);
   b.print();
@@ -101,7 +103,7 @@ int inspect_visual(const std::string& path) {
     if (!part) break;
     const PartGeometry g = read_part(*part);
     faces += g.source.size();
-    for (const Triangle& t : g.source)
+    for (const formats::Triangle& t : g.source)
       for (const Vec3& v : t.v) b.add(v.x, v.y, v.z);
   }
   clear_model_cache();

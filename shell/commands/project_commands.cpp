@@ -9,6 +9,7 @@
 #include "project/element.h"
 #include "project/project_file.h"
 #include "shell/commands/commands.h"
+#include "shell/commands/inspect_3d.h"
 #include "shell/session.h"
 #include "formats/wav.h"
 #include "core/config.h"

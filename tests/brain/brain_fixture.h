@@ -64,7 +64,7 @@ inline void make_project(const std::vector<std::string>& brains,
     std::memset(arena::state_of(int(i)), 0, arena::kStateBytes);
     core::assign(project::element_line(int(i)),
                  default_line(i < names.size() ? names[i] : "Test", brains[i]));
-    brain::read_declarations(int(i));
+    project::read_declarations(int(i));
   }
   project::InitOptions options;
   project::init_states(options, &brain::operand_word);

@@ -119,9 +119,9 @@ TEST(DemoProjects, ElementLinesAgreeWithTheirBrainsAndFiles) {
       ASSERT_TRUE(core::file_exists(brain_path)) << brain_path;
       brains.insert(brain_path);
       EXPECT_EQ(std::string(project::line_field(i, 40)),
-                std::to_string(brain::header_signature(brain_path).signature));
+                std::to_string(project::header_signature(brain_path).signature));
       const std::vector<std::string> given = split(std::string(project::line_field(i, 35)), '/');
-      brain::read_declarations(i);
+      project::read_declarations(i);
       const std::vector<std::string> header = split(std::string(project::line_field(i, 35)), '/');
       ASSERT_EQ(given.size(), header.size()) << "declarations of " << brain_path;
       for (size_t k = 1; k < given.size(); k += 3) {

@@ -47,7 +47,7 @@ class Session : public ::testing::Test {
     ASSERT_TRUE(arena::init());
     core::strings_init();
     std::memset(arena::state_of(0), 0, size_t(arena::kElementCount) * arena::kStateBytes);
-    std::memset(brain::globals(), 0, 8192);
+    std::memset(project::globals(), 0, 8192);
     net::install();
     net::state().reset();
     net::state().drop_every = 0;
@@ -374,14 +374,14 @@ TEST_F(Session, RemoteGlobalsRefreshOnlyOnGlobalSet) {
   project({sync::position}, {1}, "7(2),9");
   net::state().machine = 1;
   net::state().host = true;
-  brain::globals()[7] = 33;
+  project::globals()[7] = 33;
   net::state().warmup = 1;
   net::start_of_pass();  // prepare: the received value of the remote entry is the current one
   net::state().warmup = 0;
   call("global_set", 7, 5);
-  EXPECT_EQ(brain::globals()[7], 33);
+  EXPECT_EQ(project::globals()[7], 33);
   call("global_add", 7, 4);
-  EXPECT_EQ(brain::globals()[7], 37);
+  EXPECT_EQ(project::globals()[7], 37);
 
   std::vector<uint8_t> m(64);
   size_t n = net::write_header(m.data(), net::state().tag, 2);
@@ -390,13 +390,13 @@ TEST_F(Session, RemoteGlobalsRefreshOnlyOnGlobalSet) {
   n += net::write_global_pair(m.data() + n, 1, 90);  // an own entry: stored, never written
   m.resize(n);
   net::receive(m.data(), m.size());
-  EXPECT_EQ(brain::globals()[7], 37);
+  EXPECT_EQ(project::globals()[7], 37);
   call("global_set", 9, 1);
-  EXPECT_EQ(brain::globals()[7], 70);
-  EXPECT_EQ(brain::globals()[9], 1);
+  EXPECT_EQ(project::globals()[7], 70);
+  EXPECT_EQ(project::globals()[9], 1);
 
   // The host sends the owner-0 entry with its current value.
-  brain::globals()[9] = 12;
+  project::globals()[9] = 12;
   net::send_state();
   ASSERT_EQ(sent().size(), 1u);
   const std::vector<uint8_t>& out = sent()[0];

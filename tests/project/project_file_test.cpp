@@ -43,7 +43,7 @@ class ProjectFiles : public ::testing::Test {
     use_base(root_ + "a/");
     core::config().standalone = false;
     core::config().quality = 0x30F;
-    brain::set_private_name_counter(0);
+    project::set_private_name_counter(0);
     std::memset(collision_map(), 0, kMapSide * kMapSide);
     current_project().view = ViewSettings{};
   }
@@ -245,7 +245,7 @@ TEST_F(ProjectFiles, NamedBrainFilesAreCopied) {
   EXPECT_EQ(slurp(field(1, field::brain)), "var own\r\n");
   EXPECT_EQ(slurp(field(2, field::brain)), "section\r\n");
   EXPECT_EQ(slurp(base_ + "brains/own.bra"), "var own\r\n");  // the source is not touched
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(brain::is_library_brain(field(i, field::brain)) == false);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(project::is_library_brain(field(i, field::brain)) == false);
 }
 
 TEST_F(ProjectFiles, SaveZeroesTheMapPastTheLastElement) {

@@ -348,21 +348,21 @@ namespace {
 // row 0, column 32, and a plain face of palette index 200.
 TEST_F(SceneBridge, ShapeTilesTextureCornersAndPlainFaces) {
   int32_t header[16] = {};
-  header[shape_word::tile] = 32;
-  header[shape_word::vertex_scale] = 256;
+  header[project::shape_word::tile] = 32;
+  header[project::shape_word::vertex_scale] = 256;
   auto face = [](int32_t flags, int32_t texture) {
-    ShapeFace f{};
+    project::ShapeFace f{};
     f.flags = flags;
     f.texture = texture;
     const int32_t v[3][3] = {{0, 0, 0}, {1000, 0, 0}, {0, -1000, 0}};
     std::memcpy(f.v, v, sizeof v);
     return f;
   };
-  const std::vector<ShapeFace> faces = {face(face_flag::quad | face_flag::transparent, 64 * 256 + 96),
-                                        face(face_flag::alt_corners, 32),
-                                        face(face_flag::plain | 200 << 16, 0)};
-  std::vector<uint8_t> texture(shape_texture_bytes(faces, 32), 7);
-  write_bytes(path("tiles.a3d"), encode_shape(header, faces, texture));
+  const std::vector<project::ShapeFace> faces = {face(project::face_flag::quad | project::face_flag::transparent, 64 * 256 + 96),
+                                        face(project::face_flag::alt_corners, 32),
+                                        face(project::face_flag::plain | 200 << 16, 0)};
+  std::vector<uint8_t> texture(project::shape_texture_bytes(faces, 32), 7);
+  write_bytes(path("tiles.a3d"), project::encode_shape(header, faces, texture));
   const int e = add(project::kShape3D, path("tiles.a3d"));
   prepare();
   const Frame* f = frame_of(e);

@@ -33,25 +33,25 @@ Bytes vertex_list(std::initializer_list<std::array<float, 3>> v) {
   Bytes b;
   put16(b, uint32_t(v.size()));
   for (const auto& p : v) putf(b, p[0]), putf(b, p[1]), putf(b, p[2]);
-  return chunk(chunk3ds::kVertices, b);
+  return chunk(formats::chunk3ds::kVertices, b);
 }
 Bytes face_list(std::initializer_list<std::array<int, 3>> f) {
   Bytes b;
   put16(b, uint32_t(f.size()));
   for (const auto& p : f) put16(b, uint32_t(p[0])), put16(b, uint32_t(p[1])), put16(b, uint32_t(p[2])), put16(b, 0);
-  return chunk(chunk3ds::kFaces, b);
+  return chunk(formats::chunk3ds::kFaces, b);
 }
 Bytes object(const Bytes& mesh_body) {
   Bytes name = {'o', 'b', 0};
-  return chunk(chunk3ds::kObject, cat({name, chunk(chunk3ds::kMesh, mesh_body)}));
+  return chunk(formats::chunk3ds::kObject, cat({name, chunk(formats::chunk3ds::kMesh, mesh_body)}));
 }
 Bytes model(const Bytes& editor_body) {
-  return chunk(chunk3ds::kMain, chunk(chunk3ds::kEditor, editor_body));
+  return chunk(formats::chunk3ds::kMain, chunk(formats::chunk3ds::kEditor, editor_body));
 }
 
-TriangleList walk(const Bytes& b, Read3ds* r = nullptr) {
-  TriangleList t;
-  const Read3ds read = walk_3ds(b.data(), b.size(), t);
+formats::TriangleList walk(const Bytes& b, formats::Read3ds* r = nullptr) {
+  formats::TriangleList t;
+  const formats::Read3ds read = walk_3ds(b.data(), b.size(), t);
   if (r) *r = read;
   return t;
 }
@@ -60,8 +60,8 @@ TriangleList walk(const Bytes& b, Read3ds* r = nullptr) {
 
 TEST(Scene3ds, VerticesComeInTheOrderXZYOfTheFile) {
   const Bytes b = model(object(cat({vertex_list({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}), face_list({{0, 1, 2}, {2, 0, 1}})})));
-  Read3ds r;
-  const TriangleList t = walk(b, &r);
+  formats::Read3ds r;
+  const formats::TriangleList t = walk(b, &r);
   EXPECT_TRUE(r.usable());
   EXPECT_EQ(r.chunks_met, 5);
   ASSERT_EQ(t.size(), 2u);
@@ -74,7 +74,7 @@ TEST(Scene3ds, VerticesComeInTheOrderXZYOfTheFile) {
 TEST(Scene3ds, AFaceListUsesTheVertexListMetLast) {
   const Bytes b = model(cat({object(cat({vertex_list({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), face_list({{0, 1, 2}})})),
                              object(cat({vertex_list({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}), face_list({{0, 1, 2}})}))}));
-  const TriangleList t = walk(b);
+  const formats::TriangleList t = walk(b);
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].v[0], Vec3(0, 0, 0));
   EXPECT_EQ(t[1].v[0], Vec3(5, 5, 5));
@@ -90,20 +90,20 @@ TEST_F(Scene3dsFiles, FewerThanFiveMeshChunksFallBackToTheDefaultModel) {
     bool usable;
   } cases[] = {
       {"no mesh chunks", model({}), false},
-      {"object without mesh", model(chunk(chunk3ds::kObject, Bytes{'a', 0})), false},
+      {"object without mesh", model(chunk(formats::chunk3ds::kObject, Bytes{'a', 0})), false},
       {"mesh without faces", model(object(vertices)), false},
       {"not a 3DS file", Bytes{'M', 'Z', 0, 0, 0, 0, 0, 0}, false},
       {"whole mesh", model(object(cat({vertices, face_list({{0, 1, 2}})}))), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Read3ds r;
+    formats::Read3ds r;
     walk(c.file, &r);
     EXPECT_EQ(r.usable(), c.usable);
     const std::string p = path("case.3ds");
     write_bytes(p, c.file);
     bool fell_back = false;
-    const TriangleList t = read_3ds(p, &fell_back);
+    const formats::TriangleList t = formats::read_3ds(p, &fell_back);
     EXPECT_EQ(fell_back, !c.usable);
     EXPECT_EQ(t.size(), c.usable ? 1u : 12u);  // the default model is a box of 12 triangles
   }
@@ -114,8 +114,8 @@ TEST(Scene3ds, BadIndexesCountsAndLengthsLoadWhatIsValid) {
   Bytes faces;
   put16(faces, 5);
   for (int v : {0, 1, 2, 0, 0, 1, 7, 0}) put16(faces, uint32_t(v));
-  const Bytes b = model(object(cat({vertex_list({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), chunk(chunk3ds::kFaces, faces)})));
-  Read3ds r;
+  const Bytes b = model(object(cat({vertex_list({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), chunk(formats::chunk3ds::kFaces, faces)})));
+  formats::Read3ds r;
   EXPECT_EQ(walk(b, &r).size(), 1u);
   EXPECT_GT(r.faces_skipped, 0);
 
@@ -138,15 +138,15 @@ TEST(Scene3ds, TheWalkStopsAtTheMainChunksLength) {
   // Claim a main chunk that ends before the face list.
   const uint32_t short_len = uint32_t(b.size() - 20);
   for (int i = 0; i < 4; ++i) b[size_t(2 + i)] = uint8_t(short_len >> (8 * i));
-  Read3ds r;
+  formats::Read3ds r;
   EXPECT_TRUE(walk(b, &r).empty());
   EXPECT_EQ(r.chunks_met, 4);
 }
 
 TEST(Scene3ds, TheWriterRoundTrips) {
-  TriangleList t = box_model(1, 2, 3);
-  const Bytes b = encode_3ds(t);
-  const TriangleList back = walk(b);
+  formats::TriangleList t = box_model(1, 2, 3);
+  const Bytes b = formats::encode_3ds(t);
+  const formats::TriangleList back = walk(b);
   ASSERT_EQ(back.size(), t.size());
   for (size_t i = 0; i < t.size(); ++i)
     for (int k = 0; k < 3; ++k) EXPECT_EQ(back[i].v[k], t[i].v[k]);
@@ -156,13 +156,13 @@ TEST(Scene3ds, TheWriterRoundTrips) {
 
 struct ShapeFile {
   int32_t header[16] = {};
-  std::vector<ShapeFace> faces;
+  std::vector<project::ShapeFace> faces;
   std::vector<uint8_t> texture;
-  Bytes bytes() const { return encode_shape(header, faces, texture); }
+  Bytes bytes() const { return project::encode_shape(header, faces, texture); }
 };
 
-ShapeFace face(int32_t flags, int32_t texture, std::array<int32_t, 9> v) {
-  ShapeFace f{};
+project::ShapeFace face(int32_t flags, int32_t texture, std::array<int32_t, 9> v) {
+  project::ShapeFace f{};
   f.flags = flags;
   f.texture = texture;
   for (int c = 0; c < 3; ++c)
@@ -172,13 +172,13 @@ ShapeFace face(int32_t flags, int32_t texture, std::array<int32_t, 9> v) {
 
 TEST(SceneShape, VertexScaleVertexThreeAndPooling) {
   ShapeFile s;
-  s.header[shape_word::tile] = 16;
-  s.header[shape_word::vertex_scale] = 512;  // x 2
-  s.faces = {face(face_flag::quad, 0, {0, 0, 0, 100, 0, 0, 0, -100, 0}),
-             face(face_flag::quad, 16, {100, 0, 0, 100, 0, 100, 100, -100, 0})};
+  s.header[project::shape_word::tile] = 16;
+  s.header[project::shape_word::vertex_scale] = 512;  // x 2
+  s.faces = {face(project::face_flag::quad, 0, {0, 0, 0, 100, 0, 0, 0, -100, 0}),
+             face(project::face_flag::quad, 16, {100, 0, 0, 100, 0, 100, 100, -100, 0})};
   const Bytes b = s.bytes();
-  ShapeData d;
-  ASSERT_TRUE(parse_shape(b.data(), b.size(), d));
+  project::ShapeData d;
+  ASSERT_TRUE(project::parse_shape(b.data(), b.size(), d));
   ASSERT_EQ(d.faces.size(), 2u);
   EXPECT_EQ(d.faces[0].v[1][0], 200);
   EXPECT_EQ(d.faces[0].v[2][1], -200);
@@ -194,23 +194,23 @@ TEST(SceneShape, VertexScaleVertexThreeAndPooling) {
 
 TEST(SceneShape, BadTagOrShortFileKeepsWhatIsValid) {
   ShapeFile s;
-  s.header[shape_word::tile] = 8;
-  s.header[shape_word::vertex_scale] = 256;
+  s.header[project::shape_word::tile] = 8;
+  s.header[project::shape_word::vertex_scale] = 256;
   s.faces = {face(0, 0, {0, 0, 0, 1, 0, 0, 0, 1, 0}), face(0, 0, {0, 0, 0, 1, 0, 0, 0, 1, 0})};
   Bytes b = s.bytes();
-  ShapeData d;
+  project::ShapeData d;
   Bytes bad = b;
   bad[0] = 'x';
-  EXPECT_FALSE(parse_shape(bad.data(), bad.size(), d));
+  EXPECT_FALSE(project::parse_shape(bad.data(), bad.size(), d));
   // A face count beyond the file keeps the whole faces.
   b[4] = 200;
   b.resize(64 + 64 + 30);
-  ASSERT_TRUE(parse_shape(b.data(), b.size(), d));
+  ASSERT_TRUE(project::parse_shape(b.data(), b.size(), d));
   EXPECT_EQ(d.faces.size(), 1u);
-  for (size_t n = 0; n <= b.size(); ++n) parse_shape(b.data(), n, d);
+  for (size_t n = 0; n <= b.size(); ++n) project::parse_shape(b.data(), n, d);
   // A negative count reads as no face.
   b[4] = 0xFF, b[5] = 0xFF, b[6] = 0xFF, b[7] = 0xFF;
-  ASSERT_TRUE(parse_shape(b.data(), b.size(), d));
+  ASSERT_TRUE(project::parse_shape(b.data(), b.size(), d));
   EXPECT_TRUE(d.faces.empty());
 }
 
@@ -219,11 +219,11 @@ class SceneShapeLoad : public SceneTest {};
 TEST_F(SceneShapeLoad, BadTagLoadsTheDefaultShape) {
   write_bytes(path("bad.a3d"), std::string("not a shape at all, long enough to pass the header size........."));
   project::pool_reset();
-  EXPECT_FALSE(load_shape(path("bad.a3d"), 0, 0));
-  EXPECT_FALSE(load_shape(path("missing.a3d"), 1, 0));
+  EXPECT_FALSE(project::load_shape(path("bad.a3d"), 0, 0));
+  EXPECT_FALSE(project::load_shape(path("missing.a3d"), 1, 0));
   for (int n : {0, 1}) {
     int count = 0;
-    EXPECT_NE(model_faces(project::object(n), count), nullptr);
+    EXPECT_NE(project::model_faces(project::object(n), count), nullptr);
     EXPECT_EQ(count, 6);  // the default crate
     EXPECT_EQ(project::object(n)[0], project::kTagShape);
   }
@@ -231,13 +231,13 @@ TEST_F(SceneShapeLoad, BadTagLoadsTheDefaultShape) {
 
 TEST_F(SceneShapeLoad, TextureReuseAndSharing) {
   ShapeFile textured;
-  textured.header[shape_word::tile] = 16;
-  textured.header[shape_word::vertex_scale] = 256;
+  textured.header[project::shape_word::tile] = 16;
+  textured.header[project::shape_word::vertex_scale] = 256;
   textured.faces = {face(0, 0, {0, 0, 0, 100, 0, 0, 0, -100, 0})};
   textured.texture.assign(256 * 16, 0);
   for (size_t i = 0; i < textured.texture.size(); ++i) textured.texture[i] = uint8_t(i * 7);
   ShapeFile reuse = textured;
-  reuse.header[shape_word::texture_flag] = kReuseTexture;
+  reuse.header[project::shape_word::texture_flag] = project::kReuseTexture;
   reuse.texture.clear();
   write_bytes(path("a.a3d"), textured.bytes());
   write_bytes(path("b.a3d"), textured.bytes());  // byte-identical texture
@@ -247,16 +247,16 @@ TEST_F(SceneShapeLoad, TextureReuseAndSharing) {
 
   project::pool_reset();
   std::memset(project::object(0), 0, 16 * 64);
-  load_shape(path("c.002"), 0, 0);
-  load_shape(path("a.a3d"), 1, 0);
-  load_shape(path("a.002"), 2, 0);
-  load_shape(path("b.a3d"), 3, 1);
-  auto tex = [](int n) { return project::object(n)[shape_word::texture]; };
+  project::load_shape(path("c.002"), 0, 0);
+  project::load_shape(path("a.a3d"), 1, 0);
+  project::load_shape(path("a.002"), 2, 0);
+  project::load_shape(path("b.a3d"), 3, 1);
+  auto tex = [](int n) { return project::object(n)[project::shape_word::texture]; };
   EXPECT_NE(tex(0), 0u);
   EXPECT_EQ(tex(1), tex(0));  // identical bytes are shared
   EXPECT_EQ(tex(2), tex(1));
   EXPECT_EQ(tex(3), tex(1));
-  const uint8_t* block = pool_at(tex(0), 256 * 16);
+  const uint8_t* block = project::pool_at(tex(0), 256 * 16);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(std::memcmp(block, textured.texture.data(), textured.texture.size()), 0);
 }
@@ -312,23 +312,23 @@ TEST_F(SceneVisual, LoaderMakesOneObjectPerFrameAndSharesByPath) {
   EXPECT_EQ(load_visual(path("v.v3d"), 0, 0), 2);
   EXPECT_EQ(load_visual(path("v.v3d"), 2, 1), 2);
   EXPECT_EQ(load_visual(path("missing.v3d"), 4, 2), 1);  // the default visual
-  EXPECT_EQ(project::object(2)[visual_word::source], 0u);
-  EXPECT_EQ(project::object(3)[visual_word::source], 1u);
+  EXPECT_EQ(project::object(2)[project::visual_word::source], 0u);
+  EXPECT_EQ(project::object(3)[project::visual_word::source], 1u);
   int count = 0;
-  model_faces(project::object(1), count);
+  project::model_faces(project::object(1), count);
   EXPECT_EQ(count, 24);  // two parts of 12 triangles
-  model_faces(project::object(3), count);
+  project::model_faces(project::object(3), count);
   EXPECT_EQ(count, 24);
-  const ShapeFace* f = model_faces(project::object(0), count);
+  const project::ShapeFace* f = project::model_faces(project::object(0), count);
   ASSERT_EQ(count, 12);
-  EXPECT_TRUE(f[0].flags & face_flag::plain);
+  EXPECT_TRUE(f[0].flags & project::face_flag::plain);
   for (int a = 0; a < 3; ++a) EXPECT_EQ(f[0].v[3][a], f[0].v[2][a]);
   EXPECT_EQ(std::abs(f[0].v[0][0]), 500);
 }
 
 TEST(SceneVisualParts, DominantView) {
   struct Case {
-    Triangle t;
+    formats::Triangle t;
     int view;
   } cases[] = {
       {tri({0, 0, 0}, {0, 1, 0}, {1, 0, 0}), 1},    // normal -z, seen from the back
@@ -344,7 +344,7 @@ TEST(SceneVisualParts, DominantView) {
 }
 
 TEST_F(SceneVisual, FacesFlipAndColourOnlyFaces) {
-  write_bytes(path("t.3ds"), encode_3ds({tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}));
+  write_bytes(path("t.3ds"), formats::encode_3ds({tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}));
   for (int flip : {0, 1}) {
     const VisualPart p = parse_part(part_line(1, {{3, path("t.3ds")}, {4, "0"}, {7, std::to_string(flip)},
                                                   {10, "1"}, {25, "128"}, {26, "64"}, {27, "0"}}));
@@ -379,7 +379,7 @@ TEST_F(SceneVisual, QualityFlatDiffersFromGouraudOnlyByItsCreaseAngle) {
 }
 
 TEST_F(SceneVisual, TextureModesFourAndFiveReadFromAFileWrapTheWholeMesh) {
-  write_bytes(path("t.3ds"), encode_3ds({tri({-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1})}));
+  write_bytes(path("t.3ds"), formats::encode_3ds({tri({-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1})}));
   write_bytes(path("t.bmp"), bmp(8, 8, [](int x, int y) { return uint32_t((x + y) & 1 ? 0xFFFFFF : 0xFF0000); }));
   write_bytes(path("v.v3d"), part_line(1, {{2, path("t.bmp")}, {3, path("t.3ds")}, {4, "4"}, {29, "3"}}) +
                                  part_line(1, {{2, path("t.bmp")}, {3, path("t.3ds")}, {4, "5"}, {29, "3"}}));
@@ -410,8 +410,8 @@ TEST_F(SceneVisual, TextureModesFourAndFiveReadFromAFileWrapTheWholeMesh) {
 }
 
 TEST_F(SceneVisual, MorphingMovesTheMatchingTriangles) {
-  write_bytes(path("s.3ds"), encode_3ds({tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), tri({0, 0, 0}, {0, 0, 1}, {0, 1, 0})}));
-  write_bytes(path("t.3ds"), encode_3ds({tri({0, 0, 2}, {1, 0, 2}, {0, 1, 2})}));
+  write_bytes(path("s.3ds"), formats::encode_3ds({tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), tri({0, 0, 0}, {0, 0, 1}, {0, 1, 0})}));
+  write_bytes(path("t.3ds"), formats::encode_3ds({tri({0, 0, 2}, {1, 0, 2}, {0, 1, 2})}));
   const VisualPart p = parse_part(part_line(1, {{3, path("s.3ds")}, {4, "0"}, {30, path("t.3ds")}, {31, "50"}}));
   TextureCache cache;
   const MeshPtr m = build_part_mesh(p, read_part(p), {}, cache);
@@ -424,34 +424,34 @@ TEST_F(SceneVisual, MorphingMovesTheMatchingTriangles) {
 // ---- Cameras and lights -------------------------------------------------------------------------------
 
 TEST_F(SceneVisual, CameraRecordFromTheViewportSetting) {
-  int32_t r[kCameraRecordWords] = {};
-  EXPECT_FALSE(camera_from_setting("1/2/3/4/5/6&7", r));
-  ASSERT_TRUE(camera_from_setting("160/120/479/359/3/20&40/8", r));
+  int32_t r[project::kCameraRecordWords] = {};
+  EXPECT_FALSE(project::camera_from_setting("1/2/3/4/5/6&7", r));
+  ASSERT_TRUE(project::camera_from_setting("160/120/479/359/3/20&40/8", r));
   const int32_t want[] = {160, 120, 320, 319, 160, 240, 239, 120, 479, 359, 3};
   for (int i = 0; i < 11; ++i) EXPECT_EQ(r[i], want[i]) << i;
-  EXPECT_EQ(r[camera_field::field_divisor], -256);
-  EXPECT_EQ(r[camera_field::fov], 8);
-  EXPECT_EQ(r[camera_field::centre_x], 320);
-  EXPECT_EQ(r[camera_field::centre_y], 240);
-  EXPECT_EQ(r[camera_field::pair_a], 20);
-  EXPECT_EQ(r[camera_field::pair_b], 40);
+  EXPECT_EQ(r[project::camera_field::field_divisor], -256);
+  EXPECT_EQ(r[project::camera_field::fov], 8);
+  EXPECT_EQ(r[project::camera_field::centre_x], 320);
+  EXPECT_EQ(r[project::camera_field::centre_y], 240);
+  EXPECT_EQ(r[project::camera_field::pair_a], 20);
+  EXPECT_EQ(r[project::camera_field::pair_b], 40);
 }
 
 TEST_F(SceneVisual, LightsAndCamerasFromTheElementLine) {
   const int light = add_light("3/255-128-7/512");
   const int cam = add(project::kCamera, path("none.03d"), {{project::field::type_settings, "10/20/109/219/0/0&0/6"}});
   project::pool_reset();
-  ASSERT_TRUE(load_light("", 0, light));
+  ASSERT_TRUE(project::load_light("", 0, light));
   const uint32_t* o = project::object(0);
-  EXPECT_EQ(o[light_word::type], 3u);
-  EXPECT_EQ(o[light_word::colour], 0xFF8007u);
-  EXPECT_EQ(o[light_word::intensity], 512u);
-  EXPECT_FALSE(load_camera(path("none.03d"), 1, cam));  // missing: the default file
-  const int32_t* r = camera_record(project::object(1));
+  EXPECT_EQ(o[project::light_word::type], 3u);
+  EXPECT_EQ(o[project::light_word::colour], 0xFF8007u);
+  EXPECT_EQ(o[project::light_word::intensity], 512u);
+  EXPECT_FALSE(project::load_camera(path("none.03d"), 1, cam));  // missing: the default file
+  const int32_t* r = project::camera_record(project::object(1));
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r[camera_field::width], 100);
-  EXPECT_EQ(r[camera_field::height], 200);
-  EXPECT_EQ(r[camera_field::fov], 6);
+  EXPECT_EQ(r[project::camera_field::width], 100);
+  EXPECT_EQ(r[project::camera_field::height], 200);
+  EXPECT_EQ(r[project::camera_field::fov], 6);
 }
 
 }  // namespace

@@ -50,17 +50,17 @@ void write_bytes(const std::string& path, const Bytes& b) {
   write_bytes(path, b.data(), b.size());
 }
 
-inline scene::Triangle tri(scene::Vec3 a, scene::Vec3 b, scene::Vec3 c) { return scene::Triangle{{a, b, c}}; }
+inline formats::Triangle tri(scene::Vec3 a, scene::Vec3 b, scene::Vec3 c) { return formats::Triangle{{a, b, c}}; }
 
 // A unit quad facing -z (toward a camera in front of it), as two triangles.
-inline scene::TriangleList quad_facing_camera(float half) {
+inline formats::TriangleList quad_facing_camera(float half) {
   return {tri({-half, half, 0}, {half, half, 0}, {half, -half, 0}),
           tri({-half, half, 0}, {half, -half, 0}, {-half, -half, 0})};
 }
 
 // A box with its front sides outward.
-inline scene::TriangleList box_model(float hx, float hy, float hz) {
-  scene::TriangleList t;
+inline formats::TriangleList box_model(float hx, float hy, float hz) {
+  formats::TriangleList t;
   for (int axis = 0; axis < 3; ++axis)
     for (int sign = -1; sign <= 1; sign += 2) {
       const float h[3] = {hx, hy, hz};
@@ -73,7 +73,7 @@ inline scene::TriangleList box_model(float hx, float hy, float hz) {
         c[k] = {p[0], p[1], p[2]};
       }
       for (auto [a, b, d] : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-        scene::Triangle x = tri(c[a], c[b], c[d]);
+        formats::Triangle x = tri(c[a], c[b], c[d]);
         const scene::Vec3 n = scene::cross(x.v[1] - x.v[0], x.v[2] - x.v[0]);
         if (scene::dot(n, x.v[0] + x.v[1] + x.v[2]) < 0) std::swap(x.v[1], x.v[2]);
         t.push_back(x);
@@ -88,7 +88,7 @@ std::vector<uint8_t> bmp(int w, int h, F colour) {
   std::vector<uint32_t> px(size_t(w) * size_t(h));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = colour(x, y);
-  return scene::encode_bmp24(w, h, px.data());
+  return project::encode_bmp24(w, h, px.data());
 }
 
 // A part line of a visual file: frame number and fields 2..31 as given in `fields` (field

@@ -70,18 +70,18 @@ TEST(FlatView, MarksCurrentAndOtherElements) {
 
 // A box 2 m long (x), 1 m high, 0.6 m deep (z) around its centre, as six quads; a roof ridge
 // on top as two triangles, so the outline shows both face kinds and which way the box is turned.
-std::vector<scene::ShapeFace> box_faces() {
-  std::vector<scene::ShapeFace> faces;
+std::vector<project::ShapeFace> box_faces() {
+  std::vector<project::ShapeFace> faces;
   auto quad = [&](std::array<int32_t, 9> v) {
-    scene::ShapeFace f{};
-    f.flags = scene::face_flag::quad | scene::face_flag::plain | 200 << 16;
+    project::ShapeFace f{};
+    f.flags = project::face_flag::quad | project::face_flag::plain | 200 << 16;
     for (int c = 0; c < 3; ++c)
       for (int a = 0; a < 3; ++a) f.v[c][a] = v[size_t(3 * c + a)];
     faces.push_back(f);
   };
   auto triangle = [&](std::array<int32_t, 9> v) {
     quad(v);
-    faces.back().flags &= ~scene::face_flag::quad;
+    faces.back().flags &= ~project::face_flag::quad;
   };
   const int32_t X = 1000, Y = 500, Z = 300;
   quad({-X, -Y, -Z, X, -Y, -Z, -X, Y, -Z});  // front
@@ -104,13 +104,13 @@ TEST(FlatView, ShapesShowTheOutlinesOfTheirFaces) {
   const std::filesystem::path dir = testing_support::scratch_folder("zuvel-flat-view-");
   const std::string file = (dir / "box.a3d").string();
   int32_t header[16] = {};
-  header[scene::shape_word::tile] = 8;
-  header[scene::shape_word::vertex_scale] = 256;
-  const std::vector<uint8_t> bytes = scene::encode_shape(header, box_faces(), {});
+  header[project::shape_word::tile] = 8;
+  header[project::shape_word::vertex_scale] = 256;
+  const std::vector<uint8_t> bytes = project::encode_shape(header, box_faces(), {});
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               std::streamsize(bytes.size()));
   project::pool_reset();
-  ASSERT_TRUE(scene::load_shape(file, 1, 1));
+  ASSERT_TRUE(project::load_shape(file, 1, 1));
 
   project::elements() = project::ElementList{};
   project::elements().last = 2;

@@ -114,22 +114,22 @@ class World : public ::testing::Test {
   template <class Height, class Colour>
   std::string write_ground(const std::string& name, int n, int32_t s, Height y, Colour colour) {
     int32_t header[16] = {};
-    header[scene::shape_word::tile] = 1;
-    header[scene::shape_word::vertex_scale] = 256;
-    header[scene::shape_word::shape_flags] = int32_t(scene::kGroundShape);
-    std::vector<scene::ShapeFace> faces;
+    header[project::shape_word::tile] = 1;
+    header[project::shape_word::vertex_scale] = 256;
+    header[project::shape_word::shape_flags] = int32_t(project::kGroundShape);
+    std::vector<project::ShapeFace> faces;
     const int32_t half = n * s / 2;
     for (int row = 0; row < n; ++row)
       for (int col = 0; col < n; ++col) {
-        scene::ShapeFace f{};
-        f.flags = scene::face_flag::plain | scene::face_flag::quad | (colour(row, col) << 16);
+        project::ShapeFace f{};
+        f.flags = project::face_flag::plain | project::face_flag::quad | (colour(row, col) << 16);
         const int32_t x0 = -half + col * s, z0 = -half + row * s;
         const int32_t v[3][3] = {{x0, y(x0), z0}, {x0, y(x0), z0 + s}, {x0 + s, y(x0 + s), z0}};
         std::memcpy(f.v, v, sizeof v);
         faces.push_back(f);
       }
     const std::string p = path(name);
-    write_file(p, scene::encode_shape(header, faces, {}));
+    write_file(p, project::encode_shape(header, faces, {}));
     return p;
   }
 

@@ -109,23 +109,23 @@ namespace w = project::word;
 // An 8 x 8 grid of 1 m cells rising 1 in 4 along x; the outer columns are another colour.
 std::vector<uint8_t> ground_shape() {
   int32_t header[16] = {};
-  header[scene::shape_word::tile] = 1;
-  header[scene::shape_word::vertex_scale] = 256;
-  header[scene::shape_word::shape_flags] = int32_t(scene::kGroundShape);
-  std::vector<scene::ShapeFace> faces;
+  header[project::shape_word::tile] = 1;
+  header[project::shape_word::vertex_scale] = 256;
+  header[project::shape_word::shape_flags] = int32_t(project::kGroundShape);
+  std::vector<project::ShapeFace> faces;
   const int n = 8;
   const int32_t s = 1000, half = 4000;
   for (int row = 0; row < n; ++row)
     for (int col = 0; col < n; ++col) {
-      scene::ShapeFace f{};
+      project::ShapeFace f{};
       const int colour = col == 0 || col == n - 1 ? 9 : 7;
-      f.flags = scene::face_flag::plain | scene::face_flag::quad | (colour << 16);
+      f.flags = project::face_flag::plain | project::face_flag::quad | (colour << 16);
       const int32_t x0 = -half + col * s, z0 = -half + row * s;
       const int32_t v[3][3] = {{x0, x0 / 4, z0}, {x0, x0 / 4, z0 + s}, {x0 + s, (x0 + s) / 4, z0}};
       std::memcpy(f.v, v, sizeof v);
       faces.push_back(f);
     }
-  return scene::encode_shape(header, faces, {});
+  return project::encode_shape(header, faces, {});
 }
 
 const char* kGridCar =
@@ -180,8 +180,8 @@ TEST_F(PlayedGround, CarFollowsTheGroundGridReboundsOffItsWallsAndDrivesLaps) {
 // A 6 m square tilted 1 in 10 along x, as a 3DS model.
 std::vector<uint8_t> arena_model() {
   const float m = 3.0f, t = 0.3f;
-  scene::TriangleList tris = {{{{-m, -t, -m}, {-m, -t, m}, {m, t, -m}}}, {{{m, t, m}, {m, t, -m}, {-m, -t, m}}}};
-  return scene::encode_3ds(tris, "arena");
+  formats::TriangleList tris = {{{{-m, -t, -m}, {-m, -t, m}, {m, t, -m}}}, {{{m, t, m}, {m, t, -m}, {-m, -t, m}}}};
+  return formats::encode_3ds(tris, "arena");
 }
 
 const char* kMapCar =

@@ -194,13 +194,13 @@ TEST_F(Ground, ColourBordersActAsWallsWithoutABoundary) {
 TEST_F(Ground, MapIsRebuiltWhenAByteOfTheSourceChanges) {
   // A model outside the base folder gets no map beside it.
   const std::string outside = path("outside.3ds");
-  write_file(outside, scene::encode_3ds({{{{-1, 1, -1}, {-1, 1, 1}, {1, 1, -1}}}}));
+  write_file(outside, formats::encode_3ds({{{{-1, 1, -1}, {-1, 1, 1}, {1, 1, -1}}}}));
   EXPECT_FALSE(sim::rebuild_map_if_changed(path("outside.m3d"), false));
   EXPECT_FALSE(std::filesystem::exists(path("outside.m3d")));
   core::config().base = dir_;  // from here on the models lie in the base folder
   const float m = 2.0f;
-  scene::TriangleList model = {{{{-m, 1, -m}, {-m, 1, m}, {m, 1, -m}}}, {{{m, 1, m}, {m, 1, -m}, {-m, 1, m}}}};
-  const std::vector<uint8_t> source = scene::encode_3ds(model);
+  formats::TriangleList model = {{{{-m, 1, -m}, {-m, 1, m}, {m, 1, -m}}}, {{{m, 1, m}, {m, 1, -m}, {-m, 1, m}}}};
+  const std::vector<uint8_t> source = formats::encode_3ds(model);
   write_file(path("hill.3ds"), source);
   const std::string map = path("hill.m3d");
   EXPECT_EQ(sim::building_notice(map),

@@ -219,7 +219,7 @@ class Handlers : public ::testing::Test {
     ASSERT_TRUE(arena::init());
     ASSERT_EQ(core::load_math_tables(ZUVEL_TEST_BASE "data/"), nullptr);
     std::memset(arena::state_of(0), 0, size_t(arena::kElementCount) * arena::kStateBytes);
-    std::memset(brain::globals(), 0, brain::kGlobalCount * 4);
+    std::memset(project::globals(), 0, project::kGlobalCount * 4);
     project::elements().last = 3;
     for (int i = 0; i < 4; ++i) s(i)[w::flags] = project::flag::on;
     brain::motion_stack_clear();
@@ -608,7 +608,7 @@ TEST_F(Handlers, SaveAndResumeOnlyInTheMultiProjectRuntime) {
   call("save_x", 3);
   ASSERT_TRUE(base.exists("curr3.dat"));
   const std::string file = slurp(base.path + "curr3.dat");
-  ASSERT_EQ(file.size(), size_t(brain::kStateFileBytes));
+  ASSERT_EQ(file.size(), size_t(project::kStateFileBytes));
   int32_t level = 0, y = 0;
   std::memcpy(&level, file.data(), 4);
   std::memcpy(&y, file.data() + 8 + 2 * 1024 + 4 * w::position_y, 4);

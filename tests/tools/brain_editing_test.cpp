@@ -93,7 +93,7 @@ TEST_F(BrainEditing, TypingADeclarationAndLeavingResetsTheElementsParameters) {
   ASSERT_TRUE(arena::init() && core::strings_init());
   const fs::path copy = dir_ / "brain.brn";
   std::ofstream(copy, std::ios::binary) << brain;
-  EXPECT_EQ(field(kCrate, 40), std::to_string(int32_t(brain::header_signature(copy.string()).signature)));
+  EXPECT_EQ(field(kCrate, 40), std::to_string(int32_t(project::header_signature(copy.string()).signature)));
   EXPECT_NE(field(kCrate, 40), "66859748");
   EXPECT_EQ(field(kCrate, 45), "0");
   EXPECT_EQ(field(kCrate, 46), "0");

@@ -200,10 +200,10 @@ TEST_F(ThumbnailTest, GoldenWireframesAndTexts) {
   file("empty.3ds", "");  // unreadable: only its caption
   {
     // 750 faces: "Rendering skipped".
-    scene::TriangleList many(750);
+    formats::TriangleList many(750);
     for (size_t i = 0; i < many.size(); ++i)
       many[i].v[1] = {1.0f + float(i), 0, 0}, many[i].v[2] = {0, 0, 1.0f};
-    const std::vector<uint8_t> bytes = scene::encode_3ds(many);
+    const std::vector<uint8_t> bytes = formats::encode_3ds(many);
     std::ofstream(dir_ + "many.3ds", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }

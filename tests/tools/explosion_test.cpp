@@ -42,8 +42,8 @@ class Explosion : public gui_test::GuiTest {
   std::string visual() const { return (dir_ / "visuals/boom.v3d").string(); }
   static size_t triangles(const fs::path& p, bool* usable = nullptr) {
     const std::string bytes = tool_run::read_file(p);
-    scene::TriangleList t;
-    const scene::Read3ds r = scene::walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), t);
+    formats::TriangleList t;
+    const formats::Read3ds r = formats::walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), t);
     if (usable) *usable = r.usable();
     return t.size();
   }
@@ -90,9 +90,9 @@ TEST_F(Explosion, RefusalsLeaveTheVisualAsItWas) {
   std::ofstream(visual(), std::ios::binary) << before;
 
   // Too many triangles for the 16-bit counts.
-  scene::TriangleList big(tools::kMaxExplosionTriangles + 1);
+  formats::TriangleList big(tools::kMaxExplosionTriangles + 1);
   for (size_t i = 0; i < big.size(); ++i) big[i].v[1].x = big[i].v[2].y = 1;
-  const std::vector<uint8_t> bytes = scene::encode_3ds(big);
+  const std::vector<uint8_t> bytes = formats::encode_3ds(big);
   std::ofstream(dir_ / "visuals/boom.3ds", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
   EXPECT_EQ(tools::generate_explosion(visual(), script_, true, &message), tools::ExplosionResult::refused);
   EXPECT_NE(message.find("21845"), std::string::npos) << message;

@@ -34,7 +34,7 @@ std::string brain_file(int element) {
   std::string path;
   if (reference.empty() || reference == "-") {
     // Never a file named "-": the element gets a private brain of its own first.
-    path = brain::new_private_brain_name().str();
+    path = project::new_private_brain_name().str();
     project::line_field_set(element, project::field::brain, project::path_to_file(path).view());
     core::copy_file(base + std::string(kLibraryBrain), path);
   } else {
@@ -74,7 +74,7 @@ bool run_external_editor(const std::string& editor, const std::string& brain_pat
 }
 
 void header_check(int element) {
-  if (brain::check_header(element)) engine_message(brain::header_changed_message(element).str(), {" OK "});
+  if (project::check_header(element)) engine_message(project::header_changed_message(element).str(), {" OK "});
 }
 
 // F2: a copy of the brain, already written by the editor, under a name of the library.
@@ -103,7 +103,7 @@ bool load(int element) {
   const std::string chosen = thumbnail_browser(folder, browse::kBrain, title);
   if (chosen.empty()) return true;
   core::assign(last, chosen);
-  if (brain::assign_brain(element, chosen)) edit_brain_parameters(element);
+  if (project::assign_brain(element, chosen)) edit_brain_parameters(element);
   return true;
 }
 

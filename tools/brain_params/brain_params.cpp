@@ -69,13 +69,13 @@ std::string list_text(const std::vector<ListEntry>& entries) {
 std::vector<std::string> parameter_names(std::string_view path) {
   std::vector<std::string> names;
   std::string text;
-  if (!core::read_whole(path, text, brain::kMaxBrainBytes)) return names;
+  if (!core::read_whole(path, text, project::kMaxBrainBytes)) return names;
   core::TextLines lines(text);
   std::string_view raw;
   while (lines.next(raw)) {
-    const std::string line(brain::source_line(raw.substr(0, core::kMaxLength)));
+    const std::string line(project::source_line(raw.substr(0, core::kMaxLength)));
     if (line.compare(0, 4, "user") != 0) continue;
-    names.push_back(std::string(brain::declaration_of(line).name));
+    names.push_back(std::string(project::declaration_of(line).name));
   }
   return names;
 }
@@ -97,7 +97,7 @@ class Editor {
     if (project::line_field(e_, field::brain) == "-" || !core::file_exists(brain_)) return;
     entries_ = read_list(e_);
     shown_ = int(std::count_if(entries_.begin(), entries_.end(),
-                               [](const ListEntry& x) { return x.kind != brain::kKindVar; }));
+                               [](const ListEntry& x) { return x.kind != project::kKindVar; }));
     if (shown_ == 0) {
       information_page();
       return;
@@ -107,7 +107,7 @@ class Editor {
     i_ = std::clamp(core::to_int(project::line_field(e_, field::parameter_entry)), 0, n - 1);
     bool forwards = true;
     for (;;) {
-      while (entries_[size_t(i_)].kind == brain::kKindVar) i_ = wrap(i_ + (forwards ? 1 : -1));
+      while (entries_[size_t(i_)].kind == project::kKindVar) i_ = wrap(i_ + (forwards ? 1 : -1));
       k_ = shown_number(i_);
       const Action a = page();
       if (a == Action::leave) break;
@@ -130,7 +130,7 @@ class Editor {
   // 1 + the number of shown entries before entry i: the number follows the entry shown.
   int shown_number(int i) const {
     int k = 1;
-    for (int j = 0; j < i; ++j) k += entries_[size_t(j)].kind != brain::kKindVar;
+    for (int j = 0; j < i; ++j) k += entries_[size_t(j)].kind != project::kKindVar;
     return k;
   }
   ListEntry& entry() { return entries_[size_t(i_)]; }
@@ -153,7 +153,7 @@ class Editor {
     draw_button_frame(36, 150, 603, 279, kFieldStyle);
     overlay::fill_rect(40, 154, 599, 275, kBlack);
     overlay::set_drawing_colour(kWhite);
-    overlay::draw_paragraph(std::string(core::trim(brain::parameter_description(e_, k_ - 1))), 48,
+    overlay::draw_paragraph(std::string(core::trim(project::parameter_description(e_, k_ - 1))), 48,
                             158, 592, 271);
 
     const bool left = core::to_int(project::line_field(e_, field::parameter_group_mode)) == 1;
@@ -162,7 +162,7 @@ class Editor {
     const std::string name = k_ - 1 < int(names_.size()) ? names_[size_t(k_ - 1)] : "";
     overlay::pen_set(vx1, 294);
     overlay::draw_text(name + " =");
-    if (entry().kind == brain::kKindElement) {
+    if (entry().kind == project::kKindElement) {
       value_slot_ = add_button(vx1, 316, vx2, 343, kButtonStyle);
       const int v = element_index(value);
       const bool names = v >= 0 && v <= project::elements().last;
@@ -242,7 +242,7 @@ class Editor {
       }
       value = text_field(value, k, field_slot_);
     }
-    if (entry().kind != brain::kKindElement && value != entry().value) {
+    if (entry().kind != project::kKindElement && value != entry().value) {
       entry().value = value;
       store();
     }
@@ -259,7 +259,7 @@ class Editor {
       }
     } else if (clicked == reset_) {
       if (message_box(kResetQuestion, " YES ", " NO ") == 1) {
-        brain::read_declarations(e_);
+        project::read_declarations(e_);
         entries_ = read_list(e_);
         if (i_ >= int(entries_.size())) i_ = 0;
         if (entries_.empty()) return Action::leave;

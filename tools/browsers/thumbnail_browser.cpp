@@ -69,8 +69,8 @@ void add_polygon(std::vector<Edge>& edges, const float (*p)[2], int n) {
   }
 }
 
-void edges_of(const scene::TriangleList& t, std::vector<Edge>& edges) {
-  for (const scene::Triangle& tr : t) {
+void edges_of(const formats::TriangleList& t, std::vector<Edge>& edges) {
+  for (const formats::Triangle& tr : t) {
     const float p[3][2] = {{tr.v[0].x, tr.v[0].z}, {tr.v[1].x, tr.v[1].z}, {tr.v[2].x, tr.v[2].z}};
     add_polygon(edges, p, 3);
   }
@@ -289,11 +289,11 @@ class ThumbnailBrowser {
       }
       case Preview::shape: {
         std::string bytes;
-        scene::ShapeData shape;
+        project::ShapeData shape;
         if (core::read_whole(path, bytes) &&
-            scene::parse_shape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), shape))
-          for (const scene::ShapeFace& f : shape.faces) {
-            const int n = (f.flags & scene::face_flag::quad) ? 4 : 3;
+            project::parse_shape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), shape))
+          for (const project::ShapeFace& f : shape.faces) {
+            const int n = (f.flags & project::face_flag::quad) ? 4 : 3;
             float p[4][2];
             const int order[4] = {0, 1, 3, 2};  // vertex 3 = v1 + v2 - v0 lies opposite v0
             for (int k = 0; k < n; ++k) {
@@ -312,7 +312,7 @@ class ThumbnailBrowser {
         if (scene::read_visual(path, v))
           for (const scene::VisualPart& part : v.lines)
             if (part.frame <= 1 && !part.source.empty()) {
-              source = scene::map_visual_file(part.source, scene::VisualFileKind::part);
+              source = formats::map_visual_file(part.source, formats::VisualFileKind::part);
               break;
             }
         if (!source.empty()) wireframe_of_model(source, x, y, kCellWidth > 100);
@@ -332,7 +332,7 @@ class ThumbnailBrowser {
 
   void wireframe_of_model(const std::string& path, int x, int y, bool say_skipped) {
     bool fell_back = false;
-    const scene::TriangleList t = scene::read_3ds(path, &fell_back);
+    const formats::TriangleList t = formats::read_3ds(path, &fell_back);
     if (fell_back) return;
     if (int(t.size()) >= kSkipFaces) {
       if (say_skipped) {

@@ -351,7 +351,7 @@ void choose_brain(int e) {
   const std::string chosen = thumbnail_browser(folder, browse::kBrain, "Select a brain");
   if (chosen.empty()) return;
   core::assign(last, chosen);
-  if (brain::assign_brain(e, chosen)) edit_brain_parameters(e);
+  if (project::assign_brain(e, chosen)) edit_brain_parameters(e);
 }
 
 // ---- Parameter pages ------------------------------------------------------------------------

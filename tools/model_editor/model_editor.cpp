@@ -176,9 +176,9 @@ void load_texture(Editor& e, const std::string& path) {
 // Pixels per metre of a view marker from the texture scale.
 float marker_scale(const Fields& f) { return float(num(f, 12)) * 1000.0f / 268435456.0f * 256.0f; }
 
-void draw_wire(const scene::TriangleList& tris, int view, float scale, float cx, float cy,
+void draw_wire(const formats::TriangleList& tris, int view, float scale, float cx, float cy,
                int colour) {
-  for (const scene::Triangle& t : tris) {
+  for (const formats::Triangle& t : tris) {
     float h[3], up[3];
     for (int i = 0; i < 3; ++i) project_vertex(t.v[i], view, h[i], up[i]);
     for (int i = 0; i < 3; ++i) {
@@ -289,7 +289,7 @@ void draw(Editor& e, const Pass& pass) {
   }
   // Wireframe from above, fitted to the box.
   float lo_h = 1e30f, hi_h = -1e30f, lo_v = 1e30f, hi_v = -1e30f;
-  for (const scene::Triangle& t : geometry.source)
+  for (const formats::Triangle& t : geometry.source)
     for (const scene::Vec3& v : t.v) {
       float h, up;
       project_vertex(v, 5, h, up);

@@ -71,7 +71,7 @@ void put_float(std::vector<uint8_t>& b, float f) {
 }
 
 // One generated frame: the fixed head, the vertex list and the two-sided faces.
-std::vector<uint8_t> encode_frame(const scene::TriangleList& t) {
+std::vector<uint8_t> encode_frame(const formats::TriangleList& t) {
   const uint32_t n = uint32_t(t.size());
   const uint32_t vertex_bytes = 8 + 36 * n, face_bytes = 8 + 16 * n;
   const uint32_t length = 56 + 36 * n + 16 * n;
@@ -84,7 +84,7 @@ std::vector<uint8_t> encode_frame(const scene::TriangleList& t) {
   b.push_back(0);
   put16(b, 0x4100), put32(b, length - 34);
   put16(b, 0x4110), put32(b, vertex_bytes), put16(b, 3 * n);
-  for (const scene::Triangle& tr : t)
+  for (const formats::Triangle& tr : t)
     for (const scene::Vec3& v : tr.v) { put_float(b, v.x); put_float(b, v.z); put_float(b, v.y); }
   put16(b, 0x4120), put32(b, face_bytes), put16(b, 2 * n);
   for (uint32_t i = 0; i < n; ++i) {
@@ -156,9 +156,9 @@ ExplosionResult generate_explosion(const std::string& visual_path, const Explosi
   std::string model;
   if (part.source.size() < 5 || !core::read_whole(part.source, model))
     return refuse("The part source '" + part.source + "' is missing: the visual is left as it is.");
-  scene::TriangleList pieces;
-  const scene::Read3ds read =
-      scene::walk_3ds(reinterpret_cast<const uint8_t*>(model.data()), model.size(), pieces);
+  formats::TriangleList pieces;
+  const formats::Read3ds read =
+      formats::walk_3ds(reinterpret_cast<const uint8_t*>(model.data()), model.size(), pieces);
   if (!read.usable() || pieces.empty())
     return refuse("The part source '" + part.source + "' is not a usable 3DS model.");
   if (pieces.size() > size_t(kMaxExplosionTriangles))
