@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -52,6 +53,144 @@ std::vector<std::string> child_start(bool for_job) {
 std::string signal_text(int signal) {
   const char* name = strsignal(signal);
   return "signal " + std::to_string(signal) + (name ? std::string(", ") + name : std::string());
+}
+
+// ---- Thumbnails ---------------------------------------------------------------------------------
+//
+// One cache file a project, temp/thumbnails/<hash of its path>.thb: "ZTHB", the format version,
+// the project file's modification time (ns) and size, its path, then the pixels (RGB565, little
+// endian) or none when the project could not be drawn. A file for another path, time or size is
+// drawn again.
+
+const char kThumbMagic[4] = {'Z', 'T', 'H', 'B'};
+constexpr uint32_t kThumbVersion = 1;
+constexpr int kThumbTimeLimitMs = 60000;  // a project that takes longer gets no picture
+
+struct Thumbnail {
+  std::string path;  // the project file's absolute path
+  int64_t time_ns = -1, size = -1;
+  std::vector<uint16_t> pixels;  // empty: the project cannot be drawn
+};
+Thumbnail g_last;  // the last answer, so that a screen asking every frame reads no file
+
+bool thumbnail_key(const std::string& project, Thumbnail& t) {
+  struct stat st {};
+  t.path = absolute(project);
+  if (t.path.empty() || stat(t.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  t.time_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  t.size = int64_t(st.st_size);
+  return true;
+}
+
+std::string thumbnail_cache_path(const std::string& path) {
+  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (unsigned char c : path) h = (h ^ c) * 0x100000001b3ull;
+  char name[40];
+  std::snprintf(name, sizeof name, "%016llx.thb", static_cast<unsigned long long>(h));
+  return core::base_folder() + "temp/thumbnails/" + name;
+}
+
+void put_u32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+}
+void put_i64(std::string& out, int64_t v) {
+  for (int i = 0; i < 8; ++i) out += char(uint64_t(v) >> (8 * i));
+}
+uint64_t get_le(const std::string& in, size_t at, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint64_t(uint8_t(in[at + i])) << (8 * i);
+  return v;
+}
+
+// True when the cache file holds the picture of exactly this project file (t gets its pixels).
+bool read_thumbnail(const std::string& cache, Thumbnail& t) {
+  std::string in;
+  if (!core::read_whole(cache, in, 1 << 20) || in.size() < 28 || in.compare(0, 4, kThumbMagic, 4) != 0)
+    return false;
+  if (get_le(in, 4, 4) != kThumbVersion || int64_t(get_le(in, 8, 8)) != t.time_ns ||
+      int64_t(get_le(in, 16, 8)) != t.size)
+    return false;
+  const size_t path_bytes = get_le(in, 24, 4);
+  if (in.size() < 28 + path_bytes || in.compare(28, path_bytes, t.path) != 0 || path_bytes != t.path.size())
+    return false;
+  const size_t at = 28 + path_bytes;
+  const size_t count = size_t(kThumbnailWidth) * kThumbnailHeight;
+  if (in.size() == at) {
+    t.pixels.clear();
+  } else if (in.size() == at + count * 2) {
+    t.pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) t.pixels[i] = uint16_t(get_le(in, at + i * 2, 2));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void write_thumbnail(const std::string& cache, const Thumbnail& t) {
+  std::error_code ec;
+  fs::create_directories(fs::path(cache).parent_path(), ec);
+  std::string out(kThumbMagic, 4);
+  put_u32(out, kThumbVersion);
+  put_i64(out, t.time_ns);
+  put_i64(out, t.size);
+  put_u32(out, uint32_t(t.path.size()));
+  out += t.path;
+  for (uint16_t p : t.pixels) out += {char(p & 0xFF), char(p >> 8)};
+  core::write_whole(cache, out.data(), out.size());  // a cache that cannot be kept is drawn again
+}
+
+// Area average of an RGB565 picture into the thumbnail size, per channel.
+std::vector<uint16_t> scale_down(const std::vector<uint16_t>& src, int w, int h) {
+  std::vector<uint16_t> out(size_t(kThumbnailWidth) * kThumbnailHeight);
+  for (int ty = 0; ty < kThumbnailHeight; ++ty) {
+    const int y0 = ty * h / kThumbnailHeight, y1 = std::max(y0 + 1, (ty + 1) * h / kThumbnailHeight);
+    for (int tx = 0; tx < kThumbnailWidth; ++tx) {
+      const int x0 = tx * w / kThumbnailWidth, x1 = std::max(x0 + 1, (tx + 1) * w / kThumbnailWidth);
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const uint16_t p = src[size_t(y) * w + x];
+          r += p >> 11;
+          g += (p >> 5) & 63;
+          b += p & 31;
+          ++n;
+        }
+      out[size_t(ty) * kThumbnailWidth + tx] =
+          uint16_t(((r + n / 2) / n) << 11 | ((g + n / 2) / n) << 5 | ((b + n / 2) / n));
+    }
+  }
+  return out;
+}
+
+// The first frame a play presents: a quiet headless child plays two ticks back to back (the
+// frame drawn before the second tick is the first one shown) and writes its screenshot at
+// 640 x 480. The run marker is left as the user's last play left it.
+void render_thumbnail(Thumbnail& t) {
+  t.pixels.clear();
+  const std::string base = core::base_folder();
+  const std::string png = base + "temp/thumbnails/frame.png";
+  std::error_code ec;
+  fs::create_directories(base + "temp/thumbnails", ec);
+  core::delete_file(png);
+  const bool marker = core::file_exists(base + kRunMarker) != 0;
+  std::vector<std::string> argv = child_start(false);
+  argv.insert(argv.begin() + 1, {"play", t.path});
+  argv.insert(argv.end(), {"--fast", "--ticks", "2", "--screenshot", png, "--screenshot-scale", "1"});
+  if (!core::config().brain_backend.empty()) argv.insert(argv.end(), {"--brain-backend", core::config().brain_backend});
+  platform::ProgramOptions quiet;
+  quiet.quiet = true;
+  quiet.time_limit_ms = kThumbTimeLimitMs;
+  const platform::ProgramEnd end = platform::run_program_to_end(engine_program(), argv, quiet);
+  if (marker) {
+    const char line[] = "wasok\r\n";
+    core::write_whole(base + kRunMarker, line, sizeof line - 1);
+  } else {
+    core::delete_file(base + kRunMarker);
+  }
+  std::vector<uint16_t> frame;
+  int w = 0, h = 0;
+  if (end.started && !end.signalled && platform::read_png(png, frame, w, h)) t.pixels = scale_down(frame, w, h);
+  core::delete_file(png);
 }
 
 }  // namespace
@@ -111,11 +250,21 @@ JobOutcome run_job(const std::string& project, int run_mode, int element) {
 
 bool project_thumbnail(const std::string& project, std::vector<uint16_t>& pixels, int& width,
                        int& height) {
-  (void)project;
-  (void)pixels;
-  (void)width;
-  (void)height;
-  return false;
+  Thumbnail t;
+  if (!thumbnail_key(project, t)) return false;
+  if (!(g_last.path == t.path && g_last.time_ns == t.time_ns && g_last.size == t.size)) {
+    const std::string cache = thumbnail_cache_path(t.path);
+    if (!read_thumbnail(cache, t)) {
+      render_thumbnail(t);
+      write_thumbnail(cache, t);
+    }
+    g_last = t;
+  }
+  if (g_last.pixels.empty()) return false;
+  pixels = g_last.pixels;
+  width = kThumbnailWidth;
+  height = kThumbnailHeight;
+  return true;
 }
 
 }  // namespace tools::studio

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +129,96 @@ TEST_F(Launch, ProgramThatCannotStartIsReported) {
   EXPECT_FALSE(out.started);
   EXPECT_NE(out.message.find("Cannot start the engine program"), std::string::npos) << out.message;
   EXPECT_FALSE(fs::exists(base_ / "runmode.ini"));
+}
+
+// ---- Thumbnails ---------------------------------------------------------------------------------
+
+class Thumbnail : public Launch {
+ protected:
+  bool thumbnail(const std::string& project) {
+    pixels_.clear();
+    int w = 0, h = 0;
+    const bool ok = tools::studio::project_thumbnail(project, pixels_, w, h);
+    if (ok) {
+      EXPECT_EQ(w, tools::studio::kThumbnailWidth);
+      EXPECT_EQ(h, tools::studio::kThumbnailHeight);
+      EXPECT_EQ(pixels_.size(), size_t(w) * size_t(h));
+    }
+    return ok;
+  }
+  void use_program(const std::string& program) {
+    tools::studio::ChildOptions o;
+    o.program = program;
+    tools::studio::set_child_options(o);
+  }
+  // A new modification time for the project file, as an edit gives it.
+  void touch(const std::string& project, int seconds_later) {
+    fs::last_write_time(project, fs::last_write_time(project) + std::chrono::seconds(seconds_later));
+  }
+  std::string demo() const { return (base_ / "projects/demo/demo.prj").string(); }
+  std::vector<uint16_t> pixels_;
+};
+
+TEST_F(Thumbnail, IsTheProjectsFirstFrameScaledDown) {
+  const fs::path direct = dir_ / "direct.png";
+  const auto r = testing_support::run_in(dir_, "play base/projects/demo/demo.prj --base base --headless --fast "
+                                               "--ticks 2 --screenshot direct.png --screenshot-scale 1");
+  ASSERT_EQ(r.status, 0) << r.output;
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(test_support::read_png_rgb(direct.string(), w, h, rgb));
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  ASSERT_TRUE(thumbnail(demo()));
+
+  // The direct screenshot averaged over 4 x 4 pixels, against the thumbnail in 8-bit RGB.
+  std::vector<uint8_t> want, got;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < 4; ++dy)
+          for (int dx = 0; dx < 4; ++dx) sum += rgb[((y * 4 + dy) * 640 + x * 4 + dx) * 3 + c];
+        want.push_back(uint8_t(sum / 16));
+      }
+      const uint16_t p = pixels_[size_t(y) * 160 + x];
+      got.push_back(uint8_t((p >> 11) * 255 / 31));
+      got.push_back(uint8_t(((p >> 5) & 63) * 255 / 63));
+      got.push_back(uint8_t((p & 31) * 255 / 31));
+    }
+  EXPECT_EQ(test_support::picture_difference(got, want), "");
+  EXPECT_NE(std::count(pixels_.begin(), pixels_.end(), pixels_[0]), long(pixels_.size())) << "a blank frame";
+}
+
+TEST_F(Thumbnail, CacheIsReusedUntilTheProjectChanges) {
+  ASSERT_TRUE(thumbnail(demo()));
+  const std::vector<uint16_t> first = pixels_;
+  ASSERT_TRUE(thumbnail(project_));  // another project in between
+
+  // No engine to draw with: the demo's picture comes from its cache file.
+  use_program((dir_ / "no-such-engine").string());
+  ASSERT_TRUE(thumbnail(demo()));
+  EXPECT_EQ(pixels_, first);
+
+  // A changed project is drawn again; here it cannot be, and that answer is kept too.
+  touch(demo(), 10);
+  EXPECT_FALSE(thumbnail(demo()));
+  use_program(ZUVEL_PROGRAM);
+  EXPECT_FALSE(thumbnail(demo()));
+  touch(demo(), 20);
+  ASSERT_TRUE(thumbnail(demo()));
+  EXPECT_EQ(pixels_, first);
+  EXPECT_FALSE(fs::exists(base_ / "temp/thumbnails/frame.png"));
+}
+
+TEST_F(Thumbnail, ProjectThatCannotBeDrawnGivesNone) {
+  EXPECT_FALSE(thumbnail((base_ / "projects/none.prj").string()));
+  EXPECT_FALSE(thumbnail(base_.string()));  // a folder
+  // An engine that crashes while it draws: no picture, and the user's run marker stays.
+  std::ofstream(marker()) << "wasok\r\n";
+  setenv("ZUVEL_TEST_PLAY_SIGNAL", std::to_string(SIGSEGV).c_str(), 1);
+  EXPECT_FALSE(thumbnail(project_));
+  EXPECT_TRUE(fs::exists(marker()));
 }
 
 }  // namespace
