@@ -1,3 +1,5 @@
+// The 8-bit drawing surface of the picture generators (lines, PCX output) and the FreeType
+// text rasteriser that gives the coverage of a line of text.
 #include "assets/bitmap8.h"
 
 #include <ft2build.h>

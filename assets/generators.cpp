@@ -1,3 +1,5 @@
+// The one table of data generators and the writing of their files: folders made below the base
+// folder, each file written whole.
 #include "assets/generators.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The process settings record and the base and data folders read from it.
 #include "core/config.h"
 
 #include "core/files.h"

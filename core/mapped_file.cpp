@@ -1,3 +1,4 @@
+// Read-only memory mapping of a whole file, released when the mapping object goes.
 #include "core/mapped_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// Create Executable: each switched-on project of the multi-project list compiled into the
+// stand-alone folder with its resources, the stamped engine program, its libraries, the level
+// list and a readme; the folder's resource names.
 #include "distribution/compiler.h"
 
 #include <sys/stat.h>

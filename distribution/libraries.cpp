@@ -1,3 +1,5 @@
+// Which loaded shared libraries a stand-alone folder ships (read from the running process), and
+// their copies into its lib/ folder.
 #include "distribution/libraries.h"
 
 #include <link.h>

@@ -1,3 +1,5 @@
+// The multi-project list screen: the 20-row page, its hit areas and help line, the menu
+// actions (load, save as, pictures, projects, Create Executable) and the editor loop.
 #include "distribution/list_screen.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Reading, writing and editing the 500-entry multi-project list and the game title it carries.
 #include "distribution/multi_list.h"
 
 #include "core/files.h"

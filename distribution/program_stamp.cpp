@@ -1,3 +1,5 @@
+// The stamp record inside the engine program, the title and lock-out byte read from it, and
+// the patch of a program file's copy.
 #include "distribution/program_stamp.h"
 
 #include <cstddef>

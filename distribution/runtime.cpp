@@ -1,3 +1,5 @@
+// The stand-alone runtime: the resource mappers of a game folder, the loading and end pictures,
+// the saved game and the level chain driven by the exit codes.
 #include "distribution/runtime.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The distribution's file writes and reads: whole files through the safe save, CR LF text out
+// and text lines in.
 #include "distribution/write.h"
 
 #include "core/files.h"

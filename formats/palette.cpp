@@ -1,3 +1,5 @@
+// The built-in palette and its nearest-colour rule, the 16-bit screen format and its pixel
+// conversions, and the screen, renderer and decal tables built from a palette.
 #include "formats/palette.h"
 
 #include <algorithm>

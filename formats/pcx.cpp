@@ -1,3 +1,5 @@
+// The PCX decoder (run-length rows, trailing 768-byte palette, the fallback picture for a bad
+// file), reading from a path and remapping onto the built-in palette.
 #include "formats/pcx.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The scramble setting with the key and rotation every stand-alone folder uses.
 #include "formats/scramble.h"
 
 namespace dist {

@@ -1,3 +1,5 @@
+// The RIFF/WAVE chunk walk, the conversion to mono 8-bit voice samples, the WAV writer and
+// `zuvel inspect` for WAV files.
 #include "formats/wav.h"
 
 #include <cstdio>

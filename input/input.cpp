@@ -1,3 +1,5 @@
+// The sampled input state: the message pump and joystick poll that fill it once a tick, the key,
+// mouse and joystick queries over it, and the waits for input that end when none can come.
 #include "input/input.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The 16-entry typed-key ring, with the last scan code and character taken from it.
 #include "input/typed_keys.h"
 
 namespace input {

@@ -1,3 +1,5 @@
+// Writing and reading the state message: header, element blocks by sync flags, the globals
+// pairs; a reader that stops at the first malformed part.
 #include "network/codec.h"
 
 #include <cstring>

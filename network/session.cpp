@@ -1,3 +1,5 @@
+// The network session state and its reset, the globals table, the layout hash and session tag,
+// the per-element steps around each brain and the receiver that applies state messages.
 #include "network/session.h"
 
 #include <algorithm>

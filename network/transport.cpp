@@ -1,3 +1,5 @@
+// The transport over the platform's network host: control messages, hosting, LAN discovery,
+// joining, the member mesh, host election and migration, and state-message delivery.
 #include "network/transport.h"
 
 #include <time.h>

@@ -1,3 +1,5 @@
+// The tools' 8-bit canvas in the arena: its row table, the drawing colour, clipped drawing of
+// rectangles, lines and pixels, and the highlight frame.
 #include "overlay/canvas.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The overlay's access to the rest of the engine: files, folders, the element count, the mouse
+// pointer and the project data pool.
 #include "overlay/overlay_env.h"
 
 #include "core/arena.h"

@@ -1,3 +1,5 @@
+// The sprite and counter built-in functions: clip rectangles, sizes, picking and the placing
+// of a sprite at an element's projected 3D position.
 #include "overlay/overlay_functions.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The panels sheet, the back-buffer save and restore, and the presenting of the canvas, the
+// mouse pointer and full-screen pictures.
 #include "overlay/overlay_present.h"
 
 #include <algorithm>

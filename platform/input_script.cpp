@@ -1,3 +1,5 @@
+// The input-script parser and its player: lines checked when loaded, then fed into the input
+// state and typed-key queue at their pump counts.
 #include "platform/input_script.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The program title, the fatal message, message boxes and notices, with the handlers the
+// toolkit and the play loop install in place of the platform boxes.
 #include "platform/messages.h"
 
 #include "core/config.h"

@@ -1,3 +1,4 @@
+// The SDL to set-1 scan-code table with its control characters, and the virtual-key table.
 #include "platform/scancodes.h"
 
 #include <SDL2/SDL_scancode.h>

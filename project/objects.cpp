@@ -1,3 +1,5 @@
+// The object table and the project data pool; the aspect pass with its loaders by element type
+// and frames, the follow-up steps, and the state pass.
 #include "project/objects.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The table of the 14 run modes, the run marker, the exit choice and the dispatcher that runs
+// the job named by runmode.ini.
 #include "shell/dispatch.h"
 
 #include <csignal>

@@ -1,3 +1,5 @@
+// The flat views: element crosses and the edges of shape and visual models, placed by the
+// element and drawn on the canvas at the view zoom.
 #include "shell/flat_view.h"
 
 #include <algorithm>

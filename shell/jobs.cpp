@@ -1,3 +1,5 @@
+// The dispatcher's steps around a job (settings and project files, the element limit, input
+// waits) and the entry points of the jobs.
 #include "shell/jobs.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Starting network play from the command-line options or the connection dialog, and ending it.
 #include "shell/network_start.h"
 
 #include <cstdio>

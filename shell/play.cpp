@@ -1,3 +1,5 @@
+// The run loop of a project: preparation, the tick steps, the finish test and the end of run,
+// with the run's saved globals and notices.
 #include "shell/play.h"
 
 #include <cstdio>

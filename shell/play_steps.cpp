@@ -1,3 +1,5 @@
+// The run loop's calls into the subsystems (brains, sound, overlay, scene, races, collisions),
+// the run settings kept across a run, and the state hash and state dump.
 #include "shell/play_steps.h"
 
 #include <cstdio>

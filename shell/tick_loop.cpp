@@ -1,3 +1,5 @@
+// The fixed-rate tick loop: 30 ticks a second on the engine timer, drawing only when on
+// schedule, every tick drawn in fast runs.
 #include "shell/play.h"
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// Installs the ground, collision, track and race code into object initialisation at start-up.
 #include "simulation/install.h"
 
 #include "project/element.h"

@@ -1,3 +1,4 @@
+// The element panel's sound selector: a WAV file chosen in the list browser goes into field 3.
 #include "sound/selector.h"
 
 #include "project/element.h"

@@ -1,3 +1,5 @@
+// The "Network connection" dialog: its lists, fields and buttons, the session refresh and the
+// host and join actions.
 #include "tools/network_dialog.h"
 
 #include <unistd.h>

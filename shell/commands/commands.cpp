@@ -1,3 +1,4 @@
+// The one table of sub-commands: name, usage line and handler of each.
 #include "shell/commands/commands.h"
 
 namespace project {

@@ -1,3 +1,4 @@
+// The brain parameter editor: its pages, the element picker and the description box.
 #include "tools/brain_params/brain_params.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// What the file browsers share: folder listings as entries, folder paths, leaving a screen and
+// erasing a file together with its frames or collision file.
 #include <filesystem>
 #include <system_error>
 

@@ -1,3 +1,5 @@
+// The collision-map editor: the grid of element pairs, its channels stepped by clicks, the
+// element icons and the tracing lines.
 #include "tools/collision_map/collision_map.h"
 
 #include <algorithm>

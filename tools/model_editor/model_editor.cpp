@@ -1,3 +1,5 @@
+// The 3D model editor: the working copy of the visual, the part property rows, texture view,
+// wireframe, part menu and copy and paste of part fields.
 #include "tools/model_editor/model_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Renaming an animation with its frames, and making one animation of a numbered image list.
 #include "tools/settings/animation_rename.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The explosion generator: the script reader, the triangles of a visual's first part moved frame
+// by frame, the 3DS frames written and the visual rewritten.
 #include "tools/settings/explosion.h"
 
 #include <algorithm>

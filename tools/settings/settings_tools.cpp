@@ -1,3 +1,4 @@
+// The engine settings, visibility settings and scan-code finder screens.
 #include "tools/settings/settings_tools.h"
 
 #include <algorithm>

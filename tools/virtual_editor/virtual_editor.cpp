@@ -1,3 +1,5 @@
+// The virtual editor: placing, turning and scaling elements in the 3D and flat views, placing
+// sprites, and the states written back into the element lines.
 #include "tools/virtual_editor/virtual_editor.h"
 
 #include <algorithm>
