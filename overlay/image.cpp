@@ -220,6 +220,17 @@ void load_sprite(std::string_view path, int object) {
   }
 }
 
+namespace {
+// A frame always covers the screen: a smaller image is padded with colour 0, a larger one cut
+// at 640 x 480.
+void frame_cover(const PcxImage& image, uint8_t* screen) {
+  std::memset(screen, 0, size_t(kFrameWidth) * kFrameHeight);
+  for (int y = 0; y < image.height && y < kFrameHeight; ++y)
+    std::memcpy(screen + size_t(y) * kFrameWidth, image.pixels.data() + size_t(y) * image.width,
+                size_t(image.width < kFrameWidth ? image.width : kFrameWidth));
+}
+}  // namespace
+
 void load_frame(std::string_view path, int object) {
   uint32_t* o = aspect_object(object);
   if (!o) return;
@@ -227,13 +238,8 @@ void load_frame(std::string_view path, int object) {
   const std::string file = pick_file(path, kDefaultFrame);
   PcxImage image;
   read_pcx(file, image);
-  // The frame always covers the screen: a smaller image is padded with colour 0, a larger one
-  // cut at 640 x 480.
   std::vector<uint8_t> screen(size_t(kFrameWidth) * kFrameHeight, 0);
-  for (int y = 0; y < image.height && y < kFrameHeight; ++y)
-    std::memcpy(screen.data() + size_t(y) * kFrameWidth,
-                image.pixels.data() + size_t(y) * image.width,
-                size_t(image.width < kFrameWidth ? image.width : kFrameWidth));
+  frame_cover(image, screen.data());
   std::vector<uint8_t> encoded(kFrameEncodingMax);
   const size_t bytes = encode_frame(screen.data(), encoded.data());
   const uint32_t table = pool_screen_table(image.palette, file);
@@ -367,6 +373,12 @@ void install_aspect_loaders() {
 void read_image_remapped(std::string_view path, PcxImage& out) {
   read_pcx(path, out);
   remap_to_builtin(out);
+}
+
+void frame_picture(std::string_view path, uint8_t* screen) {
+  PcxImage image;
+  read_image_remapped(pick_file(path, kDefaultFrame), image);
+  frame_cover(image, screen);
 }
 
 }  // namespace overlay

@@ -116,6 +116,9 @@ bool find_counter_glyphs(const uint8_t* pixels, int width, int starts[kCounterGl
 
 // Reads a PCX and remaps it to the built-in palette (tool graphics and pictures).
 void read_image_remapped(std::string_view path, PcxImage& out);
+// A frame element's image as it covers the 640 x 480 screen (its default when path names no
+// file), remapped to the built-in palette into screen (640 x 480 palette indexes).
+void frame_picture(std::string_view path, uint8_t* screen);
 
 template <class T>
 T* pool_data(uint32_t address, size_t bytes) {

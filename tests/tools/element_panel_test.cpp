@@ -248,6 +248,19 @@ TEST_F(ElementPanel, CounterPropertiesAskDigitsMantissaAndSign) {
   EXPECT_EQ(field(3, 37), "1000/100/1");
 }
 
+TEST_F(ElementPanel, DisplayAreaIsSetOverTheFrameImages) {
+  // Element 2 made a frame: its image is the backdrop. The camera's Display Area button, a
+  // click near the top-left corner (rounded down to the 8-pixel grid), Esc, Esc.
+  change(2, {{2, "./frames/default_.pcx"}, {36, "6"}});
+  const std::string script = gui_test::click_at(kStart, 542, 455) + gui_test::click_at(kStart + 50, 100, 60) +
+                             std::to_string(kStart + 80) + " screenshot panel_display_area.png\n" +
+                             key(kStart + 90, 1) + key(kStart + 140, 1);
+  const testing_support::Result r = run(script, 0);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(field(0, 37), "96/56/639/479/0/20&40/8");
+  EXPECT_EQ(compare("panel_display_area"), "");
+}
+
 TEST_F(ElementPanel, ADamagedMaskIsReportedAndTheProjectKept) {
   std::ofstream(dir_ / "base/data/mask.pcx", std::ios::binary) << "not a picture";
   const testing_support::Result r = run(std::to_string(kStart) + " text abc\n" + key(kStart + 10, 1));

@@ -116,3 +116,69 @@ TEST_F(Explosion, ScriptNamesInAnyCaseAndDefaultsForMissingLines) {
 }
 
 }  // namespace
+
+namespace {
+
+using gui_test::click_at;
+using gui_test::key_at;
+
+// Run mode 8 on a copy of the base folder: boom.v3d (the first visual in the browser) made from
+// a copy of the default part, and brains/aaa.exp, a script of three frames.
+class ExplosionRun : public tool_run::ToolRun {
+ protected:
+  void SetUp() override {
+    ToolRun::SetUp();
+    base_ = dir_ / "base";
+    fs::copy_file(base_ / "visuals/default_.3ds", base_ / "visuals/boom.3ds");
+    std::string line = tool_run::read_file(base_ / "visuals/default_.v3d");
+    line = line.substr(0, line.find('\r'));
+    for (size_t at; (at = line.find("default_.3ds")) != std::string::npos;) line.replace(at, 12, "boom.3ds");
+    std::ofstream(base_ / "visuals/boom.v3d", std::ios::binary) << line << "\r\n";
+    std::ofstream(base_ / "brains/aaa.exp", std::ios::binary) << "frames=1/3\r\n";
+    default_script_ = tool_run::read_file(base_ / "data/current.exp");
+  }
+  fs::path base_;
+  std::string default_script_;
+};
+
+// Script lines shared by the runs: the visual chosen, the script saved as `name` (F2, the
+// default "myexp" erased first).
+std::string choose_and_save_as(const std::string& name) {
+  std::string s = click_at(20, 120, 140) + "80 screenshot explosion_script.png\n" + key_at(90, 60);
+  for (int i = 0; i < 5; ++i) s += key_at(160 + 2 * i, 14);
+  return s + "175 text " + name + "\n" + key_at(185, 28);
+}
+
+TEST_F(ExplosionRun, ScriptSavedAsAndLoadedInTheEditorThenTheVisualExploded) {
+  // F2 "big.boom" saves brains/big.exp; F1, CONTINUE and aaa.exp (second in the list after the
+  // demo folder) replace the script; Esc, CONTINUE: three frames.
+  const std::string script = choose_and_save_as("big.boom") + key_at(250, 59) + key_at(310, 28) +
+                             click_at(380, 140, 150) + key_at(450, 1) + key_at(520, 83) +
+                             "600 screenshot explosion_done.png\n" + key_at(610, 28);
+  const testing_support::Result r = run(8, script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(tool_run::read_file(base_ / "brains/big.exp").substr(0, default_script_.size()), default_script_);
+  EXPECT_FALSE(fs::exists(base_ / "brains/big.boom.exp"));
+  EXPECT_EQ(tool_run::read_file(base_ / "data/current.exp").substr(0, 12), "frames=1/3\r\n");
+  for (const char* f : {"boom001.3ds", "boom002.3ds", "boom003.3ds"}) EXPECT_TRUE(fs::exists(base_ / "visuals" / f)) << f;
+  EXPECT_FALSE(fs::exists(base_ / "visuals/boom004.3ds"));
+  EXPECT_EQ(testing_support::split(tool_run::read_file(base_ / "visuals/boom.v3d"), "\r\n").size(), 4u);
+  EXPECT_EQ(compare("explosion_script"), "");
+  EXPECT_EQ(compare("explosion_done"), "");
+}
+
+TEST_F(ExplosionRun, OverwriteRefusedAndScriptsOutsideTheBrainsFolderNotLoaded) {
+  // F2 "aaa": ABORT keeps brains/aaa.exp. F1, CONTINUE, the parent button and outside.exp in
+  // the base folder (after its 17 folders): refused, OK. Esc, ABORT: nothing generated.
+  std::ofstream(base_ / "outside.exp", std::ios::binary) << "frames=1/2\r\n";
+  const std::string script = choose_and_save_as("aaa") + key_at(250, 83) + key_at(310, 59) + key_at(370, 28) +
+                             click_at(430, 93, 141) + click_at(490, 140, 358) + key_at(560, 28) +
+                             key_at(620, 1) + key_at(690, 28);
+  const testing_support::Result r = run(8, script);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(tool_run::read_file(base_ / "brains/aaa.exp"), "frames=1/3\r\n");
+  EXPECT_EQ(tool_run::read_file(base_ / "data/current.exp").substr(0, default_script_.size()), default_script_);
+  EXPECT_FALSE(fs::exists(base_ / "visuals/boom001.3ds"));
+}
+
+}  // namespace

@@ -146,9 +146,10 @@ TEST_F(ModelEditor, FailedCopyIsReportedAndTheWorkingCopyKept) {
 }
 
 TEST_F(ModelEditor, FrameListLeftAsItIsKeepsTheVisual) {
-  ASSERT_EQ(edit(click_at(100, 350, row_y(2)) + key_at(200, 1)).status, 0);
+  ASSERT_EQ(edit(click_at(100, 350, row_y(2)) + "180 screenshot model_frame_list.png\n" + key_at(200, 1)).status, 0);
   EXPECT_EQ(testing_support::read_file(base_ / "data/temp2.tmp").substr(0, 6), "1\r\n2\r\n");
   EXPECT_EQ(saved(), parse(kVisual));
+  EXPECT_EQ(compare("model_frame_list"), "");
 }
 
 TEST(RearrangeFrames, ListLinesPickFramesAndUnknownFramesGetTheDefaultPart) {

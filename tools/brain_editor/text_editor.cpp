@@ -38,6 +38,7 @@ constexpr int64_t kLargestFileRead = int64_t(1) << 20;  // larger files cannot f
 // Palette indexes of the picture.
 constexpr int kTextColour = 210, kCommentColour = 131, kMarkColour = 218;
 constexpr int kLineBoxColour = 7, kHelpBoxColour = 218, kStatusTextColour = 255;
+constexpr int kStatusY = 470, kLineBoxX = 479, kHelpBoxX = 511;
 constexpr int kMarkX = 624;  // pen x from which a line shows '>' instead of its characters
 
 // One status field of 16 characters per status update, in turn.
@@ -102,6 +103,7 @@ struct Editor {
   int next_help = 0;   // status field of the next update
   uint32_t waits = 0;  // waiting passes since opening
   bool refused = false;  // an edit did not fit in this pass
+  std::string title;     // shown in the status line; empty for none
 };
 Editor g;
 
@@ -654,12 +656,20 @@ void highlight_cells(int c1, int c2, int r) {
 int line_number() { return line_ends(0, top()) + row() + 1; }
 
 void draw_status() {
-  overlay::fill_rect(479, 470, 511, 479, kLineBoxColour);
-  overlay::fill_rect(511, 470, 639, 479, kHelpBoxColour);
   overlay::set_drawing_colour(kStatusTextColour);
-  overlay::pen_set(479, 470);
+  if (!g.title.empty()) {
+    // The title box ends where the line number's begins, one blank wide on either side.
+    const int x = std::max(0, kLineBoxX - overlay::text_width(g.title) - 2 * kCellWidth);
+    overlay::fill_rect(x, kStatusY, kLineBoxX - 1, 479, kLineBoxColour);
+    overlay::pen_set(x + kCellWidth, kStatusY);
+    overlay::draw_text(g.title);
+  }
+  overlay::fill_rect(kLineBoxX, kStatusY, kHelpBoxX, 479, kLineBoxColour);
+  overlay::fill_rect(kHelpBoxX, kStatusY, 639, 479, kHelpBoxColour);
+  overlay::set_drawing_colour(kStatusTextColour);
+  overlay::pen_set(kLineBoxX, kStatusY);
   overlay::draw_text(std::to_string(line_number()));
-  overlay::pen_set(511, 470);
+  overlay::pen_set(kHelpBoxX, kStatusY);
   const std::vector<std::string_view> fields = split_lines(kHelp);
   overlay::draw_text(fields[size_t(g.help_field) % fields.size()]);
 }
@@ -819,8 +829,9 @@ void bind_view() {
 
 }  // namespace
 
-int edit_text_file(std::string_view path) {
+int edit_text_file(std::string_view path, std::string_view title) {
   bind_view();
+  g.title = std::string(title.substr(0, std::min<size_t>(title.size(), kEditorColumns / 2)));
   const int32_t kept_top = top(), kept_length = length();
   if (!read_text(path)) {
     length() = kept_length;

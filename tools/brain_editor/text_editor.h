@@ -28,8 +28,8 @@ enum EditorExit : int {
 // Runs the editor on the file until the user leaves it; the text is written back to the file
 // (CR LF line ends, at least 40 lines) on every way out. A file whose text would pass
 // kEditorMaxText is not opened: a message says so and the file is left as it is (result
-// kEditorEscape).
-int edit_text_file(std::string_view path);
+// kEditorEscape). A title, when given, stands in the status line left of the line number.
+int edit_text_file(std::string_view path, std::string_view title = {});
 
 // Forgets the clip buffer and the search text, which otherwise live for the whole run (tests).
 void reset_editor_memory();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "input/typed_keys.h"
 #include "overlay/canvas.h"
 #include "overlay/font.h"
+#include "overlay/image.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "project/brainfile.h"
@@ -239,7 +241,12 @@ Form draw_page(int e) {
     }
   for (int h = 0; h < int(f.kinds.size()); ++h) {
     const std::string text = slot_text(f, e, h);
-    if (editable(f, h)) {
+    if (h >= kFirstPageSlot && h <= kLastPageSlot && text.empty()) {
+      // A page the type does not have: no button stands there (a click on it does nothing). The
+      // border's last tiles reach up to 3 pixels beyond the rectangle.
+      int x1, y1, x2, y2;
+      if (button_rect(h, x1, y1, x2, y2)) overlay::fill_rect(x1, y1, x2 + 3, y2 + 3, colour(Colour::window));
+    } else if (editable(f, h)) {
       int x1, y1, x2, y2;
       button_rect(h, x1, y1, x2, y2);
       overlay::set_drawing_colour(colour(Colour::input_text));
@@ -370,18 +377,20 @@ void sound_page(int e) {
   set(e, field::sound_settings, join(p, '/'));
 }
 
-// Left, top, right and bottom of the display area, each kept on the screen and in order.
+// Left, top and right, bottom of the display area (the first four parts of field 37) set with
+// the display-area tool over the images of all frame elements, as they cover the screen in play.
 void display_area_page(int e) {
   std::vector<std::string> p = parts(get(e, field::type_settings), '/');
-  if (p.size() < 4) p.resize(4, "0");
-  static constexpr std::string_view kPrompts[] = {"Display area left (0-639)", "Display area top (0-479)",
-                                                  "Display area right (0-639)", "Display area bottom (0-479)"};
-  for (int i = 0; i < 4; ++i) {
-    const int lo = i >= 2 ? core::to_int(p[size_t(i - 2)]) : 0;
-    const int hi = i % 2 ? 479 : 639;
-    if (auto v = ask_number(kPrompts[i], p[size_t(i)], std::clamp(lo, 0, hi), hi, true))
-      p[size_t(i)] = std::to_string(*v);
-  }
+  if (p.size() < 4) p.resize(4);
+  int edge[4];
+  for (int i = 0; i < 4; ++i) edge[i] = core::to_int(p[size_t(i)]);
+  static uint8_t backdrop[overlay::kCanvasWidth * overlay::kCanvasHeight];
+  std::memset(backdrop, 0, sizeof backdrop);
+  for (int k = 0; k <= project::elements().last; ++k)
+    if (element_type(k) == project::kFrame)
+      overlay::frame_picture(project::line_path(k, field::aspect).view(), backdrop);
+  display_area_tool(edge[0], edge[1], edge[2], edge[3], backdrop);
+  for (int i = 0; i < 4; ++i) p[size_t(i)] = std::to_string(edge[i]);
   set(e, field::type_settings, join(p, '/'));
 }
 

@@ -329,7 +329,7 @@ void edit_frames(Editor& e) {
     message_box("The frame list could not be written to '" + list_path + "'.", " OK ", "");
     return;
   }
-  edit_text_file(list_path);
+  edit_text_file(list_path, "Re-arrange animation frames list:");
   std::string edited;
   core::read_whole(list_path, edited);
   std::vector<std::string> list;

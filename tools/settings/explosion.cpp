@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/config.h"
@@ -13,6 +15,8 @@
 #include "core/math.h"
 #include "core/strings.h"
 #include "formats/file3ds.h"
+#include "input/typed_keys.h"
+#include "overlay/canvas.h"
 #include "project/element.h"
 #include "project/project_file.h"
 #include "scene/visual.h"
@@ -246,6 +250,65 @@ ExplosionResult generate_explosion(const std::string& visual_path, const Explosi
   return ExplosionResult::done;
 }
 
+namespace {
+
+constexpr std::string_view kScriptFolder = "brains/";
+
+// F2 in the script editor: the script, already written by the editor, copied into brains/
+// under a short name. Escape or an empty name goes back to the editor.
+void save_script_as(const std::string& script_path) {
+  const std::string answer = input(500, "myexp", "Save current script as...");
+  overlay::canvas_clear();  // the question stands alone
+  if (input::last_scan_code() == scan::kEscape) return;
+  const std::string name = core::short_name(std::string_view(answer).substr(0, answer.find('.'))).str();
+  if (name.empty()) return;
+  const std::string target = core::config().base + std::string(kScriptFolder) + name + ".exp";
+  if (core::file_exists(target) &&
+      message_box("Using the name '" + name + "' you will overwrite an existing script", " CONTINUE ",
+                  " ABORT ") == 2)
+    return;
+  if (!core::copy_file(script_path, target)) project::report_write_failure(target);
+}
+
+// Whether path names a .exp file directly inside the base folder's brains/.
+bool in_script_folder(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::path(core::config().base) / "brains", ec);
+  if (ec) return false;
+  const fs::path file = fs::weakly_canonical(fs::path(core::resolve_path(path)), ec);
+  if (ec) return false;
+  return file.parent_path() == folder &&
+         core::ascii_lower(file.extension().string()) == ".exp" && fs::is_regular_file(file, ec);
+}
+
+// F1 in the script editor: a script of brains/ copied over the current one.
+void load_script(const std::string& script_path) {
+  if (message_box("Load script. Current script modifications will be lost!", " CONTINUE ", " ABORT ") == 2)
+    return;
+  const std::string chosen = list_browser(core::config().base + std::string(kScriptFolder), "*.exp");
+  if (chosen.empty()) return;
+  if (!in_script_folder(chosen)) {
+    message_box("Scripts are loaded from the " + std::string(kScriptFolder) + " folder only.", " OK ", "");
+    return;
+  }
+  if (!core::copy_file(chosen, script_path)) project::report_write_failure(script_path);
+}
+
+// The script in the text editor with its save (F2) and load (F1) commands, until it is left.
+void edit_script(const std::string& script_path) {
+  for (;;) {
+    switch (edit_text_file(script_path)) {
+      case kEditorSaveAs: save_script_as(script_path); break;
+      case kEditorLoad: load_script(script_path); break;
+      case kEditorReopen: break;
+      default: return;
+    }
+  }
+}
+
+}  // namespace
+
 void run_explosion_generator() {
   const std::string base = core::config().base;
   const std::string visual = thumbnail_browser(base + "visuals/", 11, "Select a visual to explode");
@@ -259,7 +322,7 @@ void run_explosion_generator() {
       return;
     }
   }
-  edit_text_file(script_path);
+  edit_script(script_path);
   const std::string name(core::name_part(visual).view());
   if (message_box("WARNING!|Selected visual (" + name + ") will be overwritten!", " ABORT ", " CONTINUE ") != 2)
     return;

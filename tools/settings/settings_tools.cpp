@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "core/config.h"
@@ -295,7 +296,7 @@ void display_area_click(int& left, int& top, int& right, int& bottom, int x, int
   if (top > bottom) std::swap(top, bottom);
 }
 
-void display_area_tool(int& left, int& top, int& right, int& bottom) {
+void display_area_tool(int& left, int& top, int& right, int& bottom, const uint8_t* backdrop) {
   constexpr int kW = overlay::kCanvasWidth - 1, kH = overlay::kCanvasHeight - 1;
   left = std::clamp(left, 0, kW), right = std::clamp(right, 0, kW);
   top = std::clamp(top, 0, kH), bottom = std::clamp(bottom, 0, kH);
@@ -305,7 +306,8 @@ void display_area_tool(int& left, int& top, int& right, int& bottom) {
   forget_window();
   auto draw = [&] {
     overlay::highlight_off();
-    overlay::canvas_clear();
+    if (backdrop) std::memcpy(overlay::canvas(), backdrop, size_t(overlay::kCanvasWidth) * overlay::kCanvasHeight);
+    else overlay::canvas_clear();
     overlay::draw_banner("Drag UpLeft/DnRight corners to set the active display area", "", 380);
     overlay::highlight_on(left, top, right, bottom);
     overlay::fill_rect(200, 434, 440, 450, 0);

@@ -31,9 +31,10 @@ void hood_band_click(int& top, int& bottom, int row);
 // Background repetitions: a power of two from 1 to 1024.
 bool repetitions_valid(int64_t r);
 
-// The display-area tool: the rectangle (inclusive, screen pixels) shown highlighted, its
-// corners moved by clicks, until Escape. The edges stay on the screen and in order.
-void display_area_tool(int& left, int& top, int& right, int& bottom);
+// The display-area tool: the rectangle (inclusive, screen pixels) shown highlighted over the
+// backdrop (640 x 480 palette indexes; a black screen when null), its corners moved by clicks,
+// until Escape. The edges stay on the screen and in order.
+void display_area_tool(int& left, int& top, int& right, int& bottom, const uint8_t* backdrop = nullptr);
 // A click at (x, y): the nearer corner (top-left on a tie) moves to the 8-pixel grid, the
 // bottom-right one to a grid line minus 1; an edge that would pass the other goes 7 beyond it.
 void display_area_click(int& left, int& top, int& right, int& bottom, int x, int y);
