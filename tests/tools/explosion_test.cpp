@@ -8,7 +8,9 @@
 #include "formats/file3ds.h"
 #include "tests/shell/program.h"
 #include "tests/tools/gui_fixture.h"
+#include "tests/tools/gui_golden.h"
 #include "tests/tools/tool_run.h"
+#include "tools/browsers/browser.h"
 #include "tools/settings/explosion.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +21,8 @@ class Explosion : public gui_test::GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
+    // The pieces turn by the sine table and take their motion from the random table.
+    if (!core::math_tables_loaded()) ASSERT_EQ(core::load_math_tables(ZUVEL_TEST_BASE "data/"), nullptr);
     dir_ = testing_support::scratch_folder("zuvel-explosion-");
     fs::create_directories(dir_ / "visuals");
     fs::copy_file(fs::path(ZUVEL_TEST_BASE) / "visuals/default_.3ds", dir_ / "visuals/boom.3ds");
@@ -74,6 +78,21 @@ TEST_F(Explosion, FramesWrittenAndTheVisualRewritten) {
   // Generated again: the frame files are in the way.
   EXPECT_EQ(tools::generate_explosion(visual(), script_, false, &message), tools::ExplosionResult::would_overwrite);
   EXPECT_EQ(tools::generate_explosion(visual(), script_, true, &message), tools::ExplosionResult::done);
+}
+
+TEST_F(Explosion, GoldenFramesFlyApart) {
+  // Eight frames from the same random state, seen in the 3DS thumbnail browser: the part, then
+  // its pieces spreading and turning frame by frame.
+  script_.frames[1] = 8;
+  script_.velocity[0] = 30, script_.velocity[1] = 120;
+  script_.gravity[0] = script_.gravity[1] = 0;
+  core::set_pump_counter(0);
+  core::set_random_position(0);
+  std::string message;
+  ASSERT_EQ(tools::generate_explosion(visual(), script_, false, &message), tools::ExplosionResult::done) << message;
+  ASSERT_TRUE(open(""));
+  EXPECT_EQ(tools::thumbnail_browser((dir_ / "visuals/").string(), tools::browse::k3ds, "Exploded frames"), "");
+  EXPECT_EQ(gui_test::compare_golden("explosion_frames", platform::front_buffer()), "");
 }
 
 TEST_F(Explosion, RefusalsLeaveTheVisualAsItWas) {
