@@ -100,6 +100,9 @@ struct ProgramEnd {
 struct ProgramOptions {
   bool quiet = false;    // its standard output and error go to /dev/null
   int time_limit_ms = 0; // killed (SIGKILL) when it runs longer; 0 = no limit
+  // The program gets the screen: the window is minimised while it runs, then restored and its
+  // display surfaces renewed once the platform reports it active again (at most two seconds).
+  bool hand_over_window = false;
 };
 // Starts `program` with the argument vector argv (argv[0] is the name it sees) and waits for
 // its end as run_program does. No pipes are made, so nothing can fill up while it is waited for.

@@ -199,6 +199,7 @@ void set_child_options(const ChildOptions& options) { g_options = options; }
 const ChildOptions& child_options() { return g_options; }
 
 bool write_runmode_ini(const std::string& project, int run_mode, int element) {
+  if (project.find_first_of("\r\n") != std::string::npos) return false;  // would shift the lines
   const std::string text = project + "\r\n" + std::to_string(run_mode) + "\r\n" +
                            std::to_string(element) + "\r\n0\r\n0\r\n";
   return core::write_whole(core::base_folder() + kRunModeFile, text.data(), text.size());
@@ -207,6 +208,10 @@ bool write_runmode_ini(const std::string& project, int run_mode, int element) {
 JobOutcome run_job(const std::string& project, int run_mode, int element) {
   JobOutcome out;
   const std::string base = core::base_folder();
+  if (project.find_first_of("\r\n") != std::string::npos) {
+    out.message = "The project path holds a line break; runmode.ini cannot name it.";
+    return out;
+  }
   if (!write_runmode_ini(project, run_mode, element)) {
     out.message = "Cannot write " + base + kRunModeFile + "|" + core::last_write_error();
     return out;
@@ -222,7 +227,9 @@ JobOutcome run_job(const std::string& project, int run_mode, int element) {
     argv.push_back(absolute(g_options.input_script));
   }
   argv.insert(argv.end(), g_options.extra.begin(), g_options.extra.end());
-  const platform::ProgramEnd end = platform::run_program_to_end(engine_program(), argv);
+  platform::ProgramOptions hand_over;
+  hand_over.hand_over_window = true;
+  const platform::ProgramEnd end = platform::run_program_to_end(engine_program(), argv, hand_over);
   core::delete_file(base + kRunModeFile);  // a later plain start opens the studio again
   // Keys typed into the child belong to it.
   if (!platform::display_headless()) platform::pump();

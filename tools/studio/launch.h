@@ -7,7 +7,8 @@
 // The children are started with an argument vector (posix_spawn, never a shell) and waited
 // for; their standard output and error are the studio's own (thumbnail children are quiet),
 // so there is no pipe to fill. The studio must not hold the base folder's engine lock
-// (temp/engine.lock) while a job runs: the child takes it.
+// (temp/engine.lock) while a job runs: the child takes it. Tests make a child's play end as a
+// crash would with ZUVEL_TEST_PLAY_SIGNAL=N in the environment (the engine raises signal N).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,8 +39,8 @@ void set_child_options(const ChildOptions& options);
 const ChildOptions& child_options();
 
 // Runs one job as the front-end contract says: writes runmode.ini (through the safe save),
-// starts the engine, waits for it (the studio's window is pumped meanwhile; keys typed into
-// the child are not left for the studio) and removes runmode.ini again, so a later plain start
+// starts the engine, waits for it (the studio's window is minimised meanwhile and restored
+// after; keys typed into the child are not left for the studio) and removes runmode.ini again, so a later plain start
 // in the base folder opens the studio rather than repeating the job. A play (run mode 1) first
 // deletes a stale run marker; when the marker is missing afterwards, or any child was killed by
 // a signal, the outcome says the job ended unexpectedly. The child shows its own messages (a
@@ -47,7 +48,8 @@ const ChildOptions& child_options();
 JobOutcome run_job(const std::string& project, int run_mode, int element);
 
 // Writes base + "runmode.ini": the five lines of the contract (project path, run mode, element,
-// 0, 0), CR LF. False when it cannot be written (core::last_write_error says why).
+// 0, 0), CR LF. False when it cannot be written (core::last_write_error says why) or when the
+// project path holds a line break, which would shift the lines after it.
 bool write_runmode_ini(const std::string& project, int run_mode, int element);
 
 // Size of project thumbnails.

@@ -60,6 +60,14 @@ class Launch : public ::testing::Test {
 TEST_F(Launch, RunmodeIniHoldsTheFiveLinesOfTheContract) {
   ASSERT_TRUE(tools::studio::write_runmode_ini("./projects/a/b.prj", 13, 7));
   EXPECT_EQ(testing_support::read_file(base_ / "runmode.ini"), "./projects/a/b.prj\r\n13\r\n7\r\n0\r\n0\r\n");
+  // A path with a line end in it would make its second half the run mode.
+  for (const char* path : {"a.prj\n4", "a.prj\r"}) {
+    EXPECT_FALSE(tools::studio::write_runmode_ini(path, 1, 0));
+    const JobOutcome out = run_job(path, 1, 0);
+    EXPECT_FALSE(out.started);
+    EXPECT_NE(out.message, "");
+  }
+  EXPECT_EQ(testing_support::read_file(base_ / "runmode.ini"), "./projects/a/b.prj\r\n13\r\n7\r\n0\r\n0\r\n");
 }
 
 TEST_F(Launch, PlayEndsFineWithTheRunMarkerAndLeavesNoRunmodeIni) {
