@@ -215,14 +215,16 @@ struct AspectCase {
   int aspect_field;
   const char* field_value;
   const char* stored_aspect;
+  int curpaths_line;  // where the choice is remembered
+  const char* remembered;
 };
 
 TEST_F(ElementPanel, AQuestionFollowsTheChosenAspect) {
   const AspectCase cases[] = {
       // NO to auto-translucency sets bit 2 of field 33 only.
-      {"2", "./images/default_.pcx", 83, 33, "7", "./images/anykey_.pcx"},
+      {"2", "./images/default_.pcx", 83, 33, "7", "./images/anykey_.pcx", 9, "/images/anykey_.pcx"},
       // YES to flipping: field 34 is 0, the aspect is the .m3d built from the .3ds.
-      {"12", "./3dsfiles/default_.3ds", 28, 34, "0", "./3dsfiles/default_.m3d"},
+      {"12", "./3dsfiles/default_.3ds", 28, 34, "0", "./3dsfiles/default_.m3d", 5, "/3dsfiles/default_.3ds"},
   };
   for (const AspectCase& c : cases) {
     change(3, {{2, c.aspect}, {33, "3"}, {34, "1"}, {36, c.type}});  // bits 0, 1; not flipped
@@ -233,7 +235,26 @@ TEST_F(ElementPanel, AQuestionFollowsTheChosenAspect) {
     EXPECT_EQ(field(3, c.aspect_field), c.field_value) << c.type;
     EXPECT_EQ(field(3, 2), c.stored_aspect) << c.type;
     EXPECT_EQ(field(3, 36), c.type);
+    const std::string line = split(read_file(dir_ / "base/data/curpaths.ini"), "\r\n").at(size_t(c.curpaths_line - 1));
+    EXPECT_TRUE(line.ends_with(c.remembered)) << line;
   }
+}
+
+TEST_F(ElementPanel, AnElementWithoutItsAspectFileStartsAtTheRememberedAspect) {
+  // Line 9 of data/curpaths.ini, the flat shapes' last choice, names images/demo/: its first
+  // cell is conifer.pcx.
+  std::ofstream paths(dir_ / "base/data/curpaths.ini", std::ios::binary);
+  for (const char* line : {"3dshapes/default_.a3d", "bckgrnds/default_.g3d", "brains/default_.brn",
+                           "sprites/default_.pcx", "3dsfiles/default_.3ds", "elements/myele/default_.ele",
+                           "sprites/default_.pcx", "frames/default_.pcx", "images/demo/logo.pcx"})
+    paths << (dir_ / "base" / line).string() << "\r\n";
+  paths.close();
+  change(3, {{2, "./nowhere/missing.pcx"}, {36, "2"}});
+  std::string script = gui_test::click_at(kStart, 297, 71) + gui_test::click_at(kStart + 40, 120, 140) +
+                       key(kStart + 80, 28) + key(kStart + 120, 1);
+  const testing_support::Result r = run(script, 3);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(field(3, 2), "./images/demo/conifer.pcx");
 }
 
 TEST_F(ElementPanel, CounterPropertiesAskDigitsMantissaAndSign) {

@@ -261,7 +261,35 @@ Form draw_page(int e) {
 
 // ---- Aspect, sound, brain -------------------------------------------------------------------
 
-std::string g_last_aspect[project::kTypeCount];  // the last aspect chosen, by type
+// Where the last aspect chosen for a type is kept: its line of data/curpaths.ini (for tracks
+// the track path, which is not stored); null for cameras and lights, which pick no file.
+core::Str* remembered_aspect(int type) {
+  namespace paths = project::paths;
+  switch (type) {
+    case project::kShape3D:
+    case project::kShadow: return &project::browser_path(paths::shapes);
+    case project::kFlatShape: return &project::browser_path(paths::images);
+    case project::kSprite: return &project::browser_path(paths::sprites);
+    case project::kFrame: return &project::browser_path(paths::frames);
+    case project::kBackground: return &project::browser_path(paths::backgrounds);
+    case project::kCounter: return &project::browser_path(paths::counters);
+    case project::kTrack: return &project::track_path();
+    case project::kVisual: return &project::browser_path(paths::visuals);
+    case project::kBoundary: return &project::browser_path(paths::models_3ds);
+    default: return nullptr;
+  }
+}
+bool g_chosen[project::kTypeCount];  // an aspect of the type was chosen since the panel opened
+
+// The browser starts at the element's own aspect; after a choice of the same type, or for an
+// element without a readable aspect, at the path remembered for the type.
+std::string aspect_start(int e, int type) {
+  const std::string current = project::line_path(e, field::aspect).str();
+  const core::Str* remembered = remembered_aspect(type);
+  if (remembered && !remembered->view().empty() && (g_chosen[type] || !core::file_exists(current)))
+    return std::string(remembered->view());
+  return current;
+}
 
 void ask_light(int e) {
   std::vector<std::string> p = list_of(project::line_field(e, field::type_settings), 3);
@@ -294,8 +322,7 @@ void counter_page(int e);
 void choose_aspect(int e) {
   const int type = element_type(e);
   if (type < 0 || type >= project::kTypeCount) return;
-  const std::string current = project::line_path(e, field::aspect).str();
-  std::string start = g_last_aspect[type].empty() ? current : g_last_aspect[type];
+  const std::string start = aspect_start(e, type);
   std::string chosen, stored;
   if (type == project::kTrack) {
     chosen = list_browser(core::folder_part(start).view(), "*.i3d");
@@ -322,7 +349,8 @@ void choose_aspect(int e) {
   }
   if (type != project::kLight) {
     if (!set(e, field::aspect, project::path_to_file(stored).view())) return;
-    g_last_aspect[type] = chosen;
+    if (core::Str* remembered = remembered_aspect(type)) core::assign(*remembered, chosen);
+    g_chosen[type] = true;
   }
   set(e, field::type, std::to_string(type));
   if (type == project::kSprite || type == project::kBackground) {
