@@ -99,23 +99,25 @@ void canvas_to_surface(platform::Surface& s) {
 
 void suppress_pointer_once() { g_skip_pointer = true; }
 
+void draw_pointer(platform::Surface& s, int px, int py) {
+  if (px < 0 || py < 0) return;
+  const uint16_t* table = builtin_screen_table();
+  const int w = std::clamp(std::min(s.width, kCanvasWidth) - px, 0, kPointerSize);
+  const int h = std::clamp(std::min(s.height, kCanvasHeight) - py, 0, kPointerSize);
+  for (int y = 0; y < h; ++y) {
+    uint16_t* row = s.row(py + y) + px;
+    for (int x = 0; x < w; ++x)
+      if (const int p = panels_pixel(x, kPointerRow + y)) row[x] = table[p];
+  }
+}
+
 void present_canvas_at(int px, int py) {
   const bool pointer = !g_skip_pointer;
   g_skip_pointer = false;
-  uint8_t saved[kPointerSize][kPointerSize];
-  const int w = std::clamp(kCanvasWidth - px, 0, kPointerSize);
-  const int h = std::clamp(kCanvasHeight - py, 0, kPointerSize);
-  const bool draw = pointer && px >= 0 && py >= 0;
-  if (draw)
-    for (int y = 0; y < h; ++y) {
-      uint8_t* row = canvas_row(py + y) + px;
-      std::memcpy(saved[y], row, size_t(w));
-      for (int x = 0; x < w; ++x)
-        if (const int p = panels_pixel(x, kPointerRow + y)) row[x] = uint8_t(p);
-    }
-  show_on_screen(canvas_to_surface);
-  if (draw)
-    for (int y = 0; y < h; ++y) std::memcpy(canvas_row(py + y) + px, saved[y], size_t(w));
+  show_on_screen([&](platform::Surface& s) {
+    canvas_to_surface(s);
+    if (pointer) draw_pointer(s, px, py);
+  });
 }
 
 void present_canvas() {

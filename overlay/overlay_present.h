@@ -38,6 +38,8 @@ void suppress_pointer_once();
 void present_canvas_at(int x, int y);
 // As above at the mouse position.
 void present_canvas();
+// The pointer's pixels over a surface at (x, y), index 0 transparent, cut at 640 x 480.
+void draw_pointer(platform::Surface& s, int x, int y);
 // The canvas's non-zero pixels over a surface, through the built-in screen table.
 void overlay_canvas(platform::Surface& s);
 // A full-screen picture through its own palette into the back buffer (the rest of the screen

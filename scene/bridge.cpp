@@ -302,8 +302,7 @@ void build_hood(uint32_t q) {
   SceneState& s = g_state;
   if (!(q & quality::normal_display) || !(q & quality::background_3d)) return;
   const project::Project& p = project::current_project();
-  std::string image(p.background_image.view());
-  if (!core::file_exists(image)) image = base_folder() + kDefaultBackgroundImage;
+  const std::string image = background_image();
   if (core::file_size(image) == kPlaceholderImageBytes) return;  // the scene has no 3D background
 
   TexturePtr texture = load_texture_file(image);
@@ -353,6 +352,12 @@ void build_hood(uint32_t q) {
 }  // namespace
 
 SceneState& state() { return g_state; }
+
+std::string background_image() {
+  std::string image(project::current_project().background_image.view());
+  if (!core::file_exists(image)) image = base_folder() + kDefaultBackgroundImage;
+  return image;
+}
 
 // ---- View settings -----------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 //   release_scene()     end of the run
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "renderer/renderer.h"
 
@@ -63,6 +64,8 @@ constexpr uint32_t background_3d = 1u << 8;
 // A 3D background image file of exactly this size is the placeholder meaning "none".
 constexpr int64_t kPlaceholderImageBytes = 12342;
 inline constexpr const char* kDefaultBackgroundImage = "bckgrnds/bkgr000_.bmp";
+// The project's 3D background image, or the default one when that file is missing.
+std::string background_image();
 
 // Picking: the element under the mouse pointer now (element value, 0 for none), and the ray of
 // visual_ray.

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "overlay/canvas.h"
 #include "overlay/font.h"
+#include "overlay/overlay_env.h"
 #include "overlay/overlay_present.h"
 #include "input/typed_keys.h"
 #include "tools/gui_internal.h"
@@ -293,15 +294,43 @@ void present_canvas_now(bool pointer) {
   overlay::present_canvas();
 }
 
-void present_and_pump(bool pointer) {
-  present_canvas_now(pointer);
+namespace {
+// The last picture present_picture showed, without the pointer.
+uint16_t g_picture[platform::kScreenWidth * platform::kScreenHeight];
+
+void pump_paced() {
   input::pump();
   // Nothing paces the loop while the display is off (no presentation waits for the screen).
   if (platform::display_lost() && !platform::display_headless())
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
+}  // namespace
+
+void present_and_pump(bool pointer) {
+  present_canvas_now(pointer);
+  pump_paced();
+}
 
 void present() { present_and_pump(!pointer_hidden()); }
+
+void present_picture() {
+  if (!platform::display_lost() || platform::display_restore()) {
+    platform::Surface& back = platform::back_buffer();
+    for (int y = 0; y < platform::kScreenHeight; ++y)
+      std::copy_n(back.row(y), platform::kScreenWidth, g_picture + y * platform::kScreenWidth);
+    int x, y;
+    overlay::pointer_position(x, y);
+    overlay::draw_pointer(back, x, y);
+    platform::display_flip();
+  }
+  pump_paced();
+}
+
+uint16_t picture_pixel(int x, int y) {
+  x = std::clamp(x, 0, platform::kScreenWidth - 1);
+  y = std::clamp(y, 0, platform::kScreenHeight - 1);
+  return g_picture[y * platform::kScreenWidth + x];
+}
 
 ModalScope::ModalScope() : saved_(g_title) {}
 ModalScope::~ModalScope() { g_title = saved_; }

@@ -159,6 +159,15 @@ struct Pass {
 };
 // Takes the next key, reads the hovered button and the mouse, presents and pumps.
 Pass next_pass();
+// As next_pass, without presenting or pumping: for loops that present a picture of their own.
+Pass read_pass();
+// Presents the picture in the back buffer (a 3D view with the canvas laid over it) with the
+// pointer, keeps it for picture_pixel, and pumps. While the display is off nothing is
+// presented.
+void present_picture();
+// The 16-bit pixel at (x, y), clamped to the screen, of the last picture present_picture
+// showed, without the pointer.
+uint16_t picture_pixel(int x, int y);
 // Starts counting presses afresh from the buttons held now (a click that opened a screen does
 // not count as a press on it).
 void reset_presses();

@@ -20,8 +20,6 @@ void draw_border(int x1, int y1, int x2, int y2, int style);
 void present_canvas_now(bool pointer);
 // Presents, then pumps.
 void present_and_pump(bool pointer);
-// The pass of next_pass() before presenting.
-Pass read_pass();
 
 // Modal loops show the pointer even while a notice hides it, and leave the title-bar state of
 // the screen below as it was.

@@ -72,6 +72,63 @@ TEST_F(SettingsTools, FogStartAndEndStoredTimes512InMetres) {
   EXPECT_EQ(compare("visibility_fog_again"), "");
 }
 
+// The fog colour picker on a project whose background image is the four-colour picture and
+// whose background colour, 0x123457, has no exact 16-bit form.
+class FogColour : public SettingsTools {
+ protected:
+  // The settings words (offset 65,024 on) that differ from the file as the test set it up, and
+  // whether the collision map itself changed. The quality word, which the dispatcher stores on
+  // every save, is left out.
+  std::string changes() const {
+    const std::string c = col();
+    if (c.size() != col_.size()) return "size " + std::to_string(c.size());
+    std::string out = c.compare(0, 65024, col_, 0, 65024) ? "map " : "";
+    for (size_t at = 65024; at + 4 <= c.size(); at += 4)
+      if (at != 65052 && c.compare(at, 4, col_, at, 4)) out += std::to_string(at) + " ";
+    return out;
+  }
+  void SetUp() override {
+    SettingsTools::SetUp();
+    tool_run::write_quarters_bmp(dir_ / "base/bckgrnds/quarters.bmp");
+    const fs::path prj = dir_ / "base/projects/myprj/default.prj";
+    std::string text = tool_run::read_file(prj);
+    const size_t line = text.find("\r\n|1|\r\n");
+    ASSERT_NE(line, std::string::npos);
+    text.insert(line + 2, "./bckgrnds/quarters.bmp");
+    std::ofstream(prj, std::ios::binary | std::ios::trunc) << text;
+    std::string c = col();
+    const int32_t old_colour = 0x123457;
+    std::memcpy(c.data() + 65032, &old_colour, 4);
+    std::ofstream(dir_ / "base/projects/myprj/default.col", std::ios::binary | std::ios::trunc) << c;
+    col_ = col();
+  }
+  std::string col_;
+};
+
+TEST_F(FogColour, GoldenPickWhileTheButtonIsDownSetsTheColourAlone) {
+  // F3 opens the picker; a click on the top-left quarter, then one on the bottom-right one: the
+  // last pixel picked is the colour Escape keeps.
+  const testing_support::Result r =
+      run(12, key_at(20, 61) + gui_test::click_at(40, 240, 60) + gui_test::click_at(50, 400, 200) +
+                  "60 mouse 600 200\n65 screenshot fog_colour_picker.png\n" + key_at(70, 1) + key_at(90, 1));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(changes(), "65032 ");
+  EXPECT_EQ(word_at(col(), 65032), int32_t(tool_run::screen_quarter(3)));
+  EXPECT_EQ(compare("fog_colour_picker"), "");
+}
+
+TEST_F(FogColour, NothingPickedKeepsTheOldColourExactly) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"Escape at once", key_at(20, 61) + key_at(40, 1) + key_at(60, 1)},
+      {"no more input", key_at(20, 61)},
+  };
+  for (const auto& [name, script] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run(12, script).status, 0);
+    EXPECT_EQ(changes(), "");
+  }
+}
+
 TEST_F(SettingsTools, ClippingAndClosenessClamped) {
   std::string script = key_at(20, 59);
   for (int i = 0; i < 12; ++i) script += key_at(40 + 2 * i, 14);

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "formats/palette.h"
+#include "project/aspect3d.h"
+#include "renderer/renderer.h"
 #include "tests/shell/program.h"
 #include "tests/support/golden.h"
 
@@ -38,6 +41,18 @@ inline int32_t word_at(const std::string& bytes, size_t at) {
   int32_t v = 0;
   if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
   return v;
+}
+
+// A 2 x 2 picture, one colour a quarter (top-left, top-right, bottom-left, bottom-right). Shown
+// in the texture view it covers (165, 0)-(475, 259), split at (320, 130).
+constexpr uint32_t kQuarters[4] = {0xC82878, 0x10C840, 0x3060F8, 0xF8E800};
+// Quarter q as the texture view shows it, widened back to 0xRRGGBB.
+inline uint32_t screen_quarter(int q) {
+  return overlay::widen(scene::pixel565(0xFF000000 | kQuarters[q], 0, 0, false)) & 0xFFFFFF;
+}
+inline void write_quarters_bmp(const fs::path& path) {
+  const std::vector<uint8_t> bmp = project::encode_bmp24(2, 2, kQuarters);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), long(bmp.size()));
 }
 
 class ToolRun : public ::testing::Test {

@@ -14,10 +14,12 @@
 #include "overlay/font.h"
 #include "project/project_file.h"
 #include "project/settings.h"
+#include "scene/bridge.h"
 #include "simulation/track.h"
 #include "tools/browsers/browser.h"
 #include "platform/platform.h"
 #include "tools/gui.h"
+#include "tools/texture_view.h"
 
 namespace tools {
 namespace {
@@ -267,6 +269,9 @@ void run_visibility_settings() {
         }
         if (platform::waiting_is_futile()) break;
       }
+    } else if (item == 3) {
+      // The fog colour is also the background colour; its screen form is derived where used.
+      v.background_colour = int32_t(pick_colour(scene::background_image(), uint32_t(v.background_colour) & 0xFFFFFF));
     } else if (item == 4) {
       choose_background();
     } else if (item == 5) {
