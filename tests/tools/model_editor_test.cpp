@@ -103,6 +103,25 @@ TEST_F(ModelEditor, PasteOnColourRowTakesFieldsTwentyFiveToTwentyEight) {
   }
 }
 
+TEST_F(ModelEditor, GoldenColourOnlyClickTakesTheColourShownUnderThePointer) {
+  // Part 1 (colour only) shows the four-colour picture; a click on its bottom-right quarter.
+  tool_run::write_quarters_bmp(base_ / "images/quarters.bmp");
+  std::string visual = kVisual;
+  visual.replace(visual.find("default_.bmp"), 12, "quarters.bmp");
+  std::ofstream(base_ / "visuals/a.v3d", std::ios::binary | std::ios::trunc) << visual;
+  ASSERT_EQ(edit(click_at(100, 400, 200) + "130 mouse 600 300\n135 screenshot model_editor_colour.png\n").status, 0);
+  const auto v = saved();
+  const auto was = parse(visual);
+  ASSERT_EQ(v.size(), 3u);
+  const uint32_t c = tool_run::screen_quarter(3);
+  const std::string rgb[3] = {std::to_string(c >> 16), std::to_string(c >> 8 & 255), std::to_string(c & 255)};
+  for (size_t n = 1; n <= 31; ++n)
+    EXPECT_EQ(v[0][n - 1], n >= 25 && n <= 27 ? rgb[n - 25] : was[0][n - 1]) << "field " << n;
+  EXPECT_EQ(v[1], was[1]);
+  EXPECT_EQ(v[2], was[2]);
+  EXPECT_EQ(compare("model_editor_colour"), "");
+}
+
 TEST_F(ModelEditor, DeleteOnAOnePartFrameChangesNothingAndAddCopiesThePart) {
   // Frame 2 (one part): the part menu's DELETE (F2) leaves it; then ADD (F1) on it.
   ASSERT_EQ(edit(click_at(100, 150, row_y(2)) + click_at(110, 350, row_y(3)) + key_at(130, 60) +

@@ -11,12 +11,12 @@
 
 #include "core/config.h"
 #include "core/files.h"
-#include "formats/bitmap.h"
 #include "formats/file3ds.h"
 #include "formats/palette.h"
 #include "input/input.h"
 #include "overlay/canvas.h"
 #include "overlay/font.h"
+#include "overlay/overlay_present.h"
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "project/settings.h"
@@ -24,6 +24,7 @@
 #include "tools/brain_editor/text_editor.h"
 #include "tools/browsers/browser.h"
 #include "tools/gui.h"
+#include "tools/texture_view.h"
 
 namespace tools {
 namespace {
@@ -34,6 +35,8 @@ constexpr int kFieldCount = 31;
 constexpr int kListX = 98, kListY = 292, kRowPitch = 11, kListRight = 377;
 constexpr int kBoxX1 = 380, kBoxY1 = 293, kBoxX2 = 542, kBoxY2 = 477;
 constexpr int kViewHeight = 259;
+// Canvas index 0 lets the texture view show through: label strips take the darkest other one.
+constexpr int kStripColour = 1;
 constexpr int kScanC = 46, kScanV = 47, kScanSpace = 57;
 
 Fields split(const std::string& line) {
@@ -91,10 +94,7 @@ struct Editor {
   bool dragging_left = false, dragging_right = false;
   int drag_x0 = 0, drag_y0 = 0, drag_u0 = 0, drag_v0 = 0, drag_s0 = 0;
   int pass_count = 0;
-  // Texture view.
-  std::string texture_path;
-  std::vector<uint8_t> texture;
-  int texture_w = 0, texture_h = 0;
+  TextureView view;
 
   void read_frames() {
     frames.clear();
@@ -154,27 +154,6 @@ const char* pick(const char* const* names, int count, int v) {
   return v >= 0 && v < count ? names[v] : "?";
 }
 
-void load_texture(Editor& e, const std::string& path) {
-  if (path == e.texture_path) return;
-  e.texture_path = path;
-  e.texture.clear();
-  e.texture_w = e.texture_h = 0;
-  scene::Image image;
-  std::string error;
-  if (!scene::load_image(scene::normalise_path(path), image, &error) || image.width <= 0 ||
-      image.height <= 0)
-    return;
-  e.texture_w = image.width;
-  e.texture_h = image.height;
-  e.texture.resize(size_t(image.width) * image.height);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const uint32_t c = image.rgb(x, y);
-      e.texture[size_t(y) * image.width + x] =
-          uint8_t(overlay::nearest_entry((c >> 16) & 255, (c >> 8) & 255, c & 255));
-    }
-}
-
 // Pixels per metre of a view marker from the texture scale.
 float marker_scale(const Fields& f) { return float(num(f, 12)) * 1000.0f / 268435456.0f * 256.0f; }
 
@@ -212,7 +191,7 @@ void draw_label(const std::string& text, int cx, int cy) {
   const int w = overlay::text_width(text);
   int x1 = std::clamp(cx - w / 2 - 2, 0, std::max(0, 639 - w - 4));
   int y1 = std::clamp(cy - 4, 5, 264 - 8);
-  overlay::fill_rect(x1, y1, std::min(639, x1 + w + 4), y1 + 8, 0);
+  overlay::fill_rect(x1, y1, std::min(639, x1 + w + 4), y1 + 8, kStripColour);
   overlay::set_drawing_colour(255);
   overlay::pen_set(x1 + 2, y1 + 1);
   overlay::draw_text(text);
@@ -221,10 +200,7 @@ void draw_label(const std::string& text, int cx, int cy) {
 void draw(Editor& e, const Pass& pass) {
   const Fields f = e.current();
   overlay::canvas_clear();
-  // Texture view.
-  load_texture(e, f[1]);
-  if (!e.texture.empty())
-    overlay::draw_image_scaled(e.texture.data(), e.texture_w, e.texture_h, 0, 0, 639, kViewHeight);
+  e.view.show(f[1]);
   const scene::PartGeometry geometry = scene::read_part(scene::parse_part(e.lines[e.current_index()]));
   const float scale = marker_scale(f);
   const std::vector<int> views = marked_views(f);
@@ -278,10 +254,6 @@ void draw(Editor& e, const Pass& pass) {
     overlay::pen_set(kListX, kListY + kRowPitch * row);
     overlay::draw_text(text);
   }
-  if (mode == 0) {
-    const int c = overlay::nearest_entry(num(f, 25), num(f, 26), num(f, 27));
-    overlay::fill_rect(226, 468, 314, 476, c);
-  }
   overlay::outline_rect(95, 289, 543, 479, 255);
   overlay::draw_line(379, 289, 379, 479, 255);
   overlay::draw_line(95, 373, 379, 373, 255);
@@ -305,6 +277,21 @@ void draw(Editor& e, const Pass& pass) {
     const float cy = (kBoxY1 + kBoxY2) / 2.0f + (lo_v + hi_v) / 2 * fit;
     draw_wire(geometry.source, 5, fit, cx, cy, 255);
   }
+}
+
+// The texture view, the canvas over it and, in colour-only mode, the colour swatch in the
+// part's own colour (screen form); then presented.
+void show(Editor& e) {
+  e.view.render();
+  platform::Surface& back = platform::back_buffer();
+  overlay::overlay_canvas(back);
+  const Fields f = e.current();
+  if (num(f, 4) == scene::kColourOnly) {
+    const uint16_t c = overlay::pixel16(std::clamp(num(f, 25), 0, 255), std::clamp(num(f, 26), 0, 255),
+                                        std::clamp(num(f, 27), 0, 255));
+    for (int y = 468; y <= 476; ++y) std::fill_n(back.row(y) + 226, 314 - 226 + 1, c);
+  }
+  present_picture();
 }
 
 // Row under the pointer in the property list, -1 outside it.
@@ -562,8 +549,13 @@ void run_model_editor() {
   clear_buttons();
   forget_window();
   reset_presses();
+  Pass first;
+  first.mouse_x = input::state().mouse_x, first.mouse_y = input::state().mouse_y;
+  draw(e, first);
   for (;;) {
-    const Pass pass = next_pass();
+    // The texture view with the canvas over it, as drawn at the end of the previous pass.
+    const Pass pass = read_pass();
+    show(e);
     ++e.pass_count;
     if (pass.key.scan == scan::kEscape || pass.idle()) break;
     const int row = row_at(pass.mouse_x, pass.mouse_y);
@@ -585,7 +577,7 @@ void run_model_editor() {
     if (pass.left_pressed() && row < 0 && num(e.current(), 4) == scene::kColourOnly) {
       Fields f = e.current();
       const int x = std::clamp(pass.mouse_x, 0, 639), y = std::clamp(pass.mouse_y, 0, 479);
-      const uint32_t c = overlay::widen(platform::front_buffer().row(y)[x]);
+      const uint32_t c = overlay::widen(picture_pixel(x, y));
       set_num(f, 25, (c >> 16) & 255);
       set_num(f, 26, (c >> 8) & 255);
       set_num(f, 27, c & 255);
