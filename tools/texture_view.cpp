@@ -1,3 +1,4 @@
+// The texture view rendered as a decal, and the colour picker built on it.
 #include "tools/texture_view.h"
 
 #include <algorithm>
