@@ -2,6 +2,7 @@
 #include "tools/studio/launch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +65,7 @@ std::string signal_text(int signal) {
 
 const char kThumbMagic[4] = {'Z', 'T', 'H', 'B'};
 constexpr uint32_t kThumbVersion = 1;
-constexpr int kThumbTimeLimitMs = 60000;  // a project that takes longer gets no picture
+constexpr int kThumbTimeLimitMs = 30000;  // a project that takes longer gets no picture
 
 struct Thumbnail {
   std::string path;  // the project file's absolute path
@@ -168,7 +169,7 @@ std::vector<uint16_t> scale_down(const std::vector<uint16_t>& src, int w, int h)
 void render_thumbnail(Thumbnail& t) {
   t.pixels.clear();
   const std::string base = core::base_folder();
-  const std::string png = base + "temp/thumbnails/frame.png";
+  const std::string png = base + "temp/thumbnails/frame" + std::to_string(getpid()) + ".png";
   std::error_code ec;
   fs::create_directories(base + "temp/thumbnails", ec);
   core::delete_file(png);

@@ -216,7 +216,16 @@ TEST_F(Thumbnail, CacheIsReusedUntilTheProjectChanges) {
   touch(demo(), 20);
   ASSERT_TRUE(thumbnail(demo()));
   EXPECT_EQ(pixels_, first);
-  EXPECT_FALSE(fs::exists(base_ / "temp/thumbnails/frame.png"));
+
+  // A cache file cut short is drawn again, and nothing of the drawing is left behind.
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(base_ / "temp/thumbnails")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 2u);
+  for (const fs::path& f : files) fs::resize_file(f, fs::file_size(f) - 1);
+  ASSERT_TRUE(thumbnail(project_));
+  ASSERT_TRUE(thumbnail(demo()));
+  EXPECT_EQ(pixels_, first);
+  EXPECT_EQ(fs::file_size(files[0]) + fs::file_size(files[1]) - 2 * 28, 2u * (160 * 120 * 2) + project_.size() + demo().size());
 }
 
 TEST_F(Thumbnail, ProjectThatCannotBeDrawnGivesNone) {
