@@ -68,7 +68,11 @@ void run_marker_write() {
 // The front end's tests end a play as a crash would: ZUVEL_TEST_PLAY_SIGNAL=N makes the engine
 // raise signal N once the run marker is gone. Only the process that asks for it is hurt.
 void raise_test_signal() {
-  if (const char* sig = std::getenv("ZUVEL_TEST_PLAY_SIGNAL"); sig && std::atoi(sig) > 0) std::raise(std::atoi(sig));
+  const char* text = std::getenv("ZUVEL_TEST_PLAY_SIGNAL");
+  const int sig = text ? std::atoi(text) : 0;
+  if (sig <= 0) return;
+  std::signal(sig, SIG_DFL);  // the signal's own end, whatever handler was set for it
+  std::raise(sig);
 }
 
 void show_exit_choice(int code) {
