@@ -213,16 +213,16 @@ void collision_prepare() {
   put32(w + 32, v.closeness);
 }
 
-// Writes the project file on the project slot; false when it could not be stored.
-bool write_project_file(std::string_view path) {
+// Writes elements first..last as a project file on the project slot; false when it could
+// not be stored.
+bool write_project_file(std::string_view path, int first, int last, std::string_view description) {
   if (!core::open_write(kProjectSlot, path)) return false;
-  const ElementList& list = elements();
   core::select_write(kProjectSlot);
   core::Temp line(";");
-  core::append(*line, g_project.description);
+  core::append(*line, description);
   core::print_line(line);
-  core::print_line(core::from_int(list.last + 1));
-  for (int i = 0; i <= list.last; ++i) {
+  core::print_line(core::from_int(last - first + 1));
+  for (int i = first; i <= last; ++i) {
     core::assign(*line, path_to_file(element_line(i)));
     core::assign(*line, core::field_set(line, field::brain, "-", '|'));
     core::print_line(line);
@@ -233,9 +233,9 @@ bool write_project_file(std::string_view path) {
   core::append(*line, "|");
   core::append(*line, g_project.network_list);
   core::print_line(line);
-  for (int i = 0; i <= list.last; ++i) {
+  for (int i = first; i <= last; ++i) {
     core::assign(*line, "@");
-    core::append(*line, core::from_int(i));
+    core::append(*line, core::from_int(i - first));
     core::print_line(line);
     core::Temp brain(line_path(i, field::brain));
     write_brain(brain.view());
@@ -416,10 +416,23 @@ int project_save(std::string_view path0) {
   core::SafeSave collision;
   bool ok = collision.open(collision_path(path.view())) &&
             collision.write(collision_map(), kCollisionFileBytes);
-  ok = ok && write_project_file(path.view());
+  ok = ok && write_project_file(path.view(), 0, list.last, g_project.description);
   ok = ok && collision.commit();
   list.selection_first = keep_first;
   list.selection_last = keep_last;
+  return ok ? 1 : 0;
+}
+
+int elements_save(std::string_view path0, int first, int last, std::string_view description0) {
+  const ElementList& list = elements();
+  if (path0.empty() || first < 0 || last > list.last || first > last) return 0;
+  core::Temp path(path0), description(description0);
+  // References inside the range count from its first line in the file, as loading expects.
+  std::vector<std::string> kept;
+  for (int i = first; i <= last; ++i) kept.emplace_back(element_line(i).view());
+  offset_references(first, last, first, -first);
+  const bool ok = write_project_file(path.view(), first, last, description.view());
+  for (int i = first; i <= last; ++i) core::assign(element_line(i), kept[size_t(i - first)]);
   return ok ? 1 : 0;
 }
 

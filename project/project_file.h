@@ -79,6 +79,12 @@ const core::Str& elements_load(std::string_view path, bool whole_project,
 // says why).
 int project_save(std::string_view path);
 
+// Writes elements first..last as an element file: the project file form (with the project
+// line) holding only them and their brains, under the description; element references inside
+// the range count from its first line, as elements_load reads them. The lines in memory are
+// left as they were. 1, or 0 when it cannot be written (core::last_write_error says why).
+int elements_save(std::string_view path, int first, int last, std::string_view description);
+
 // Writes the collision file of project_path from the map and the view settings; zeroes the
 // map entries whose row and column are both past the last element first. 1, or 0 when it
 // cannot be written.

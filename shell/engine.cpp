@@ -34,6 +34,7 @@
 #include "shell/play.h"
 #include "shell/play_steps.h"
 #include "shell/session.h"
+#include "tools/studio/studio.h"
 #include "input/typed_keys.h"
 #include "core/config.h"
 #include "platform/messages.h"
@@ -66,7 +67,8 @@ int help_for(const std::string& word) {
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: zuvel [OPTIONS]                      run the job named by ./runmode.ini\n"
+               "usage: zuvel [OPTIONS]                      run the job named by ./runmode.ini (or the\n"
+               "                                            game, or else the studio, in this folder)\n"
                "       zuvel SUB-COMMAND [ARGS] [OPTIONS]\n\nsub-commands:\n");
   for (const Command& c : commands()) std::fprintf(out, "  %s\n", c.usage);
   std::fprintf(out,
@@ -239,14 +241,18 @@ std::string default_base(const char* argv0) {
   return with_slash((program.parent_path() / "base").string());
 }
 
-// The single-copy rule: one engine job per base folder. The lock lives as long as the process.
-bool take_single_copy_lock(const std::string& base) {
+// A lock file below the base folder, held as long as the process lives; false when another
+// process holds it.
+bool take_lock(const std::string& base, const char* name) {
   std::error_code ec;
   fs::create_directories(base + "temp", ec);
-  const int fd = ::open((base + "temp/engine.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open((base + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return true;  // a read-only folder cannot hold a lock; do not refuse to start
   return flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
+
+// The single-copy rule: one engine job per base folder.
+bool take_single_copy_lock(const std::string& base) { return take_lock(base, "temp/engine.lock"); }
 
 // The render scale: from --render-scale, which is then kept in data/zuvel-render.ini, or from
 // that file ("1" to "4" or "auto" on its first line); 1 without either.
@@ -368,6 +374,41 @@ int run_engine(bool from_runmode_ini) {
   return status;
 }
 
+// The studio: the engine's start-up and display without a job of its own. It takes its own
+// lock, not the engine's, since every tool it starts is a child engine in the same base
+// folder; it leaves quality.dat and the network to those children.
+int run_studio_engine(const std::string& project) {
+  Session& s = g_session;
+  if (!take_lock(core::config().base, "temp/studio.lock")) {
+    std::fprintf(stderr, "zuvel: another studio is running in the base folder %s\n",
+                 core::config().base.c_str());
+    return 1;
+  }
+  if (!start_up(core::config().base + "data/")) return 1;
+  core::config().engine_file = "engine.dll";
+  platform::Options options;
+  options.headless = core::config().headless;
+  options.window_scale = s.window_scale;
+  options.input_script = s.input_script;
+  options.title = dist::program_title();
+  if (!platform::open(options)) {
+    platform::fatal_message(platform::display_last_error());
+    return 1;
+  }
+  core::config().headless = platform::display_headless();
+  apply_render_scale();
+  platform::set_typed_key_sink(input::queue_typed_key);
+  install_subsystems();
+  tools::studio::run_studio(project);
+  int status = 0;
+  if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::screenshot_frame())) {
+    std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", s.screenshot.c_str());
+    status = 1;
+  }
+  platform::close();
+  return status;
+}
+
 // A project named on the command line must open; false after saying so.
 bool project_opens(const std::string& path) {
   if (core::file_exists(path)) return true;
@@ -465,6 +506,8 @@ int cmd_play(CommandContext& ctx) {
   return run_engine(false);
 }
 
+int run_studio(const std::string& project) { return run_studio_engine(project); }
+
 int main(int argc, char** argv) {
   platform::set_program_title(dist::program_title());
   std::vector<std::string> rest;
@@ -522,31 +565,25 @@ int main(int argc, char** argv) {
     return run_engine(false);
   }
 
-  // `zuvel` alone: the engine as the front end starts it, in the current folder.
+  // `zuvel` alone: the engine as the front end starts it, in the current folder; without a
+  // front end's runmode.ini and without a stand-alone game there, the studio.
   if (rest.empty()) {
     std::error_code ec;
-    if (!base.empty()) fs::current_path(base, ec);
-    if (ec) {
-      std::fprintf(stderr, "zuvel: cannot enter the base folder %s\n", base.c_str());
-      return 1;
+    const std::string here = with_slash(base.empty() ? fs::current_path(ec).string() : base);
+    const bool has_runmode = core::file_exists(here + "runmode.ini") != 0;
+    if (has_runmode || core::file_exists(here + "multilev.ini") || core::file_exists(here + "level001.prj")) {
+      if (!base.empty()) fs::current_path(base, ec);
+      if (ec) {
+        std::fprintf(stderr, "zuvel: cannot enter the base folder %s\n", base.c_str());
+        return 1;
+      }
+      core::config().base = with_slash(fs::current_path(ec).string());
+      if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", core::config().base.c_str());
+      core::strings_init();
+      read_runmode_ini();
+      return run_engine(has_runmode);
     }
-    core::config().base = with_slash(fs::current_path(ec).string());
-    if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", core::config().base.c_str());
-    core::strings_init();
-    const bool has_runmode = core::file_exists(core::config().base + "runmode.ini") != 0;
-    // Neither a front end's runmode.ini nor a stand-alone game here: say how to use the engine
-    // instead of running nothing.
-    if (!has_runmode && !core::file_exists(core::config().base + "multilev.ini") &&
-        !core::file_exists(core::config().base + "level001.prj")) {
-      std::fprintf(stderr,
-                   "zuvel: no runmode.ini and no stand-alone game in %s\n"
-                   "Play the demo with `zuvel demo`, a project with `zuvel play PROJECT.prj`;\n"
-                   "`zuvel --help` lists every sub-command.\n",
-                   core::config().base.c_str());
-      return 0;
-    }
-    read_runmode_ini();
-    return run_engine(has_runmode);
+    rest.push_back("studio");
   }
 
   // Sub-commands: the longest matching name wins ("brain check" before "brain").

@@ -28,10 +28,12 @@ int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
 int cmd_play(CommandContext& ctx);      // shell/engine.cpp
 int cmd_demo(CommandContext& ctx);      // shell/demo_command.cpp
 int cmd_check(CommandContext& ctx);     // shell/commands/check_command.cpp
+int cmd_studio(CommandContext& ctx);    // shell/commands/studio_command.cpp
 
 // Sub-command table. Two-word names ("brain check") match the first two arguments.
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
+      {"studio", "studio [PROJECT.prj]   the studio: make and open projects, edit their elements, start the tools", cmd_studio},
       {"play", "play PROJECT.prj [--fast] [--ticks N] [--dump-states F] [--state-hashes F]   play a project", cmd_play},
       {"demo", "demo [gallery]   play the demo race (headless: 600 ticks of its scripted lap and a screenshot)", cmd_demo},
       {"compile-game", "compile-game [LIST.mlv] [--no-libraries]   Create Executable from the current (or that) multi-project list", dist::cmd_compile_game},
