@@ -55,10 +55,12 @@ TEST_F(Startup, MissingMathTableIsNamedAndStopsTheStart) {
   EXPECT_FALSE(fs::exists(dir_ / "quality.dat"));
 }
 
-TEST_F(Startup, WithoutRunmodeIniOrAGameItSaysHowToUseIt) {
+TEST_F(Startup, WithoutRunmodeIniOrAGameItOpensTheStudio) {
+  // Headless without input the studio leaves at once; it runs no job, so no quality.dat.
   const Result r = run_in(dir_, "--headless");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("zuvel demo"), std::string::npos) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  EXPECT_TRUE(fs::exists(dir_ / "temp/studio.lock"));
   EXPECT_FALSE(fs::exists(dir_ / "quality.dat"));
 }
 

@@ -154,4 +154,70 @@ TEST_F(StudioRun, ElementJobsKeepReferencesAndTheCollisionMapWithTheirElements) 
   EXPECT_NE(read_file(prj).find("@2\r\n; chases its target\r\n"), std::string::npos) << read_file(prj);
 }
 
+TEST_F(StudioRun, ScreensLookAsTheGoldenPictures) {
+  const auto r = studio(Script().screenshot("projects").key(kEnd).key(kEnter).screenshot("elements").key(kEscape).key(kEscape));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(compare("projects"), "");
+  EXPECT_EQ(compare("elements"), "");
+}
+
+// Project deletion on a base folder of its own: a kit, a kit that is a link to a folder outside
+// the base folder, and a project file that is a link to a project outside.
+class StudioDelete : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    saved_ = core::config();
+    const fs::path dir = testing_support::scratch_folder("zuvel-studio-erase-");
+    base_ = dir / "base";
+    outside_ = dir / "outside";
+    fs::create_directories(base_ / "projects/kit");
+    fs::create_directories(outside_);
+    for (const fs::path& p : {base_ / "projects/kit/a.prj", base_ / "projects/kit/a.col", outside_ / "victim.prj",
+                              outside_ / "victim.col", base_ / "victim.prj"})
+      std::ofstream(p) << ";kept\r\n1\r\n";
+    fs::create_directory_symlink(outside_, base_ / "projects/link");
+    fs::create_symlink(outside_ / "victim.prj", base_ / "projects/kit/alias.prj");
+    core::config().base = base_.string() + "/";
+  }
+  void TearDown() override {
+    core::config() = saved_;
+    GuiTest::TearDown();
+  }
+  std::string at(const char* p) const { return base_.string() + "/" + p; }
+  core::Config saved_;
+  fs::path base_, outside_;
+};
+
+TEST_F(StudioDelete, NothingOutsideTheProjectsFolderIsErased) {
+  for (const char* p : {"projects/../victim.prj", "projects/kit/../../victim.prj", "projects/link/victim.prj",
+                        "projects/kit/../../../outside/victim.prj", "victim.prj"}) {
+    SCOPED_TRACE(p);
+    EXPECT_FALSE(tools::studio::inside_projects(at(p)));
+    open(gui_test::key_at(40, kDelete));  // a YES the refusal never asks for
+    EXPECT_FALSE(tools::studio::project_delete(at(p)));
+  }
+  EXPECT_TRUE(fs::exists(outside_ / "victim.prj"));
+  EXPECT_TRUE(fs::exists(outside_ / "victim.col"));
+  EXPECT_TRUE(fs::exists(base_ / "victim.prj"));
+  // The linked kit is not listed either.
+  std::vector<std::string> names;
+  for (const auto& info : tools::studio::list_projects()) names.push_back(info.kit + "/" + info.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"kit/a", "kit/alias"}));
+}
+
+TEST_F(StudioDelete, AsksAndErasesTheProjectWithItsCollisionFile) {
+  EXPECT_FALSE(tools::studio::project_delete(at("projects/kit/a.prj")));  // no answer: NO!
+  EXPECT_TRUE(fs::exists(base_ / "projects/kit/a.prj"));
+  open(gui_test::key_at(40, kDelete));
+  EXPECT_TRUE(tools::studio::project_delete(at("projects/kit/a.prj")));
+  EXPECT_FALSE(fs::exists(base_ / "projects/kit/a.prj"));
+  EXPECT_FALSE(fs::exists(base_ / "projects/kit/a.col"));
+  // A project that is a link: the link goes, the file it leads to stays.
+  open(gui_test::key_at(40, kDelete));
+  EXPECT_TRUE(tools::studio::project_delete(at("projects/kit/alias.prj")));
+  EXPECT_FALSE(fs::is_symlink(base_ / "projects/kit/alias.prj"));
+  EXPECT_TRUE(fs::exists(outside_ / "victim.prj"));
+}
+
 }  // namespace
