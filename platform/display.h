@@ -46,24 +46,31 @@ bool display_lost();
 bool display_restore();
 bool display_active();
 
-// Render scale N (1 to 4): cameras draw into a 640·N x 480·N picture whose areas are scaled
-// down into the back buffer; display_flip shows the large picture wherever the back buffer
-// still holds what was scaled down, and the back buffer scaled up by N elsewhere.
+// Render scale N (1 to 4): cameras draw into a 640·N x 480·N picture of 32 bits whose areas
+// are scaled down into the back buffer; display_flip shows the large picture wherever the back
+// buffer still holds what was scaled down, and the back buffer scaled up by N elsewhere.
 void set_render_scale(int n);
 int render_scale();
-Surface& large_buffer();  // the cameras' target at scale > 1
+core::Surface32& large_buffer();  // the cameras' target at scale > 1 (no pixels at scale 1)
 // Scales the rectangle (screen coordinates) of the large picture down into the back buffer
 // and marks it as drawn large until the next display_flip.
 void keep_large_area(int x, int y, int w, int h);
-// The last frame shown at the drawn resolution (the front buffer at scale 1).
-const Surface& presented_frame();
 // Screenshots: the presented frame at the drawn resolution, or the 640 x 480 front buffer
-// after set_screenshot_scale(1).
+// after set_screenshot_scale(1). Writes a PNG; false on failure.
 void set_screenshot_scale(int n);
-const Surface& screenshot_frame();
+bool write_screenshot(const char* path);
 
-// Writes the front buffer (the last presented frame) as a 640 x 480 PNG. False on failure.
+// The per-pixel loops of the render scale (scaling down, composing) hand row ranges to the
+// runner, which calls body(ctx, first, last) for ranges that together make rows 0 .. rows,
+// perhaps on other threads, and returns when all are done. Without a runner the body runs
+// once on the calling thread.
+using RowBody = void (*)(const void* ctx, int first, int last);
+using RowRunner = void (*)(int rows, int64_t pixels, RowBody body, const void* ctx);
+void set_row_runner(RowRunner runner);
+
+// Writes a picture as a PNG (through the safe-save helper). False on failure.
 bool write_png(const char* path, const Surface& s);
+bool write_png(const char* path, const core::Surface32& s);
 // Reads a PNG (any colour type, up to 4096 x 4096) as RGB565 pixels, row after row. False when
 // it cannot be read or is not a picture of that size.
 bool read_png(const std::string& path, std::vector<uint16_t>& pixels, int& width, int& height);

@@ -212,7 +212,7 @@ void InputScript::apply(const Line& l, InputState& state) {
         state.joystick[l.a].hat[l.b] = uint32_t(l.c);
         break;
       case Kind::screenshot:
-        if (from_file_ && !write_png(l.file.c_str(), screenshot_frame()))
+        if (from_file_ && !write_screenshot(l.file.c_str()))
           std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", l.file.c_str());
         break;
     }

@@ -26,12 +26,21 @@ Surface g_back{g_back_pixels};
 // Render scale: the large picture, the back-buffer pixels scaled down from it (kept where
 // `g_large_mask` is set) and the composed frame last shown.
 int g_scale = 1;
-std::vector<uint16_t> g_large_pixels, g_presented_pixels;
+std::vector<uint32_t> g_large_pixels, g_presented_pixels;
 std::vector<uint16_t> g_kept(kScreenWidth * kScreenHeight);
 std::vector<uint8_t> g_large_mask(kScreenWidth * kScreenHeight);
 bool g_any_large = false;
 bool g_screenshot_small = false;
-Surface g_large, g_presented{g_front_pixels};
+core::Surface32 g_large, g_presented;
+RowRunner g_row_runner = nullptr;
+
+// Runs fn(first, last) over the rows 0 .. rows through the row runner.
+template <class Fn>
+void for_rows(int rows, int64_t pixels, const Fn& fn) {
+  const RowBody body = [](const void* c, int a, int b) { (*static_cast<const Fn*>(c))(a, b); };
+  if (g_row_runner) g_row_runner(rows, pixels, body, &fn);
+  else body(&fn, 0, rows);
+}
 
 std::unique_ptr<Backend> g_backend;
 std::string g_error;
@@ -96,40 +105,44 @@ void set_render_scale(int n) {
   const int w = kScreenWidth * g_scale, h = kScreenHeight * g_scale;
   if (g_scale == 1) {
     g_large_pixels.clear(), g_presented_pixels.clear();
-    g_large = Surface{}, g_presented = Surface{g_front_pixels};
+    g_large = core::Surface32{}, g_presented = core::Surface32{};
   } else {
     g_large_pixels.assign(size_t(w) * h, 0), g_presented_pixels.assign(size_t(w) * h, 0);
-    g_large = Surface{g_large_pixels.data(), w, h, w};
-    g_presented = Surface{g_presented_pixels.data(), w, h, w};
+    g_large = core::Surface32{g_large_pixels.data(), w, h, w};
+    g_presented = core::Surface32{g_presented_pixels.data(), w, h, w};
   }
   std::fill(g_large_mask.begin(), g_large_mask.end(), uint8_t(0));
   g_any_large = false;
 }
 int render_scale() { return g_scale; }
 int fitting_render_scale() { return g_backend ? g_backend->fitting_render_scale() : 1; }
-Surface& large_buffer() { return g_scale > 1 ? g_large : g_back; }
-const Surface& presented_frame() { return g_presented; }
+core::Surface32& large_buffer() { return g_large; }
 void set_screenshot_scale(int n) { g_screenshot_small = n == 1; }
-const Surface& screenshot_frame() { return g_screenshot_small ? g_front : g_presented; }
+bool write_screenshot(const char* path) {
+  return g_scale > 1 && !g_screenshot_small ? write_png(path, g_presented) : write_png(path, g_front);
+}
+void set_row_runner(RowRunner runner) { g_row_runner = runner; }
 
 void keep_large_area(int x, int y, int w, int h) {
   const int n = g_scale;
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, kScreenWidth), y1 = std::min(y + h, kScreenHeight);
   if (n == 1 || x0 >= x1 || y0 >= y1) return;
-  for (int sy = y0; sy < y1; ++sy)
-    for (int sx = x0; sx < x1; ++sx) {
-      unsigned r = 0, g = 0, b = 0;
-      for (int j = 0; j < n; ++j) {
-        const uint16_t* p = g_large.row(sy * n + j) + sx * n;
-        for (int i = 0; i < n; ++i) r += p[i] >> 11, g += (p[i] >> 5) & 63, b += p[i] & 31;
+  for_rows(y1 - y0, int64_t(y1 - y0) * (x1 - x0) * n * n, [&](int first, int last) {
+    const unsigned k = unsigned(n * n), half = k / 2;
+    for (int sy = y0 + first; sy < y0 + last; ++sy)
+      for (int sx = x0; sx < x1; ++sx) {
+        unsigned rb = 0, g = 0;  // red and blue side by side: at most 16 sums of 255 each
+        for (int j = 0; j < n; ++j) {
+          const uint32_t* p = g_large.row(sy * n + j) + sx * n;
+          for (int i = 0; i < n; ++i) rb += p[i] & 0xFF00FF, g += p[i] >> 8 & 255;
+        }
+        const uint32_t rgb = ((rb >> 16) + half) / k << 16 | ((g + half) / k) << 8 | ((rb & 0xFFFF) + half) / k;
+        const size_t at = size_t(sy) * kScreenWidth + sx;
+        g_back_pixels[at] = g_kept[at] = core::rgb565_of(rgb);
+        g_large_mask[at] = 1;
       }
-      const unsigned k = unsigned(n * n), half = k / 2;
-      const auto px = uint16_t(((r + half) / k) << 11 | ((g + half) / k) << 5 | (b + half) / k);
-      const size_t at = size_t(sy) * kScreenWidth + sx;
-      g_back_pixels[at] = g_kept[at] = px;
-      g_large_mask[at] = 1;
-    }
+  });
   g_any_large = true;
 }
 
@@ -138,16 +151,19 @@ namespace {
 // scaled down from them, the back buffer's pixel repeated N x N elsewhere.
 void compose_large_frame() {
   const int n = g_scale;
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const size_t at = size_t(y) * kScreenWidth + x;
-      const bool large = g_any_large && g_large_mask[at] && g_kept[at] == g_back_pixels[at];
-      for (int j = 0; j < n; ++j) {
-        uint16_t* out = g_presented.row(y * n + j) + x * n;
-        if (large) std::memcpy(out, g_large.row(y * n + j) + x * n, size_t(n) * sizeof(uint16_t));
-        else std::fill_n(out, n, g_back_pixels[at]);
+  for_rows(kScreenHeight, int64_t(kScreenWidth) * kScreenHeight * n * n, [n](int first, int last) {
+    for (int y = first; y < last; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const size_t at = size_t(y) * kScreenWidth + x;
+        const bool large = g_any_large && g_large_mask[at] && g_kept[at] == g_back_pixels[at];
+        const uint32_t flat = core::rgb_of_565(g_back_pixels[at]);
+        for (int j = 0; j < n; ++j) {
+          uint32_t* out = g_presented.row(y * n + j) + x * n;
+          if (large) std::memcpy(out, g_large.row(y * n + j) + x * n, size_t(n) * sizeof(uint32_t));
+          else std::fill_n(out, n, flat);
+        }
       }
-    }
+  });
   if (g_any_large) std::fill(g_large_mask.begin(), g_large_mask.end(), uint8_t(0));
   g_any_large = false;
 }
@@ -155,7 +171,11 @@ void compose_large_frame() {
 
 void display_flip() {
   std::memcpy(g_front_pixels, g_back_pixels, sizeof g_back_pixels);
-  if (g_scale > 1) compose_large_frame();
+  if (g_scale == 1) {
+    if (g_backend) g_backend->present(g_front);
+    return;
+  }
+  compose_large_frame();
   if (g_backend) g_backend->present(g_presented);
 }
 
@@ -181,7 +201,10 @@ bool display_restore() { return g_active; }
 bool display_active() { return g_active; }
 void set_display_active(bool active) { g_active = active; }
 
-bool write_png(const char* path, const Surface& s) {
+namespace {
+// Writes rows of 8-bit RGB made by row_rgb(y, out) as a PNG file.
+template <class RowRgb>
+bool write_rgb_png(const char* path, int width, int height, const RowRgb& row_rgb) {
   std::vector<uint8_t> bytes;  // the whole file, saved at the end
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -196,23 +219,34 @@ bool write_png(const char* path, const Surface& s) {
         out->insert(out->end(), data, data + n);
       },
       [](png_structp) {});
-  png_set_IHDR(png, info, s.width, s.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(size_t(s.width) * 3);
-  for (int y = 0; y < s.height; ++y) {
-    const uint16_t* p = s.row(y);
-    for (int x = 0; x < s.width; ++x) {
-      const unsigned r = (p[x] >> 11) & 31, g = (p[x] >> 5) & 63, b = p[x] & 31;
-      row[x * 3 + 0] = uint8_t((r << 3) | (r >> 2));
-      row[x * 3 + 1] = uint8_t((g << 2) | (g >> 4));
-      row[x * 3 + 2] = uint8_t((b << 3) | (b >> 2));
-    }
+  std::vector<uint8_t> row(size_t(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    row_rgb(y, row.data());
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return core::write_whole(path ? path : "", bytes.data(), bytes.size());
+}
+
+void put_rgb(uint8_t* out, uint32_t rgb) {
+  out[0] = uint8_t(rgb >> 16), out[1] = uint8_t(rgb >> 8), out[2] = uint8_t(rgb);
+}
+}  // namespace
+
+bool write_png(const char* path, const Surface& s) {
+  return write_rgb_png(path, s.width, s.height, [&](int y, uint8_t* out) {
+    for (int x = 0; x < s.width; ++x) put_rgb(out + x * 3, core::rgb_of_565(s.row(y)[x]));
+  });
+}
+
+bool write_png(const char* path, const core::Surface32& s) {
+  return write_rgb_png(path, s.width, s.height, [&](int y, uint8_t* out) {
+    for (int x = 0; x < s.width; ++x) put_rgb(out + x * 3, s.row(y)[x]);
+  });
 }
 
 bool read_png(const std::string& path, std::vector<uint16_t>& pixels, int& width, int& height) {

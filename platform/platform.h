@@ -124,6 +124,8 @@ struct Backend {
   virtual bool open(const Options& options, std::string& error) = 0;
   virtual void close() = 0;
   virtual void present(const Surface& frame) = 0;
+  // A frame of the render scale: 0x00RRGGBB pixels.
+  virtual void present(const core::Surface32& frame) = 0;
   virtual void pump(InputState& state) = 0;
   virtual void poll_joysticks(InputState& state) = 0;
   virtual int message_box(const std::string& title, const std::string& text,

@@ -18,8 +18,29 @@ Device::~Device() = default;
 
 void Device::set_target(const core::Surface& target) {
   target_ = target;
-  size_t n = static_cast<size_t>(std::max(target.width, 0)) * std::max(target.height, 0);
+  target32_ = {};
+  deep_ = false;
+  size_depth(target.width, target.height);
+}
+
+void Device::set_target(const core::Surface32& target) {
+  target32_ = target;
+  target_ = core::Surface{nullptr, 0, 0, 0};
+  deep_ = true;
+  size_depth(target.width, target.height);
+}
+
+void Device::size_depth(int width, int height) {
+  size_t n = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
   if (depth_.size() != n) depth_.assign(n, 0.0f);
+}
+
+void Device::for_rows_raw(int y0, int y1, int64_t pixels, void (*fn)(const void*, int, int), const void* ctx) {
+  if (y0 >= y1) return;
+  // Plain per-pixel work: a thread is worth waking for every 128 K pixels.
+  const int t = std::min(renderer_->threads_for(pixels, 131072), y1 - y0);
+  if (t <= 1) return fn(ctx, y0, y1);
+  renderer_->run_job(t, [&](int w) { fn(ctx, y0 + (y1 - y0) * w / t, y0 + (y1 - y0) * (w + 1) / t); });
 }
 
 void Device::set_threads(int n) {
@@ -61,19 +82,26 @@ float Viewport::scale() const { return front_ / field_ * std::max(w_, h_) * 0.5f
 Matrix Viewport::view() const { return camera_ ? inverse(camera_->world()) : Matrix{}; }
 
 void Viewport::clear(int flags) {
-  const core::Surface& s = device_->target();
+  const int width = device_->target_width(), height = device_->target_height();
   const int n = device_->render_scale();
   int x0 = std::max(x_ * n, 0), y0 = std::max(y_ * n, 0);
-  int x1 = std::min((x_ + w_) * n, s.width), y1 = std::min((y_ + h_) * n, s.height);
+  int x1 = std::min((x_ + w_) * n, width), y1 = std::min((y_ + h_) * n, height);
   if (x0 >= x1 || y0 >= y1) return;
-  bool target = (flags & kClearTarget) && s.pixels, depth = flags & kClearDepth;
+  const bool deep = device_->deep_target();
+  const core::Surface& s = device_->target();
+  const core::Surface32& s32 = device_->target32();
+  bool target = (flags & kClearTarget) && (deep ? s32.pixels != nullptr : s.pixels != nullptr), depth = flags & kClearDepth;
   Color c = camera_ ? camera_->scene()->scene_background() : 0;
   bool dither = device_->dither();
   float* zb = device_->depth_buffer();
   auto rows = [&](int ya, int yb) {
     for (int y = ya; y < yb; ++y) {
-      if (depth) std::fill(zb + static_cast<size_t>(y) * s.width + x0, zb + static_cast<size_t>(y) * s.width + x1, 0.0f);
+      if (depth) std::fill(zb + static_cast<size_t>(y) * width + x0, zb + static_cast<size_t>(y) * width + x1, 0.0f);
       if (!target) continue;
+      if (deep) {
+        std::fill(s32.row(y) + x0, s32.row(y) + x1, c & 0xFFFFFF);
+        continue;
+      }
       // Quantised (and dithered) as the rasterizer does, so that fully fogged faces meet
       // the background without a seam.
       uint16_t px[4];
@@ -94,11 +122,7 @@ void Viewport::clear(int flags) {
       }
     }
   };
-  Renderer& r = device_->renderer();
-  // Filling is quick: a thread is worth waking for every 128 K pixels.
-  const int t = std::min(r.threads_for(static_cast<int64_t>(y1 - y0) * (x1 - x0), 131072), y1 - y0);
-  if (t <= 1) return rows(y0, y1);
-  r.run_job(t, [&](int w) { rows(y0 + (y1 - y0) * w / t, y0 + (y1 - y0) * (w + 1) / t); });
+  device_->for_rows(y0, y1, static_cast<int64_t>(y1 - y0) * (x1 - x0), rows);
 }
 
 void Viewport::render(Frame& scene) { device_->renderer().render(*this, scene); }

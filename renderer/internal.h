@@ -48,7 +48,9 @@ struct Prim {
 
 // State shared by every primitive of one render call.
 struct DrawState {
-  uint16_t* colour = nullptr;
+  uint16_t* colour = nullptr;    // 5-6-5 target
+  uint32_t* colour32 = nullptr;  // or the 32-bit one (deep)
+  bool deep = false;
   int pitch = 0;
   float* depth = nullptr;
   int depth_pitch = 0;

@@ -146,20 +146,24 @@ void Renderer::collect(Frame& f, const Matrix& parent, bool lights_only, Color c
 }
 
 void Renderer::render(const Viewport& vp, Frame& scene) {
-  const core::Surface& s = device_.target();
-  if (!s.pixels || !vp.camera()) return;
-  state_.colour = s.pixels;
-  state_.pitch = s.pitch;
+  const core::Surface& s16 = device_.target();
+  const core::Surface32& s32 = device_.target32();
+  state_.deep = device_.deep_target();
+  if (!(state_.deep ? static_cast<const void*>(s32.pixels) : s16.pixels) || !vp.camera()) return;
+  state_.colour = state_.deep ? nullptr : s16.pixels;
+  state_.colour32 = state_.deep ? s32.pixels : nullptr;
+  state_.pitch = state_.deep ? s32.pitch : s16.pitch;
   state_.depth = device_.depth_buffer();
-  state_.depth_pitch = s.width;
+  const int width = device_.target_width(), height = device_.target_height();
+  state_.depth_pitch = width;
   // At render scale n the viewport's rectangle covers n x n target pixels per screen pixel.
   const int n = device_.render_scale();
   state_.clip_x0 = std::max(vp.x() * n, 0);
   state_.clip_y0 = std::max(vp.y() * n, 0);
-  state_.clip_x1 = std::min((vp.x() + vp.width()) * n, s.width);
-  state_.clip_y1 = std::min((vp.y() + vp.height()) * n, s.height);
+  state_.clip_x1 = std::min((vp.x() + vp.width()) * n, width);
+  state_.clip_y1 = std::min((vp.y() + vp.height()) * n, height);
   if (state_.clip_x0 >= state_.clip_x1 || state_.clip_y0 >= state_.clip_y1) return;
-  state_.dither = device_.dither();
+  state_.dither = device_.dither() && !state_.deep;
   state_.wide = device_.wide_spans();
   state_.stipple = !(device_.render_mode() & 1);
   view_specular_ = device_.render_mode() & 16;

@@ -1,5 +1,6 @@
 // Scan conversion: triangles with exact fixed-point edges (1/16 pixel, top-left rule), pixel
-// spans specialised per feature combination, lines and points.
+// spans specialised per feature combination and target depth (5-6-5 dithered or 32-bit), lines
+// and points.
 #include <algorithm>
 #include <immintrin.h>
 
@@ -136,11 +137,12 @@ struct WideTri {
   bool zwrite, affine, dither;
 };
 
-// One span.
+// One span; `limit` is the length of the colour and depth rows.
+template <class Px>
 struct WideSpan {
-  uint16_t* cp;
+  Px* cp;
   float* zp;
-  int x0, x1, y;
+  int x0, x1, y, limit;
   float iw0, uw0, vw0;
   int r, g, b;
 };
@@ -177,8 +179,17 @@ struct WideSpan {
   return _mm256_or_si256(_mm256_slli_epi32(hi, 8), lo);
 }
 
-template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR>
-[[gnu::target("avx2")]] [[gnu::always_inline]] inline uint64_t wide_span(const WideTri& t_, const WideSpan& s) {
+// A group of 8 that would run past the end of the row works on a copy of the pixels left.
+template <class Px>
+struct WideTail {
+  alignas(32) Px c[8];
+  alignas(32) float z[8];
+};
+
+template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR, bool DEEP>
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline uint64_t wide_span(const WideTri& t_,
+                                                                        const WideSpan<std::conditional_t<DEEP, uint32_t, uint16_t>>& s) {
+  using Px = std::conditional_t<DEEP, uint32_t, uint16_t>;
   const WideTri& c = t_;
   const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i lanei = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -204,13 +215,21 @@ template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR>
   uint64_t written = 0;
   for (int k = 0; k < n; k += 8) {
     const int x = s.x0 + k;
+    Px* cpx = s.cp + x;
+    float* zpx = s.zp + x;
+    const int room = s.limit - x;
+    WideTail<Px> tail;
+    if (room < 8) {
+      for (int i = 0; i < 8; ++i) tail.c[i] = i < room ? cpx[i] : 0, tail.z[i] = i < room ? zpx[i] : 0.0f;
+      cpx = tail.c, zpx = tail.z;
+    }
     __m256i ki = _mm256_add_epi32(_mm256_set1_epi32(k), lanei);
     __m256i active = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), ki);
     __m256 fk = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(k)), lane);
     __m256 iw = _mm256_add_ps(iw0, _mm256_mul_ps(diw, fk));
     __m256 z = _mm256_setzero_ps(), pass = _mm256_castsi256_ps(active);
     if constexpr (ZTEST) {
-      z = _mm256_loadu_ps(s.zp + x);
+      z = _mm256_loadu_ps(zpx);
       pass = _mm256_and_ps(_mm256_cmp_ps(iw, z, _CMP_GT_OQ), pass);
     }
     int bits = _mm256_movemask_ps(pass);
@@ -254,36 +273,61 @@ template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR>
       cg = _mm256_add_epi32(cg, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_g, cg), fa), 8));
       cb = _mm256_add_epi32(cb, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_b, cb), fa), 8));
     }
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.cp + x));
-    if constexpr (BLEND) {
-      __m256i d = _mm256_cvtepu16_epi32(old);
-      __m256i d_r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(d, 8), _mm256_set1_epi32(0xF8)), _mm256_srli_epi32(d, 13));
-      __m256i d_g = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(d, 3), _mm256_set1_epi32(0xFC)),
-                                    _mm256_and_si256(_mm256_srli_epi32(d, 9), _mm256_set1_epi32(3)));
-      __m256i d_b = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(d, 3), _mm256_set1_epi32(0xF8)),
-                                    _mm256_and_si256(_mm256_srli_epi32(d, 2), _mm256_set1_epi32(7)));
-      const __m256i a = _mm256_set1_epi32(c.alpha), na = _mm256_set1_epi32(256 - c.alpha);
-      cr = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cr, a), _mm256_mullo_epi32(d_r, na)), 8);
-      cg = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cg, a), _mm256_mullo_epi32(d_g, na)), 8);
-      cb = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, a), _mm256_mullo_epi32(d_b, na)), 8);
+    if constexpr (DEEP) {
+      // 8-bit channels as they are: no dithering in the 32-bit picture.
+      __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cpx));
+      if constexpr (BLEND) {
+        __m256i d_r = _mm256_and_si256(_mm256_srli_epi32(old, 16), k255);
+        __m256i d_g = _mm256_and_si256(_mm256_srli_epi32(old, 8), k255);
+        __m256i d_b = _mm256_and_si256(old, k255);
+        const __m256i a = _mm256_set1_epi32(c.alpha), na = _mm256_set1_epi32(256 - c.alpha);
+        cr = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cr, a), _mm256_mullo_epi32(d_r, na)), 8);
+        cg = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cg, a), _mm256_mullo_epi32(d_g, na)), 8);
+        cb = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, a), _mm256_mullo_epi32(d_b, na)), 8);
+      }
+      __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(cg, 8)), cb);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(cpx), _mm256_blendv_epi8(old, px, mask));
+    } else {
+      __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cpx));
+      if constexpr (BLEND) {
+        __m256i d = _mm256_cvtepu16_epi32(old);
+        __m256i d_r = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(d, 8), _mm256_set1_epi32(0xF8)), _mm256_srli_epi32(d, 13));
+        __m256i d_g = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(d, 3), _mm256_set1_epi32(0xFC)),
+                                      _mm256_and_si256(_mm256_srli_epi32(d, 9), _mm256_set1_epi32(3)));
+        __m256i d_b = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(d, 3), _mm256_set1_epi32(0xF8)),
+                                      _mm256_and_si256(_mm256_srli_epi32(d, 2), _mm256_set1_epi32(7)));
+        const __m256i a = _mm256_set1_epi32(c.alpha), na = _mm256_set1_epi32(256 - c.alpha);
+        cr = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cr, a), _mm256_mullo_epi32(d_r, na)), 8);
+        cg = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cg, a), _mm256_mullo_epi32(d_g, na)), 8);
+        cb = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, a), _mm256_mullo_epi32(d_b, na)), 8);
+      }
+      __m256i r5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cr, m249), 8), dr_v), 3);
+      __m256i g6 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cg, m253), 8), dg_v), 2);
+      __m256i b5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cb, m249), 8), db_v), 3);
+      __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
+      // 32-bit lanes to 16 bits (pack works per 128-bit half, then the halves are joined).
+      __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(px, px), 0x08);
+      __m256i mask16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(mask, mask), 0x08);
+      __m128i out = _mm_blendv_epi8(old, _mm256_castsi256_si128(packed), _mm256_castsi256_si128(mask16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cpx), out);
     }
-    __m256i r5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cr, m249), 8), dr_v), 3);
-    __m256i g6 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cg, m253), 8), dg_v), 2);
-    __m256i b5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cb, m249), 8), db_v), 3);
-    __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
-    // 32-bit lanes to 16 bits (pack works per 128-bit half, then the halves are joined).
-    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(px, px), 0x08);
-    __m256i mask16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(mask, mask), 0x08);
-    __m128i out = _mm_blendv_epi8(old, _mm256_castsi256_si128(packed), _mm256_castsi256_si128(mask16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cp + x), out);
-    if (ZTEST && c.zwrite) _mm256_storeu_ps(s.zp + x, _mm256_blendv_ps(z, iw, pass));
-    if (!ZTEST && c.zwrite) _mm256_maskstore_ps(s.zp + x, mask, iw);
+    if (ZTEST && c.zwrite) _mm256_storeu_ps(zpx, _mm256_blendv_ps(z, iw, pass));
+    if (!ZTEST && c.zwrite) _mm256_maskstore_ps(zpx, mask, iw);
+    if (room < 8)
+      for (int i = 0; i < room; ++i) s.cp[x + i] = tail.c[i], s.zp[x + i] = tail.z[i];
     written += __builtin_popcount(bits);
   }
   return written;
 }
 
-template <uint32_t F>
+// A row of the target: 5-6-5 pixels, or 0x00RRGGBB pixels in the 32-bit picture.
+template <bool DEEP>
+inline auto* colour_row(const DrawState& st, int y) {
+  if constexpr (DEEP) return st.colour32 + static_cast<ptrdiff_t>(y) * st.pitch;
+  else return st.colour + static_cast<ptrdiff_t>(y) * st.pitch;
+}
+
+template <uint32_t F, bool DEEP>
 [[gnu::always_inline]] inline void span(const DrawState& st, const Prim& p, int y, int x0, int x1,
                                         RasterCounters& cnt) {
   constexpr bool TEX = F & kPixTexture;
@@ -296,7 +340,7 @@ template <uint32_t F>
   const bool zwrite = p.flags & kPixZWrite;
   const bool affine = p.flags & kPixAffine;
 
-  uint16_t* cp = st.colour + static_cast<ptrdiff_t>(y) * st.pitch;
+  auto* cp = colour_row<DEEP>(st, y);
   float* zp = st.depth + static_cast<ptrdiff_t>(y) * st.depth_pitch;
   const float dxp = x0 + 0.5f - p.ox, dyp = y + 0.5f - p.oy;
   // Float attributes are evaluated as start + step · k at the k-th pixel of the span (not
@@ -386,14 +430,16 @@ template <uint32_t F>
     if constexpr (BLEND) {
       if (!st.stipple) {
         uint32_t d = cp[x];
-        int dr8 = (d >> 8 & 0xF8) | (d >> 13), dg8 = (d >> 3 & 0xFC) | (d >> 9 & 3),
-            db8 = (d << 3 & 0xF8) | (d >> 2 & 7);
+        int dr8, dg8, db8;
+        if constexpr (DEEP) dr8 = d >> 16 & 255, dg8 = d >> 8 & 255, db8 = d & 255;
+        else dr8 = (d >> 8 & 0xF8) | (d >> 13), dg8 = (d >> 3 & 0xFC) | (d >> 9 & 3), db8 = (d << 3 & 0xF8) | (d >> 2 & 7);
         cr = (cr * alpha + dr8 * (256 - alpha)) >> 8;
         cg = (cg * alpha + dg8 * (256 - alpha)) >> 8;
         cb = (cb * alpha + db8 * (256 - alpha)) >> 8;
       }
     }
-    cp[x] = pack565(cr, cg, cb, dith, x);
+    if constexpr (DEEP) cp[x] = static_cast<uint32_t>(cr << 16 | cg << 8 | cb);
+    else cp[x] = pack565(cr, cg, cb, dith, x);
     if (zwrite) zp[x] = iw;
     ++written;
   }
@@ -412,7 +458,7 @@ template <uint32_t F>
 }
 
 // One triangle, rows band0 <= j < band1, spans specialised for feature set F.
-template <uint32_t F>
+template <uint32_t F, bool DEEP>
 [[gnu::always_inline]] inline void triangle_rows(const DrawState& st, const Prim& p, int band0, int band1,
                                                  RasterCounters& cnt) {
   int j0 = std::max({first_row(p.fy[0]), band0, st.clip_y0});
@@ -436,21 +482,20 @@ template <uint32_t F>
     int64_t xl = long_left ? lon.c : sh.c, xr = long_left ? sh.c : lon.c;
     if (xl < st.clip_x0) xl = st.clip_x0;
     if (xr > st.clip_x1) xr = st.clip_x1;
-    if (xl < xr) span<F>(st, p, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
+    if (xl < xr) span<F, DEEP>(st, p, j, static_cast<int>(xl), static_cast<int>(xr), cnt);
     lon.step();
     sh.step();
   }
 }
 
-template <uint32_t F>
+template <uint32_t F, bool DEEP>
 [[gnu::noinline]] void plain_span(const DrawState& st, const Prim& p, int y, int x0, int x1, RasterCounters& cnt) {
-  span<F>(st, p, y, x0, x1, cnt);
+  span<F, DEEP>(st, p, y, x0, x1, cnt);
 }
 
 // The whole triangle compiled for AVX2, so that the wide spans' constants are set once per
-// triangle; rows whose groups of 8 would leave the buffers, or whose colours need clamping,
-// take the plain span.
-template <uint32_t F>
+// triangle; rows whose colours need clamping take the plain span.
+template <uint32_t F, bool DEEP>
 [[gnu::target("avx2")]] [[gnu::noinline]] void wide_triangle(const DrawState& st, const Prim& p, int band0,
                                                              int band1, RasterCounters& cnt) {
   constexpr bool TEX = F & kPixTexture, FOG = F & kPixFog, BLEND = F & kPixBlend, ZTEST = F & kPixZTest;
@@ -495,10 +540,11 @@ template <uint32_t F>
     const int a = static_cast<int>(xl), b = static_cast<int>(xr);
     // Start values exactly as the plain span computes them.
     const float dxp = a + 0.5f - p.ox, dyp = j + 0.5f - p.oy;
-    WideSpan ws;
-    ws.cp = st.colour + static_cast<ptrdiff_t>(j) * st.pitch;
+    WideSpan<std::conditional_t<DEEP, uint32_t, uint16_t>> ws;
+    ws.cp = colour_row<DEEP>(st, j);
     ws.zp = st.depth + static_cast<ptrdiff_t>(j) * st.depth_pitch;
     ws.x0 = a, ws.x1 = b, ws.y = j;
+    ws.limit = std::min(st.pitch, st.depth_pitch);
     ws.iw0 = p.iw[0] + p.iw[1] * dxp + p.iw[2] * dyp;
     if constexpr (TEX) {
       ws.uw0 = p.uw[0] + p.uw[1] * dxp + p.uw[2] * dyp;
@@ -514,28 +560,27 @@ template <uint32_t F>
       int64_t e = v + static_cast<int64_t>(dv) * n1;
       return v >= 0 && v < (256 << 16) && e >= 0 && e < (256 << 16);
     };
-    int groups_end = a + ((b - a + 7) & ~7);
-    if (groups_end <= st.pitch && groups_end <= st.depth_pitch && inside(ws.r, wt.dr) && inside(ws.g, wt.dg) &&
-        inside(ws.b, wt.db))
-      cnt.pixels += wide_span<TEX, FOG, BLEND, ZTEST, ATEST, LINEAR>(wt, ws);
+    if (inside(ws.r, wt.dr) && inside(ws.g, wt.dg) && inside(ws.b, wt.db))
+      cnt.pixels += wide_span<TEX, FOG, BLEND, ZTEST, ATEST, LINEAR, DEEP>(wt, ws);
     else
-      plain_span<F>(st, p, j, a, b, cnt);
+      plain_span<F, DEEP>(st, p, j, a, b, cnt);
   }
 }
 
-template <uint32_t F>
+template <uint32_t F, bool DEEP>
 void triangle(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& cnt) {
   if constexpr (kWideSpan<F>) {
-    if (st.wide && !((F & kPixBlend) && st.stipple)) return wide_triangle<F>(st, p, band0, band1, cnt);
+    if (st.wide && !((F & kPixBlend) && st.stipple)) return wide_triangle<F, DEEP>(st, p, band0, band1, cnt);
   }
-  triangle_rows<F>(st, p, band0, band1, cnt);
+  triangle_rows<F, DEEP>(st, p, band0, band1, cnt);
 }
 
 using TriangleFn = void (*)(const DrawState&, const Prim&, int, int, RasterCounters&);
 
+// Indexed by the variant bits, plus kPixVariantBits + 1 for the 32-bit target.
 template <uint32_t... I>
 constexpr auto make_table(std::integer_sequence<uint32_t, I...>) {
-  return std::array<TriangleFn, sizeof...(I)>{&triangle<I>...};
+  return std::array<TriangleFn, 2 * sizeof...(I)>{&triangle<I, false>..., &triangle<I, true>...};
 }
 const auto kTriangles = make_table(std::make_integer_sequence<uint32_t, kPixVariantBits + 1>{});
 
@@ -556,7 +601,8 @@ void plot(const DrawState& st, const Prim& p, int x, int y, float iw, int band0,
     cb += ((st.fog_b - cb) * fa) >> 8;
   }
   const DitherRow& dith = st.dither ? kDither.on[y & 3] : kDither.off[y & 3];
-  st.colour[static_cast<ptrdiff_t>(y) * st.pitch + x] = pack565(cr, cg, cb, dith, x);
+  if (st.deep) colour_row<true>(st, y)[x] = static_cast<uint32_t>(cr << 16 | cg << 8 | cb);
+  else colour_row<false>(st, y)[x] = pack565(cr, cg, cb, dith, x);
   if (p.flags & kPixZWrite) z = iw;
   ++cnt.pixels;
 }
@@ -585,7 +631,9 @@ void raster_line(const DrawState& st, const Prim& p, int band0, int band1, Raste
 
 void raster_prim(const DrawState& st, const Prim& p, int band0, int band1, RasterCounters& c) {
   switch (p.kind) {
-    case PrimKind::triangle: kTriangles[p.flags & kPixVariantBits](st, p, band0, band1, c); break;
+    case PrimKind::triangle:
+      kTriangles[(p.flags & kPixVariantBits) | (st.deep ? kPixVariantBits + 1 : 0)](st, p, band0, band1, c);
+      break;
     case PrimKind::line: raster_line(st, p, band0, band1, c); break;
     case PrimKind::point:
       plot(st, p, fast_floor(p.lx[0]), fast_floor(p.ly[0]), p.iw[0], band0, band1, c);

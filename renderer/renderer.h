@@ -1,6 +1,7 @@
 // The retained-mode 3D scene of the engine: frames in hierarchies under scene roots, meshes,
 // textures and decals, lights, materials, wraps, key-frame animations, and viewports that
-// render one scene root at a time in software into a 16-bit (RGB565) surface.
+// render one scene root at a time in software into a 16-bit (RGB565) surface, or into a
+// 32-bit one (the large picture of the render scale).
 //
 // Units are metres; colours are 32-bit ARGB words (alpha 0xFF opaque, 0x80 half translucent).
 // Coordinates are left-handed (x right, y up, z forward); a face's front side is the one from
@@ -515,7 +516,22 @@ class Device {
   Device& operator=(const Device&) = delete;
 
   void set_target(const core::Surface& target);
-  const core::Surface& target() const { return target_; }
+  // A 32-bit target: 8 bits a channel as lit, textured and fogged, never dithered.
+  void set_target(const core::Surface32& target);
+  bool deep_target() const { return deep_; }
+  const core::Surface& target() const { return target_; }  // the 16-bit target
+  const core::Surface32& target32() const { return target32_; }
+  int target_width() const { return deep_ ? target32_.width : target_.width; }
+  int target_height() const { return deep_ ? target32_.height : target_.height; }
+
+  // Runs fn(first, last) over row ranges that together make rows y0 .. y1, spread over as many
+  // of the device's threads as `pixels` of plain per-pixel work are worth (one for every
+  // 128 K), and returns when all are done.
+  template <class Fn>
+  void for_rows(int y0, int y1, int64_t pixels, const Fn& fn) {
+    for_rows_raw(y0, y1, pixels, [](const void* c, int a, int b) { (*static_cast<const Fn*>(c))(a, b); }, &fn);
+  }
+  void for_rows_raw(int y0, int y1, int64_t pixels, void (*fn)(const void*, int, int), const void* ctx);
 
   void set_dither(bool on) { dither_ = on; }
   bool dither() const { return dither_; }
@@ -548,7 +564,10 @@ class Device {
 
  private:
   friend class Viewport;
+  void size_depth(int width, int height);
   core::Surface target_;
+  core::Surface32 target32_;
+  bool deep_ = false;
   std::vector<float> depth_;
   bool dither_ = true;
   bool linear_ = false;

@@ -428,6 +428,11 @@ void build_scene() {
     // Bands of the picture are drawn on worker threads; the picture is the same for any count.
     const unsigned cores = std::thread::hardware_concurrency();
     s.device->set_threads(int(std::clamp(cores, 1u, 4u)));
+    // The render scale's scaling down and composing share the device's threads.
+    platform::set_row_runner([](int rows, int64_t pixels, platform::RowBody body, const void* ctx) {
+      if (state().device) state().device->for_rows_raw(0, rows, pixels, body, ctx);
+      else body(ctx, 0, rows);
+    });
   }
   else s.device->set_target(platform::back_buffer());
   s.device->set_dither((q & quality::dither) != 0);

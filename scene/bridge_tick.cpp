@@ -162,22 +162,22 @@ void update_scene() {
 
 // At render scale n, a camera's area of the large picture starts as the back buffer shows it
 // there, each pixel repeated n x n; pixels of the scene's background take the background's
-// exact large-picture value so that fogged faces meet the sky without a seam.
+// exact colour, so that fogged faces meet the sky without a seam.
 static void fill_large_area(const Viewport& vp, const platform::Surface& back, int n) {
-  platform::Surface& large = platform::large_buffer();
+  const core::Surface32& large = platform::large_buffer();
   const Color bg = vp.camera() ? vp.camera()->scene()->scene_background() : 0;
   const bool dither = state().device->dither();
   const int x0 = std::max(vp.x(), 0), y0 = std::max(vp.y(), 0);
   const int x1 = std::min(vp.x() + vp.width(), back.width), y1 = std::min(vp.y() + vp.height(), back.height);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint16_t px = back.row(y)[x];
-      const bool sky = px == pixel565(bg, x, y, dither);
-      for (int j = 0; j < n; ++j) {
-        uint16_t* out = large.row(y * n + j) + x * n;
-        for (int i = 0; i < n; ++i) out[i] = sky ? pixel565(bg, x * n + i, y * n + j, dither) : px;
+  if (x0 >= x1 || y0 >= y1) return;
+  state().device->for_rows(y0, y1, int64_t(y1 - y0) * (x1 - x0) * n * n, [&](int first, int last) {
+    for (int y = first; y < last; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint16_t px = back.row(y)[x];
+        const uint32_t rgb = px == pixel565(bg, x, y, dither) ? bg & 0xFFFFFF : core::rgb_of_565(px);
+        for (int j = 0; j < n; ++j) std::fill_n(large.row(y * n + j) + x * n, n, rgb);
       }
-    }
+  });
 }
 
 void render_tick(bool present) {
@@ -185,7 +185,11 @@ void render_tick(bool present) {
   if (platform::display_lost() && !platform::display_restore()) return;
   platform::Surface& back = platform::back_buffer();
   const int scale = platform::render_scale();
-  if (s.device) s.device->set_target(platform::large_buffer()), s.device->set_render_scale(scale);
+  if (s.device) {
+    if (scale > 1) s.device->set_target(platform::large_buffer());
+    else s.device->set_target(back);
+    s.device->set_render_scale(scale);
+  }
   update_scene();
   const int last = std::min(project::elements().last, arena::kElementCount - 1);
   if (s.built) {

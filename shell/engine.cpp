@@ -366,7 +366,7 @@ int run_engine(bool from_runmode_ini) {
     status = 1;
   }
   write_quality();
-  if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::screenshot_frame())) {
+  if (!s.screenshot.empty() && !platform::write_screenshot(s.screenshot.c_str())) {
     std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", s.screenshot.c_str());
     status = 1;
   }

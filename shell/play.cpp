@@ -116,6 +116,9 @@ void play_project(const PlayOptions& play_options) {
   const TickReport report = run_tick_loop(steps, options);
   g_play.ticks = report.ticks;
   g_play.draws = report.draws;
+  if (s.verbose && report.draws > 0)
+    std::fprintf(stderr, "zuvel: %d ticks, %d drawn, %.2f ms a drawn frame (draw and present)\n", report.ticks,
+                 report.draws, report.draw_seconds * 1000 / report.draws);
 
   play_steps::overlay_end();
   std::memcpy(arena::block(arena::Block::collision_map), g_map_backup, sizeof g_map_backup);

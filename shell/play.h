@@ -23,6 +23,7 @@ struct TickOptions {
 struct TickReport {
   int ticks = 0;
   int draws = 0;
+  double draw_seconds = 0;  // wall time spent drawing and presenting
 };
 
 // Runs the tick loop until `finished` or max_ticks. Logic keeps 30 ticks per second of timer

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/math.h"
 #include "platform/platform.h"
@@ -48,7 +49,9 @@ TickReport run_tick_loop(const TickSteps& steps, const TickOptions& options) {
   bool draw_first = false;  // the first pass starts with input, not with drawing
   for (;;) {
     if (draw_first) {
+      const auto t0 = std::chrono::steady_clock::now();
       steps.draw();
+      report.draw_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       ++report.draws;
     }
     platform::begin_tick();

@@ -13,6 +13,7 @@ class HeadlessBackend final : public Backend {
   bool open(const Options&, std::string&) override { return true; }
   void close() override {}
   void present(const Surface&) override {}
+  void present(const core::Surface32&) override {}
   void pump(InputState&) override {}
   void poll_joysticks(InputState&) override {}
   int message_box(const std::string&, const std::string& text,

@@ -88,14 +88,23 @@ class SdlBackend final : public Backend {
   }
 
   void present(const Surface& frame) override {
-    if (frame.width != texture_w_) {  // the render scale changed: a texture of the new size
-      SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                         frame.width, frame.height);
+    show(frame.pixels, frame.width, frame.height, frame.pitch * int(sizeof(uint16_t)), SDL_PIXELFORMAT_RGB565);
+  }
+
+  void present(const core::Surface32& frame) override {
+    show(frame.pixels, frame.width, frame.height, frame.pitch * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+  }
+
+  // The frame through a streaming texture of its size and format (made anew when the render
+  // scale changes), scaled onto the window.
+  void show(const void* pixels, int width, int height, int pitch_bytes, Uint32 format) {
+    if (width != texture_w_ || format != texture_format_) {
+      SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
       if (!t) return;
       SDL_DestroyTexture(texture_);
-      texture_ = t, texture_w_ = frame.width;
+      texture_ = t, texture_w_ = width, texture_format_ = format;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch * int(sizeof(uint16_t)));
+    SDL_UpdateTexture(texture_, nullptr, pixels, pitch_bytes);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -283,6 +292,7 @@ class SdlBackend final : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = kScreenWidth;
+  Uint32 texture_format_ = SDL_PIXELFORMAT_RGB565;
   SDL_Joystick* joysticks_[kJoysticks] = {};
   uint8_t pending_scan_ = 0;
 };

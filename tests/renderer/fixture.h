@@ -133,16 +133,20 @@ inline MeshPtr make_cylinder(float radius, float height, int slices, Color colou
 
 struct RenderRig {
   int width, height;
-  std::vector<uint16_t> pixels;
+  std::vector<uint16_t> pixels;    // the 5-6-5 target
+  std::vector<uint32_t> pixels32;  // or the 32-bit one (deep)
   core::Surface surface;
+  core::Surface32 surface32;
   std::unique_ptr<Device> device;
   FramePtr scene, camera;
   ViewportPtr viewport;
 
-  RenderRig(int w = 256, int h = 192) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {
+  RenderRig(int w = 256, int h = 192, bool deep = false)
+      : width(w), height(h), pixels(deep ? 0 : static_cast<size_t>(w) * h), pixels32(deep ? static_cast<size_t>(w) * h : 0) {
     surface.pixels = pixels.data();
     surface.width = w, surface.height = h, surface.pitch = w;
     device = std::make_unique<Device>(surface);
+    if (deep) device->set_target(surface32 = core::Surface32{pixels32.data(), w, h, w});
     device->set_dither(false);
     scene = Frame::create();
     camera = Frame::create(scene.get());
@@ -160,7 +164,14 @@ struct RenderRig {
   }
 
   uint16_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  Picture picture() const { return from_rgb565(pixels.data(), width, height, width); }
+  uint32_t at32(int x, int y) const { return pixels32[static_cast<size_t>(y) * width + x]; }
+  Picture picture() const {
+    if (pixels32.empty()) return from_rgb565(pixels.data(), width, height, width);
+    Picture p{width, height, std::vector<uint8_t>(pixels32.size() * 3)};
+    for (size_t i = 0; i < pixels32.size(); ++i)
+      for (int c = 0; c < 3; ++c) p.rgb[i * 3 + c] = static_cast<uint8_t>(pixels32[i] >> (16 - 8 * c));
+    return p;
+  }
 };
 
 // The running test's scratch folder: its pictures for viewing and the files it makes.

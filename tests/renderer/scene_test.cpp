@@ -73,12 +73,13 @@ TEST(RenderRaster, SharedEdgesHaveNoGapsAndNoDoubleDraws) {
 
 // A small scene of interpenetrating cubes drawn with both sort orders, on one thread and on
 // as many as the work is worth (bands of other heights), gives one picture when the depth
-// buffer is on.
+// buffer is on, in 16 and in 32 bits.
 TEST(RenderRaster, SortOrderAndThreadsDoNotChangeThePicture) {
-  std::vector<uint16_t> first;
+  for (bool deep : {false, true}) {
+  std::vector<uint8_t> first;
   for (int threads : {1, 3, 15}) {
     for (int sort : {kSortFrontToBack, kSortBackToFront, kSortNone}) {
-      RenderRig rig(640, 480);
+      RenderRig rig(640, 480, deep);
       rig.device->set_threads(threads);
       rig.device->set_dither(true);
       rig.scene->set_sort_mode(sort);
@@ -103,19 +104,21 @@ TEST(RenderRaster, SortOrderAndThreadsDoNotChangeThePicture) {
       rig.draw();
       RenderStats st = rig.device->update();
       EXPECT_GT(st.pixels, 1000u);
-      if (first.empty()) first = rig.pixels;
-      else EXPECT_EQ(first, rig.pixels) << "threads " << threads << " sort " << sort;
+      if (first.empty()) first = rig.picture().rgb;
+      else EXPECT_TRUE(first == rig.picture().rgb) << "threads " << threads << " sort " << sort << " deep " << deep;
     }
+  }
   }
 }
 
 // The 8-wide spans (where the processor has them) draw exactly what the plain spans draw:
 // textured with and without perspective, untextured, fogged, translucent, over each other.
 TEST(RenderRaster, WideSpansDrawTheSamePixels) {
+  for (bool deep : {false, true})
   for (int quality : {0, 1}) {
-  std::vector<uint16_t> plain;
+  std::vector<uint8_t> plain;
   for (bool wide : {false, true}) {
-    RenderRig rig(203, 157);  // odd sizes: groups of 8 meet the row ends
+    RenderRig rig(203, 157, deep);  // odd sizes: groups of 8 meet the row ends
     rig.device->set_wide_spans(wide);
     rig.device->set_texture_quality(quality);
     rig.device->set_dither(true);
@@ -147,8 +150,8 @@ TEST(RenderRaster, WideSpansDrawTheSamePixels) {
     l->set_orientation(rig.scene.get(), {1, -1, 1}, {0, 1, 0});
     l->add_light(Light::create(LightType::directional, 1, 1, 1));
     rig.draw();
-    if (!wide) plain = rig.pixels;
-    else EXPECT_EQ(plain, rig.pixels) << "texture quality " << quality;
+    if (!wide) plain = rig.picture().rgb;
+    else EXPECT_TRUE(plain == rig.picture().rgb) << "texture quality " << quality << " deep " << deep;
   }
   }
 }
@@ -585,8 +588,9 @@ TEST(RenderDevice, EmissiveColoursOutOfRangeAreClamped) {
 
 
 // At render scale 2 a viewport keeps its screen coordinates and fills twice the pixels each
-// way of a target twice the size: averaged over 2 x 2 blocks the picture is the scale-1 one
-// (a lit cube and a decal sized in screen pixels), and nothing lands outside the rectangle.
+// way of a target twice the size (16 or 32 bits): averaged over 2 x 2 blocks the picture is
+// the scale-1 one (a lit cube and a decal sized in screen pixels), and nothing lands outside
+// the rectangle.
 TEST(RenderDevice, RenderScaleDrawsTheSamePictureLarger) {
   auto build = [](RenderRig& rig) {
     rig.viewport = Viewport::create(*rig.device, rig.camera, 100, 60, 320, 240);
@@ -606,7 +610,8 @@ TEST(RenderDevice, RenderScaleDrawsTheSamePictureLarger) {
     d->set_position(rig.scene.get(), {1.6f, 1.0f, -1.5f});
     d->add_visual(dot);
   };
-  RenderRig small(640, 480), large(1280, 960);
+  for (bool deep : {false, true}) {
+  RenderRig small(640, 480), large(1280, 960, deep);
   large.device->set_render_scale(2);
   EXPECT_EQ(large.device->render_scale(), 2);
   build(small), build(large);
@@ -630,7 +635,32 @@ TEST(RenderDevice, RenderScaleDrawsTheSamePictureLarger) {
     }
   EXPECT_GT(covered, 20000);
   // Only pixels on edges differ (the larger picture has twice the edge detail).
-  EXPECT_LT(far, covered / 20) << far << " of " << covered;
+  EXPECT_LT(far, covered / 20) << far << " of " << covered << " deep " << deep;
+  }
+}
+
+// The 32-bit target keeps 8 bits a channel: the background, a flat face and a face blended
+// half over it come out exact, never dithered.
+TEST(RenderDevice, ThirtyTwoBitTargetKeepsTheChannelsExact) {
+  RenderRig rig(64, 64, true);
+  rig.device->set_dither(true);
+  rig.scene->set_scene_background(0xFF204061);
+  FramePtr f = Frame::create(rig.scene.get());
+  MeshPtr solid = make_quad(4, 4, 0xFF123457);
+  solid->set_quality(kQualityUnlitFlat);
+  f->add_visual(solid);
+  rig.viewport->clear(Viewport::kClearTarget | Viewport::kClearDepth);
+  EXPECT_EQ(rig.at32(5, 7), 0x204061u);
+  rig.viewport->render(*rig.scene);
+  for (int y = 30; y < 34; ++y)
+    for (int x = 30; x < 34; ++x) ASSERT_EQ(rig.at32(x, y), 0x123457u) << x << "," << y;
+  EXPECT_EQ(rig.at32(0, 0), 0x204061u);
+  solid->set_color(0x80FFFFFF);
+  rig.draw();
+  // 128/256 of white over the background.
+  const uint32_t want = (255 * 128 + 0x20 * 128) >> 8 << 16 | (255 * 128 + 0x40 * 128) >> 8 << 8 | (255 * 128 + 0x61 * 128) >> 8;
+  for (int y = 30; y < 34; ++y)
+    for (int x = 30; x < 34; ++x) ASSERT_EQ(rig.at32(x, y), want) << x << "," << y;
 }
 
 }  // namespace
