@@ -401,7 +401,7 @@ int run_studio_engine(const std::string& project) {
   install_subsystems();
   tools::studio::run_studio(project);
   int status = 0;
-  if (!s.screenshot.empty() && !platform::write_png(s.screenshot.c_str(), platform::screenshot_frame())) {
+  if (!s.screenshot.empty() && !platform::write_screenshot(s.screenshot.c_str())) {
     std::fprintf(stderr, "zuvel: cannot write the screenshot %s\n", s.screenshot.c_str());
     status = 1;
   }
