@@ -25,7 +25,7 @@ using testing_support::split;
 
 // Scan codes the scripts press.
 constexpr int kEnter = 28, kEscape = 1, kDelete = 83, kDown = 80, kEnd = 79, kF2 = 60;
-constexpr int kA = 30, kD = 32, kN = 49, kU = 22, kS = 31, kL = 38;
+constexpr int kA = 30, kD = 32, kN = 49, kU = 22, kS = 31, kL = 38, kShift = 42, kHome = 71;
 
 // A script of key presses, one every `step` pumps from pump `at`; text lines type a word.
 class Script {
@@ -40,6 +40,17 @@ class Script {
   Script& text(const std::string& word) {
     out_ += std::to_string(at_) + " text " + word + "\n";
     at_ += int(word.size()) + 30;
+    return *this;
+  }
+  Script& hold(int scan, bool down) {
+    out_ += std::to_string(at_) + " key " + std::to_string(scan) + (down ? " down\n" : " up\n");
+    at_ += 5;
+    return *this;
+  }
+  Script& click(int x, int y, int wait = 45) {
+    out_ += std::to_string(at_) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+            std::to_string(at_ + 1) + " button left down\n" + std::to_string(at_ + 2) + " button left up\n";
+    at_ += wait;
     return *this;
   }
   Script& screenshot(const std::string& name) {
@@ -152,6 +163,36 @@ TEST_F(StudioRun, ElementJobsKeepReferencesAndTheCollisionMapWithTheirElements) 
   EXPECT_EQ(col[0 * 256 + 2], 0);
   // The chaser's brain went with it.
   EXPECT_NE(read_file(prj).find("@2\r\n; chases its target\r\n"), std::string::npos) << read_file(prj);
+}
+
+TEST_F(StudioRun, SavedSelectionLoadsBackWithItsBrainAndItsReferences) {
+  const fs::path prj = base() / "projects/myprj/chase.prj";
+  write_chase_project(prj);
+  // Target and chaser saved as "pair" and loaded back after the chaser; then the camera
+  // duplicated in front of them all.
+  Script s;
+  s.key(kDown).hold(kShift, true).key(kDown).hold(kShift, false);
+  s.key(kS).text("pair").key(kEnter).key(kL, 60).click(100, 38, 60);
+  s.key(kHome).key(kD).key(kEscape).key(kEscape);
+  const auto r = studio(s, "base/projects/myprj/chase.prj");
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  const std::string ele = read_file(base() / "elements/myele/pair.ele");
+  ASSERT_EQ(ele.rfind(";Target, Chaser\r\n2\r\n", 0), 0u) << ele;
+  const std::vector<std::string> saved = element_lines(ele);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(field(saved[1], 35), "1/1/0/1020");  // counted from the file's first element
+  EXPECT_NE(ele.find("@1\r\n; chases its target\r\n"), std::string::npos) << ele;
+
+  const std::string text = read_file(prj);
+  const std::vector<std::string> lines = element_lines(text);
+  ASSERT_EQ(lines.size(), 6u) << text;
+  const char* names[] = {"Camera", "Camera", "Target", "Chaser", "Target", "Chaser"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(field(lines[i], 1), names[i]) << i;
+  EXPECT_EQ(field(lines[3], 35), "1/1/2/1020");
+  EXPECT_EQ(field(lines[5], 35), "1/1/4/1020");
+  EXPECT_NE(text.find("@5\r\n; chases its target\r\n"), std::string::npos) << text;
+  EXPECT_EQ(read_file(fs::path(prj).replace_extension(".col"))[2 * 256 + 3], 5);
 }
 
 TEST_F(StudioRun, ScreensLookAsTheGoldenPictures) {
