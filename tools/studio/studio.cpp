@@ -12,6 +12,7 @@
 #include "core/strings.h"
 #include "formats/palette.h"
 #include "input/input.h"
+#include "input/typed_keys.h"
 #include "overlay/canvas.h"
 #include "overlay/font.h"
 #include "project/brainfile.h"
@@ -119,6 +120,12 @@ bool list_key(int scan, int count, int rows, int& current) {
 
 void say(const std::string& text) { message_box(text, " OK ", ""); }
 
+// The input dialog, answering "" when it was left with Esc.
+std::string ask(std::string_view text, const std::string& prompt) {
+  const std::string typed = input(400, text, prompt);
+  return input::last_scan_code() == scan::kEscape ? "" : typed;
+}
+
 // Leaves a dialog's clicks and keys behind before the screen below reads input again.
 void settle() {
   wait_release();
@@ -179,7 +186,7 @@ class ProjectsScreen {
           if (chosen()) return chosen()->path;
           break;
         case ProjectAction::add: {
-          const std::string typed = input(400, "", "Name of the new project");
+          const std::string typed = ask("", "Name of the new project");
           if (!typed.empty()) reread(project_new(typed));
           settle();
           break;
@@ -189,7 +196,7 @@ class ProjectsScreen {
           if (!chosen()) break;
           const bool copy = action == ProjectAction::copy;
           const std::string from = chosen()->path;
-          const std::string typed = input(400, copy ? "" : chosen()->name,
+          const std::string typed = ask(copy ? "" : chosen()->name,
                                           copy ? "Copy the project " + chosen()->name + " as"
                                                : "Rename the project " + chosen()->name + " to");
           if (!typed.empty() && project_file_name(typed) != chosen()->name)
@@ -472,7 +479,7 @@ class ElementsScreen {
   }
 
   void save_selection() {
-    const std::string typed = input(400, "", "Save the selected elements as..");
+    const std::string typed = ask("", "Save the selected elements as..");
     settle();
     const std::string name = core::ascii_lower(core::short_name(typed).view());
     if (name.empty()) return;

@@ -24,6 +24,7 @@ using testing_support::read_file;
 using testing_support::split;
 
 // Scan codes the scripts press.
+constexpr int kBackspace = 14, kC = 46, kR = 19;
 constexpr int kEnter = 28, kEscape = 1, kDelete = 83, kDown = 80, kEnd = 79, kF2 = 60;
 constexpr int kA = 30, kD = 32, kN = 49, kU = 22, kS = 31, kL = 38, kShift = 42, kHome = 71;
 
@@ -110,9 +111,33 @@ TEST_F(StudioRun, NewCopiesTheStartingProjectUnderTheTypedName) {
     if (line.find("\tCAMERA-type element\t") != std::string::npos) ++cameras;
   EXPECT_EQ(cameras, 1u) << inspect.output;
 
-  // The same name again makes nothing and keeps the project there.
-  const auto again = studio(Script().key(kN).text("racer2").key(kEnter).key(kEnter).key(kEscape));
+  // The same name again makes nothing and keeps the project there; Esc makes nothing either.
+  const auto again = studio(Script().key(kN).text("racer2").key(kEnter).key(kEnter).key(kN).text("other").key(kEscape).key(kEscape));
   EXPECT_EQ(read_file(made), read_file(base() / "projects/myprj/default.prj"));
+  EXPECT_FALSE(fs::exists(base() / "projects/myprj/other.prj"));
+}
+
+TEST_F(StudioRun, CopyAndRenameTakeTheCollisionFileAlong) {
+  const fs::path kit = base() / "projects/myprj";
+  // default is the last project listed; its copy becomes the chosen one, which is renamed.
+  Script s;
+  s.key(kEnd).key(kC).text("copy1").key(kEnter).key(kR);
+  for (int i = 0; i < 5; ++i) s.key(kBackspace, 8);
+  s.text("moved").key(kEnter).key(kEscape);
+  const auto r = studio(s);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(fs::exists(kit / "copy1.prj"));
+  EXPECT_FALSE(fs::exists(kit / "copy1.col"));
+  EXPECT_EQ(read_file(kit / "moved.prj"), read_file(kit / "default.prj"));
+  EXPECT_EQ(read_file(kit / "moved.col"), read_file(kit / "default.col"));
+}
+
+TEST_F(StudioRun, AClickOnPlayPlaysTheProject) {
+  fs::remove(base() / "temp/wasok.dat");
+  const auto r = studio(Script().key(kEnd).key(kEnter).click(83, 382, 80).key(kEscape).key(kEscape));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(read_file(base() / "temp/wasok.dat"), "wasok\r\n");
+  EXPECT_FALSE(fs::exists(base() / "runmode.ini"));
 }
 
 // A project of a camera, a target and a chaser whose brain parameter names the target; the
