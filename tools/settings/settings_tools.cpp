@@ -271,7 +271,8 @@ void run_visibility_settings() {
       }
     } else if (item == 3) {
       // The fog colour is also the background colour; its screen form is derived where used.
-      v.background_colour = int32_t(pick_colour(scene::background_image(), uint32_t(v.background_colour) & 0xFFFFFF));
+      const uint32_t rgb = uint32_t(v.background_colour) & 0xFFFFFF;
+      v.background_colour = int32_t(pick_colour(scene::background_image(), rgb));
     } else if (item == 4) {
       choose_background();
     } else if (item == 5) {
