@@ -182,6 +182,106 @@ int open_file_read(std::string_view path) {
   return fd;
 }
 
+// ---- Resources ---------------------------------------------------------------------------------
+
+int g_read_anywhere = 0;  // ReadAnywhere scopes alive
+
+// folder as its links lead, ending with '/'; empty when it does not exist.
+std::string real_folder(const std::string& folder) {
+  if (folder.empty()) return {};
+  char buf[PATH_MAX];
+  if (!realpath(folder.c_str(), buf)) return {};
+  std::string r = buf;
+  if (r.back() != '/') r += '/';
+  return r;
+}
+
+// True when the real path p lies beneath the base folder, the data folder or the scratch folder
+// of a stand-alone game (the engine's own unpacked parts).
+bool in_resource_folders(const std::string& p) {
+  const Config& c = config();
+  for (const std::string& f : {base_folder(), c.data, c.scratch}) {
+    const std::string root = real_folder(f);
+    if (!root.empty() && p.compare(0, root.size(), root) == 0) return true;
+  }
+  return false;
+}
+
+// The file an open descriptor reads, as the kernel names it; empty when it cannot say.
+std::string opened_path(int fd) {
+  char buf[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+// Opens a resource for reading as open_file_read does, once its path (every link on the way
+// followed) is known to stay in the resource folders; the file actually opened is checked again,
+// so a link changed in between leads nowhere either.
+int open_resource_read(std::string_view path) {
+  if (path.empty()) return -1;
+  if (g_read_anywhere > 0) return open_file_read(path);
+  const std::string p = resolve_path(path);
+  char real[PATH_MAX];
+  if (!realpath(p.c_str(), real)) return -1;  // missing, or a link leading nowhere
+  if (!in_resource_folders(real)) {
+    refuse_file(p, "lies outside the base folder");
+    return -1;
+  }
+  const int fd = open_file_read(p);
+  if (fd < 0) return -1;
+  const std::string opened = opened_path(fd);
+  if (!opened.empty() && !in_resource_folders(opened)) {
+    ::close(fd);
+    refuse_file(p, "lies outside the base folder");
+    return -1;
+  }
+  return fd;
+}
+
+// The rest of the file fd into out (closing fd); false (out empty) when it holds more than
+// max_bytes.
+bool read_all(int fd, std::string_view path, std::string& out, int64_t max_bytes) {
+  out.clear();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && int64_t(st.st_size) > max_bytes) {
+    ::close(fd);
+    report_too_large(path, max_bytes);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    if (int64_t(out.size()) + r > max_bytes) {  // grew while being read
+      out.clear();
+      ::close(fd);
+      return false;
+    }
+    out.append(buf, size_t(r));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Reads up to count bytes at offset of fd into buffer and closes fd.
+void read_at(int fd, int64_t offset, int64_t count, void* buffer) {
+  if (offset > 0 && lseek(fd, off_t(offset), SEEK_SET) < 0) {
+    ::close(fd);
+    return;
+  }
+  char* p = static_cast<char*>(buffer);
+  while (count > 0) {
+    const ssize_t r = ::read(fd, p, size_t(count));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    p += r;
+    count -= r;
+  }
+  ::close(fd);
+}
+
 // Writes all n bytes to fd; false when some cannot be written.
 bool write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -584,52 +684,48 @@ int64_t file_size(std::string_view path) {
 int read_block(std::string_view path, int64_t offset, int64_t count, void* buffer) {
   const int fd = open_file_read(path);
   if (fd < 0) return -1;
-  if (offset > 0 && lseek(fd, off_t(offset), SEEK_SET) < 0) {
-    ::close(fd);
-    return 0;
-  }
-  char* p = static_cast<char*>(buffer);
-  while (count > 0) {
-    const ssize_t r = ::read(fd, p, size_t(count));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    p += r;
-    count -= r;
-  }
-  ::close(fd);
+  read_at(fd, offset, count, buffer);
   return 0;
 }
 
 bool read_whole(std::string_view path, std::string& out, int64_t max_bytes) {
   out.clear();
   const int fd = open_file_read(path);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && int64_t(st.st_size) > max_bytes) {
-    ::close(fd);
-    refuse_file(resolve_path(path), ("is larger than the " + std::to_string(max_bytes) +
-                                     " bytes a file of its kind may have").c_str());
-    return false;
-  }
-  char buf[65536];
-  for (;;) {
-    const ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    if (int64_t(out.size()) + r > max_bytes) {  // grew while being read
-      out.clear();
-      ::close(fd);
-      return false;
-    }
-    out.append(buf, size_t(r));
-  }
-  ::close(fd);
-  return true;
+  return fd >= 0 && read_all(fd, path, out, max_bytes);
 }
+
+int open_resource(std::string_view path) { return open_resource_read(path); }
+
+int resource_exists(std::string_view path) {
+  const int fd = open_resource_read(path);
+  if (fd < 0) return 0;
+  ::close(fd);
+  return -1;
+}
+
+bool read_resource(std::string_view path, std::string& out, int64_t max_bytes) {
+  out.clear();
+  const int fd = open_resource_read(path);
+  return fd >= 0 && read_all(fd, path, out, max_bytes);
+}
+
+int read_resource_block(std::string_view path, int64_t offset, int64_t count, void* buffer) {
+  const int fd = open_resource_read(path);
+  if (fd < 0) return -1;
+  read_at(fd, offset, count, buffer);
+  return 0;
+}
+
+ReadAnywhere::ReadAnywhere() { ++g_read_anywhere; }
+ReadAnywhere::~ReadAnywhere() { --g_read_anywhere; }
 
 int open_plain_file(std::string_view path) { return open_file_read(path); }
 
 void set_file_reporter(FileReporter reporter) { g_file_reporter = reporter; }
+void report_too_large(std::string_view path, int64_t max_bytes) {
+  refuse_file(resolve_path(path), ("is larger than the " + std::to_string(max_bytes) +
+                                   " bytes a file of its kind may have").c_str());
+}
 
 bool write_whole(std::string_view path, const void* data, size_t bytes, Flush flush) {
   SafeSave save(path, flush);

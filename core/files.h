@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/arena.h"
 #include "core/strings.h"
 
 namespace core {
@@ -148,10 +149,37 @@ bool copy_file(std::string_view source, std::string_view target);
 // exists and cannot be rewritten.
 bool normalise_line_ends(std::string_view path);
 
+// ---- Resources of a project -------------------------------------------------------------------
+//
+// A project's aspects, sounds, images, tracks and clips, and the files these name, are read only
+// from beneath the base folder, the data folder or a stand-alone game's scratch folder: a path
+// elsewhere, or one behind a symbolic link leading out, counts as missing and the file reporter
+// names it once. The reads are otherwise those above. Files a user names himself (on the command
+// line, in a file browser) are read wherever they are while a ReadAnywhere lives.
+
+// The most a resource loaded into the project data pool can have.
+constexpr int64_t kMaxPoolFile = int64_t(arena::kBlocks[int(arena::Block::project_pool)].bytes);
+
+int open_resource(std::string_view path);
+// -1 when the resource can be read, 0 otherwise.
+int resource_exists(std::string_view path);
+bool read_resource(std::string_view path, std::string& out, int64_t max_bytes = kMaxWholeFile);
+int read_resource_block(std::string_view path, int64_t offset, int64_t count, void* buffer);
+
+class ReadAnywhere {
+ public:
+  ReadAnywhere();
+  ~ReadAnywhere();
+  ReadAnywhere(const ReadAnywhere&) = delete;
+  ReadAnywhere& operator=(const ReadAnywhere&) = delete;
+};
+
 // Where the file layer says why it did not read a file (once per path). Default: standard
 // error; the engine routes it to the messages the user sees.
 using FileReporter = void (*)(std::string_view text);
 void set_file_reporter(FileReporter reporter);
+// Says once that the file at path was not read for being larger than max_bytes.
+void report_too_large(std::string_view path, int64_t max_bytes);
 
 // ---- The confined open -------------------------------------------------------------------------
 

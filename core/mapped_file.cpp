@@ -10,12 +10,14 @@
 
 namespace core {
 
-MappedFile::MappedFile(const char* path) {
+MappedFile::MappedFile(const char* path, int64_t max_bytes) {
   if (!path || !*path) return;
-  const int fd = core::open_plain_file(path);
+  const int fd = core::open_resource(path);
   if (fd < 0) return;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > max_bytes) {
+    core::report_too_large(path, max_bytes);
+  } else if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (p != MAP_FAILED) {
       data_ = static_cast<const uint8_t*>(p);

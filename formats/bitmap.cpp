@@ -49,7 +49,7 @@ bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_si
   // Through the file layer, so a name written in another case ("RED_.BMP") finds its file.
   out.clear();
   std::string bytes;
-  if (!core::read_whole(path, bytes, int64_t(std::min<size_t>(max_size, size_t(core::kMaxWholeFile)))))
+  if (!core::read_resource(path, bytes, int64_t(std::min<size_t>(max_size, size_t(core::kMaxWholeFile)))))
     return false;
   out.assign(bytes.begin(), bytes.end());
   return true;

@@ -111,7 +111,7 @@ std::string default_3ds_path() { return core::base_folder() + "3dsfiles/default_
 TriangleList read_3ds(const std::string& path, bool* fell_back) {
   TriangleList list;
   std::string bytes;
-  if (core::read_whole(map_visual_file(path, VisualFileKind::part), bytes)) {
+  if (core::read_resource(map_visual_file(path, VisualFileKind::part), bytes)) {
     const Read3ds r = walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list);
     if (r.usable()) {
       if (fell_back) *fell_back = false;
@@ -120,7 +120,7 @@ TriangleList read_3ds(const std::string& path, bool* fell_back) {
   }
   if (fell_back) *fell_back = true;
   list.clear();
-  if (core::read_whole(map_visual_file(default_3ds_path(), VisualFileKind::part), bytes)) {
+  if (core::read_resource(map_visual_file(default_3ds_path(), VisualFileKind::part), bytes)) {
     TriangleList fallback;
     if (walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fallback).usable())
       list = std::move(fallback);

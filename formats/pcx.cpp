@@ -78,7 +78,7 @@ void decode_pcx(const uint8_t* data, size_t size, PcxImage& out) {
 
 void read_pcx(std::string_view path, PcxImage& out) {
   std::string bytes;
-  if (!core::read_whole(path, bytes))
+  if (!core::read_resource(path, bytes, core::kMaxPoolFile))
     fallback(out, "cannot read " + std::string(path));
   else
     decode_pcx(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/config.h"
 #include "platform/platform.h"
 #include "fuzz/fuzz_folder.h"
 #include "sound/media.h"
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   g_folder = fuzz_support::scratch_folder("media");
+  core::config().base = g_folder;  // clips are read only from the base folder
   platform::Options options;
   options.headless = true;
   if (!platform::open(options)) std::abort();

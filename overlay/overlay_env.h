@@ -8,7 +8,8 @@
 
 namespace overlay {
 
-// Whole file through the case-insensitive file layer; false when it cannot be read.
+// A resource file whole (core/files.h: from the resource folders, no larger than the project
+// data pool); false when it cannot be read.
 bool read_file(std::string_view path, std::string& out);
 bool file_present(std::string_view path);
 

@@ -43,7 +43,7 @@ void forget_stale_shapes() {
 }
 
 bool read_file_bytes(const std::string& path, std::string& out) {
-  return !path.empty() && core::read_whole(path, out);
+  return !path.empty() && core::read_resource(path, out, core::kMaxPoolFile);
 }
 
 // Texture block for a shape whose bytes are `bytes`: an earlier identical block is shared.
@@ -223,7 +223,7 @@ bool load_shape(const std::string& path, int object, int element) {
     // No shape before this one: the texture comes from the shape file of the same name.
     const std::string source = file.size() >= 3 ? file.substr(0, file.size() - 3) + "a3d" : file;
     std::vector<uint8_t> block(d.texture_needed, 0);
-    core::read_block(source, int64_t(d.texture_offset), int64_t(block.size()), block.data());
+    core::read_resource_block(source, int64_t(d.texture_offset), int64_t(block.size()), block.data());
     texture = store_texture(block.data(), block.size());
     texture_bytes = texture ? block.size() : 0;
   }

@@ -37,7 +37,7 @@ bool record_file(const std::string& path, int n, int element, uint32_t tag) {
     o[1] = arena::address32(name);
   }
   o[2] = uint32_t(element);
-  return core::file_exists(path) != 0;
+  return core::resource_exists(path) != 0;
 }
 
 // Loads one aspect object of element i's type; the scrambled file is unpacked first in
@@ -66,7 +66,7 @@ int load_frames(const InitOptions& opt, int type, const std::string& aspect, int
   int n = 1;
   for (int k = 2; k <= 999; ++k) {
     const std::string p = frame_path(aspect, k);
-    if (!core::file_exists(p)) break;
+    if (!core::resource_exists(p)) break;
     if (!load_one(opt, type, p, element)) break;
     n = k;
   }

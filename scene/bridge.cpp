@@ -355,7 +355,7 @@ SceneState& state() { return g_state; }
 
 std::string background_image() {
   std::string image(project::current_project().background_image.view());
-  if (!core::file_exists(image)) image = base_folder() + kDefaultBackgroundImage;
+  if (!core::resource_exists(image)) image = base_folder() + kDefaultBackgroundImage;
   return image;
 }
 

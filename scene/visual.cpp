@@ -210,7 +210,7 @@ void parse_visual(std::string_view text, VisualFile& out) {
 
 bool read_visual(const std::string& path, VisualFile& out) {
   std::string text;
-  if (!core::read_whole(formats::map_visual_file(path, formats::VisualFileKind::visual), text)) {
+  if (!core::read_resource(formats::map_visual_file(path, formats::VisualFileKind::visual), text)) {
     out = {};
     return false;
   }

@@ -20,6 +20,8 @@ namespace sim {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'d', '3', 'm', '.'};
+// A map's header becomes the aspect record, the rest goes into the project data pool.
+constexpr int64_t kMaxMapFile = kMapHeaderBytes + core::kMaxPoolFile;
 
 int32_t read32(const uint8_t* p) {
   int32_t v;
@@ -151,7 +153,7 @@ int32_t triangle_height(const MapTriangle& t, int32_t x, int32_t z) {
 
 uint32_t source_checksum(const std::string& path) {
   std::string bytes;
-  if (!core::read_whole(path, bytes) || bytes.size() < 4) return 0;
+  if (!core::read_resource(path, bytes) || bytes.size() < 4) return 0;
   uint32_t sum = 0;
   for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
     uint32_t w;
@@ -163,7 +165,7 @@ uint32_t source_checksum(const std::string& path) {
 
 uint32_t stored_checksum(const std::string& map_path) {
   uint32_t v = 0;
-  if (core::file_size(map_path) < 20 || core::read_block(map_path, 16, 4, &v) != 0) return 0;
+  if (core::file_size(map_path) < 20 || core::read_resource_block(map_path, 16, 4, &v) != 0) return 0;
   return v;
 }
 
@@ -345,8 +347,8 @@ bool load_map(const std::string& path, int object, int element) {
   }
   auto is_map = [](const std::string& b) { return b.size() >= 4 && std::memcmp(b.data(), kMagic, 4) == 0; };
   std::string bytes;
-  const bool found = core::read_whole(path, bytes) && is_map(bytes);
-  if (!found && !(core::read_whole(data_folder() + kDefaultMap, bytes) && is_map(bytes))) {
+  const bool found = core::read_resource(path, bytes, kMaxMapFile) && is_map(bytes);
+  if (!found && !(core::read_resource(data_folder() + kDefaultMap, bytes, kMaxMapFile) && is_map(bytes))) {
     const std::vector<uint8_t> d = default_map();
     bytes.assign(d.begin(), d.end());
   }

@@ -119,8 +119,8 @@ bool load_track_bytes(const uint8_t* data, size_t size, int object) {
 
 bool load_track(const std::string& path, int object, int element) {
   std::string bytes;
-  const bool found = core::read_whole(path, bytes);
-  if (!found) core::read_whole(base_folder() + kDefaultTrack, bytes);
+  const bool found = core::read_resource(path, bytes, core::kMaxPoolFile);
+  if (!found) core::read_resource(base_folder() + kDefaultTrack, bytes, core::kMaxPoolFile);
   load_track_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), object);
   return found;
 }

@@ -3,6 +3,7 @@
 #include "sound/media.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -16,6 +17,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -37,6 +39,37 @@ constexpr int kMaxPicture = 2048;      // largest picture side a clip is scaled 
 constexpr size_t kMaxQueued = 4096;    // packets held per stream while the other is read
 constexpr int kChunkFrames = 4096;     // audio frames per device buffer
 constexpr int kOutChannels = 2;
+
+// ---- The clip's file ---------------------------------------------------------------------------
+//
+// FFmpeg reads a clip only through the descriptor the file layer opened (a resource of the base
+// folder): every other file or address the clip names (a playlist's entries, a concatenation
+// list, external references) is refused, so a clip cannot make the engine open anything else.
+
+constexpr int kIoBuffer = 32768;
+
+int read_clip(void* opaque, uint8_t* buf, int size) {
+  const int fd = int(reinterpret_cast<intptr_t>(opaque));
+  ssize_t r;
+  do r = ::read(fd, buf, size_t(size));
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return AVERROR(errno);
+  return r == 0 ? AVERROR_EOF : int(r);
+}
+
+int64_t seek_clip(void* opaque, int64_t offset, int whence) {
+  const int fd = int(reinterpret_cast<intptr_t>(opaque));
+  if (whence & AVSEEK_SIZE) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+  }
+  const off_t r = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+  return r < 0 ? AVERROR(errno) : int64_t(r);
+}
+
+int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+  return AVERROR(EPERM);
+}
 
 void drop_queue(std::deque<AVPacket*>& q) {
   for (AVPacket* p : q) av_packet_free(&p);
@@ -82,6 +115,8 @@ class Clip {
   void queue_audio(bool final);
 
   AVFormatContext* fmt_ = nullptr;
+  AVIOContext* io_ = nullptr;
+  int fd_ = -1;
   AVCodecContext* video_ = nullptr;
   AVCodecContext* audio_ = nullptr;
   int vindex_ = -1, aindex_ = -1;
@@ -126,8 +161,27 @@ bool Clip::open_decoder(int index, AVCodecContext*& ctx) {
 bool Clip::open(const std::string& path, int width, int height) {
   close();
   av_log_set_level(AV_LOG_QUIET);
-  if (avformat_open_input(&fmt_, path.c_str(), nullptr, nullptr) < 0) {
-    fmt_ = nullptr;
+  fd_ = core::open_resource(path);
+  if (fd_ < 0) return false;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
+  io_ = buffer ? avio_alloc_context(buffer, kIoBuffer, 0, reinterpret_cast<void*>(intptr_t(fd_)),
+                                    read_clip, nullptr, seek_clip)
+               : nullptr;
+  fmt_ = io_ ? avformat_alloc_context() : nullptr;
+  if (!fmt_) {
+    if (!io_) av_free(buffer);
+    close();
+    return false;
+  }
+  fmt_->pb = io_;
+  fmt_->io_open = refuse_nested_open;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "none", 0);
+  const int opened = avformat_open_input(&fmt_, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
+    fmt_ = nullptr;  // freed by the failed open
+    close();
     return false;
   }
   if (avformat_find_stream_info(fmt_, nullptr) < 0) {
@@ -208,6 +262,12 @@ void Clip::close() {
   avcodec_free_context(&audio_);
   if (fmt_) avformat_close_input(&fmt_);
   fmt_ = nullptr;
+  if (io_) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   vindex_ = aindex_ = -1;
   picture_.clear();
   staging_.clear();
@@ -398,7 +458,7 @@ int g_task_x = 0, g_task_y = 0;
 void (*g_redraw_frames)() = nullptr;
 
 bool readable(const std::string& path) {
-  const int fd = core::open_plain_file(path);
+  const int fd = core::open_resource(path);
   if (fd < 0) return false;
   ::close(fd);
   return true;

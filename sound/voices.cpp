@@ -106,7 +106,7 @@ void load_sound(int i) {
     if (!mapped) return;
     path = mapped;
   }
-  if (!core::file_exists(path)) return;
+  if (!core::resource_exists(path)) return;
   if (!create_voice(i, path.c_str())) return;
 
   const std::string settings(project::line_field(i, project::field::sound_settings));

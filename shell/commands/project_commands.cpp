@@ -1,6 +1,7 @@
 // Sub-commands of the project model: `zuvel inspect FILE` (by extension; other file kinds add a
 // line to kInspectors) and `zuvel project resave IN.prj OUT.prj`.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/files.h"
@@ -79,6 +80,10 @@ int cmd_inspect(shell::CommandContext& ctx) {
   }
   const std::string& path = ctx.args[0];
   const std::string ext = lower_extension(path);
+  // The model, picture or sound named here is read wherever it is; a project's own resources
+  // still come from the base folder.
+  std::optional<core::ReadAnywhere> named;
+  if (ext != ".prj") named.emplace();
   for (const Inspector& in : kInspectors)
     if (ext == in.extension) return in.run(path);
   std::fprintf(stderr, "zuvel: inspect does not know files of the kind '%s'\n", ext.c_str());

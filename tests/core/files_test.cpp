@@ -3,6 +3,7 @@
 #include "core/files.h"
 
 #include "core/config.h"
+#include "core/mapped_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -288,6 +289,105 @@ TEST_F(Files, OnlyPlainFilesOfUsableSizeAreRead) {
   EXPECT_EQ(told[1], "The file /dev/zero is not a plain file: it was not read");
   EXPECT_EQ(told[2], "The file " + sparse + " is larger than the 67108864 bytes a file of its kind may have: it "
                      "was not read");
+  core::set_file_reporter(nullptr);
+}
+
+// A project's resources come only from the base folder (and the data and scratch folders): a
+// path leading out of it, by its text or by a link, reads as missing and is named once; links
+// that stay inside work. Files a user names himself are read anywhere.
+TEST_F(Files, ResourcesAreReadOnlyFromTheBaseFolder) {
+  static std::vector<std::string> told;
+  told.clear();
+  core::set_file_reporter([](std::string_view t) { told.emplace_back(t); });
+  const std::string base = dir_ + "base/", outside = dir_ + "outside/";
+  put("outside/secret.pcx", "S");
+  put("base/in.pcx", "I");
+  fs::create_directories(base + "sub");
+  fs::create_symlink(outside + "secret.pcx", base + "out_link.pcx");
+  fs::create_symlink(outside, base + "lnkdir");
+  fs::create_symlink("in.pcx", base + "in_link.pcx");
+  fs::create_symlink(base + "in.pcx", base + "abs_in_link.pcx");
+  const core::Config old = core::config();
+  core::config().base = base;
+  core::config().data = base + "data/";
+  core::config().scratch.clear();
+  struct Case {
+    std::string path;
+    bool read;
+  };
+  const Case cases[] = {
+      {outside + "secret.pcx", false},
+      {base + "../outside/secret.pcx", false},
+      {base + "sub/../../outside/secret.pcx", false},
+      {base + "out_link.pcx", false},
+      {base + "lnkdir/secret.pcx", false},
+      {base + "lnkdir/../base/in.pcx", true},  // ".." after the link: outside's parent, and back
+      {base + "in_link.pcx", true},
+      {base + "abs_in_link.pcx", true},
+      {base + "sub/../in.pcx", true},
+      {base + "IN.PCX", true},
+  };
+  for (const Case& c : cases) {
+    std::string out = "old";
+    EXPECT_EQ(core::read_resource(c.path, out), c.read) << c.path;
+    EXPECT_EQ(out, c.read ? "I" : "") << c.path;
+    EXPECT_EQ(core::resource_exists(c.path), c.read ? -1 : 0) << c.path;
+    char b = 0;
+    EXPECT_EQ(core::read_resource_block(c.path, 0, 1, &b), c.read ? 0 : -1) << c.path;
+    const int fd = core::open_resource(c.path);
+    EXPECT_EQ(fd >= 0, c.read) << c.path;
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(core::MappedFile(c.path.c_str()).data() != nullptr, c.read) << c.path;
+    EXPECT_EQ(core::file_exists(c.path), -1) << c.path;  // not a resource: read where it leads
+  }
+  // Named once per path, whatever was tried how often.
+  EXPECT_EQ(told.size(), 5u);
+  EXPECT_EQ(std::count(told.begin(), told.end(), "The file " + base + "out_link.pcx lies outside the base folder: "
+                                                 "it was not read"),
+            1);
+  {
+    const core::ReadAnywhere named;
+    std::string out;
+    EXPECT_TRUE(core::read_resource(outside + "secret.pcx", out));
+    EXPECT_EQ(out, "S");
+  }
+  std::string out;
+  EXPECT_FALSE(core::read_resource(outside + "secret.pcx", out));
+  // The data folder and a stand-alone game's scratch folder are resource folders too.
+  core::config().data = outside;
+  EXPECT_TRUE(core::read_resource(outside + "secret.pcx", out));
+  core::config().data = base + "data/";
+  core::config().scratch = outside;
+  EXPECT_EQ(core::resource_exists(base + "out_link.pcx"), -1);
+  core::config() = old;
+  core::set_file_reporter(nullptr);
+}
+
+// A resource no larger than the block it is loaded into is read; one byte more is refused and
+// named, for whole reads and mapped files alike.
+TEST_F(Files, ResourcesLargerThanTheirBlockAreRefused) {
+  static std::vector<std::string> told;
+  told.clear();
+  core::set_file_reporter([](std::string_view t) { told.emplace_back(t); });
+  const core::Config old = core::config();
+  core::config().base = dir_;
+  for (const int64_t size : {core::kMaxPoolFile, core::kMaxPoolFile + 1}) {
+    const std::string path = dir_ + "f" + std::to_string(size) + ".a3d";
+    {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(ftruncate(fileno(f), off_t(size)), 0);
+      std::fclose(f);
+    }
+    std::string out;
+    EXPECT_EQ(core::read_resource(path, out, core::kMaxPoolFile), size == core::kMaxPoolFile) << size;
+    EXPECT_EQ(int64_t(out.size()), size == core::kMaxPoolFile ? size : 0);
+    EXPECT_EQ(core::MappedFile(path.c_str(), core::kMaxPoolFile).data() != nullptr, size == core::kMaxPoolFile);
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "The file " + dir_ + "f3145729.a3d is larger than the 3145728 bytes a file of its kind may "
+                     "have: it was not read");
+  core::config() = old;
   core::set_file_reporter(nullptr);
 }
 

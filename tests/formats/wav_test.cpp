@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -161,6 +162,7 @@ TEST(WavReader, InspectPrintsTheFormatOrNone) {
   ASSERT_TRUE(f);
   std::fwrite(img.data(), 1, img.size(), f);
   std::fclose(f);
+  const core::ReadAnywhere named;  // as `zuvel inspect` reads the file it is given
   testing::internal::CaptureStdout();
   EXPECT_EQ(sound::inspect_wav(good.c_str()), 0);
   EXPECT_EQ(sound::inspect_wav(bad.c_str()), 1);

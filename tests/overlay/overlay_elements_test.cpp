@@ -49,7 +49,8 @@ class OverlayElements : public ::testing::Test {
     std::memset(arena::block(arena::Block::element_states), 0, 256 * 1024);
     project::elements().last = 3;
     set_sprite_clipping({});
-    dir_ = testing_support::scratch_folder("zuvel-overlay-").string() + "/";
+    dir_ = testing_support::scratch_base("zuvel-overlay-").string() + "/";
+    core::config().base = dir_;  // the fixtures' pictures lie in the base folder
   }
   std::string pcx(const std::string& name, int w, int h, const Bytes& pixels) {
     const std::string path = dir_ + name;

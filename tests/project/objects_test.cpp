@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/arena.h"
+#include "core/config.h"
 #include "core/math.h"
 #include "core/strings.h"
 #include "project/element.h"
@@ -22,7 +23,8 @@ class Objects : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(core::strings_init());
     ASSERT_EQ(core::load_math_tables(ZUVEL_TEST_BASE "data/"), nullptr);
-    dir_ = testing_support::scratch_folder("zuvel-objects-");
+    dir_ = testing_support::scratch_base("zuvel-objects-");
+    core::config().base = dir_.string() + "/";  // the fixtures' files lie in the base folder
     fs::create_directories(dir_ / "a");
     project::elements() = project::ElementList{};
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/config.h"
 #include "tests/renderer/fixture.h"
 #include "tests/shell/program.h"
 
@@ -237,6 +238,8 @@ TEST(RenderFiles, BadXFilesAreRefusedAndLeaveTheMeshAlone) {
 // case than the file on disk ("RED_.BMP" in a mesh made elsewhere) finds it too.
 TEST(RenderFiles, XFileTextureIsLoadedBesideTheFileWhateverTheCaseOfItsName) {
   const std::string dir = testing_support::scratch_folder("zuvel-xfile-").string() + "/";
+  const std::string old_base = core::config().base;
+  core::config().base = dir;  // a model and its texture come from the base folder
   std::vector<uint8_t> bmp = make_bmp(24, 2, 2, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}, {});
   std::ofstream(dir + "red_.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
   for (const char* name : {"red_.bmp", "RED_.BMP", "Red_.Bmp"}) {
@@ -249,6 +252,7 @@ TEST(RenderFiles, XFileTextureIsLoadedBesideTheFileWhateverTheCaseOfItsName) {
     ASSERT_NE(m->face_texture(0), nullptr) << name;
     EXPECT_EQ(m->face_texture(0)->texels()[0], 0xFFFF0000u) << name;
   }
+  core::config().base = old_base;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace field = project::field;
 
 class SceneBridge : public SceneTest {
  protected:
-  std::string crate() const { return std::string(ZUVEL_TEST_BASE) + "3dshapes/default_.a3d"; }
+  std::string crate() const { return core::config().base + "3dshapes/default_.a3d"; }
   // A visual file of one box part (half sides in metres).
   std::string box_visual(const std::string& name, float half, std::initializer_list<std::pair<int, std::string>> f = {}) {
     write_bytes(path(name + ".3ds"), encode_3ds(box_model(half, half, half)));
@@ -174,7 +174,7 @@ TEST_F(SceneBridge, ElementsWithTheSameVisualShareItsMeshesAndBox) {
 
 TEST_F(SceneBridge, OnlyWhatIsOnAndShownIsDrawnAndPlacedInMetres) {
   const int shape = add(project::kShape3D, crate(), {{field::position_x, "1.5"}, {field::position_z, "-2"}});
-  const int flat = add(project::kFlatShape, std::string(ZUVEL_TEST_BASE) + "images/default_.pcx",
+  const int flat = add(project::kFlatShape, core::config().base + "images/default_.pcx",
                        {{field::scale_x, "0.5"}, {field::scale_y, "0.25"}});
   prepare();
   update_scene();

@@ -299,8 +299,8 @@ class SceneVisual : public SceneTest {};
 
 TEST_F(SceneVisual, PathsAreNormalised) {
   const VisualPart p = parse_part("1|.\\images\\a.bmp|./x/b.3ds|0");
-  EXPECT_EQ(p.texture, std::string(ZUVEL_TEST_BASE) + "images/a.bmp");
-  EXPECT_EQ(p.source, std::string(ZUVEL_TEST_BASE) + "x/b.3ds");
+  EXPECT_EQ(p.texture, core::config().base + "images/a.bmp");
+  EXPECT_EQ(p.source, core::config().base + "x/b.3ds");
 }
 
 TEST_F(SceneVisual, LoaderMakesOneObjectPerFrameAndSharesByPath) {

@@ -115,7 +115,8 @@ class SceneTest : public ::testing::Test {
     ASSERT_TRUE(arena::init());
     ASSERT_TRUE(core::strings_init());
     ASSERT_EQ(core::load_math_tables(ZUVEL_TEST_BASE "data/"), nullptr);
-    core::config().base = ZUVEL_TEST_BASE;
+    dir_ = testing_support::scratch_base("zuvel-scene-").string() + "/";
+    core::config().base = dir_;  // the fixtures' files lie in the base folder
     core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
     core::config().quality = core::kDefaultQuality & ~scene::quality::background_3d;
     overlay::set_screen_format(11);
@@ -134,7 +135,6 @@ class SceneTest : public ::testing::Test {
     p.view.hood_bottom = 479;
     core::assign(p.background_image, "");
     p.repetitions = 1;
-    dir_ = testing_support::scratch_folder("zuvel-scene-").string() + "/";
   }
   void TearDown() override { scene::release_scene(); }
 
@@ -155,7 +155,7 @@ class SceneTest : public ::testing::Test {
   }
   // A camera at (x, y, z) m looking along +z, viewport x1/y1/x2/y2, field of view 7.
   int add_camera(float x, float y, float z, const std::string& viewport = "0/0/639/479") {
-    return add(project::kCamera, std::string(ZUVEL_TEST_BASE) + "cameras/default_.03d",
+    return add(project::kCamera, core::config().base + "cameras/default_.03d",
                {{project::field::position_x, num(x)}, {project::field::position_y, num(y)},
                 {project::field::position_z, num(z)},
                 {project::field::type_settings, viewport + "/0/20&40/7"}});

@@ -23,7 +23,7 @@ class SceneGolden : public SceneTest {
                {{field::position_x, num(x)}, {field::position_y, num(y)}, {field::position_z, num(z)},
                 {field::rotation_x, num(rx)}, {field::rotation_y, num(ry)}});
   }
-  std::string crate() const { return std::string(ZUVEL_TEST_BASE) + "3dshapes/default_.a3d"; }
+  std::string crate() const { return core::config().base + "3dshapes/default_.a3d"; }
 };
 
 TEST_F(SceneGolden, TexturedShape) {
@@ -37,7 +37,7 @@ TEST_F(SceneGolden, TexturedShape) {
 
 TEST_F(SceneGolden, VisualInEachTextureMode) {
   write_bytes(path("ball.3ds"), encode_3ds(box_model(0.45f, 0.45f, 0.45f)));
-  const std::string image = std::string(ZUVEL_TEST_BASE) + "images/default_.bmp";
+  const std::string image = core::config().base + "images/default_.bmp";
   add_camera(0, 0, -3.4f);
   for (int mode = 0; mode <= 5; ++mode) {
     const std::string file = path("mode" + std::to_string(mode) + ".v3d");
@@ -58,7 +58,7 @@ TEST_F(SceneGolden, VisualInEachTextureMode) {
 TEST_F(SceneGolden, FlatShapeBeforeAShape) {
   add_camera(0, 0, -4);
   add_shape(crate(), 0.6f, 0, 1.5f, 0, 30);
-  const int flat = add(project::kFlatShape, std::string(ZUVEL_TEST_BASE) + "images/default_.pcx",
+  const int flat = add(project::kFlatShape, core::config().base + "images/default_.pcx",
                        {{field::position_x, "-0.8"}, {field::position_z, "-0.5"}, {field::scale_x, "1.5"},
                         {field::scale_y, "1.5"}, {field::options, "5"}});
   add_lights();

@@ -101,7 +101,8 @@ TEST(FlatView, ShapesShowTheOutlinesOfTheirFaces) {
   ASSERT_TRUE(core::strings_init());
   overlay_test::use_test_base();
   ASSERT_EQ(core::load_math_tables(core::config().data), nullptr);  // the turns use the sine table
-  const std::filesystem::path dir = testing_support::scratch_folder("zuvel-flat-view-");
+  const std::filesystem::path dir = testing_support::scratch_base("zuvel-flat-view-");
+  core::config().base = dir.string() + "/";  // the shape comes from the base folder
   const std::string file = (dir / "box.a3d").string();
   int32_t header[16] = {};
   header[project::shape_word::tile] = 8;

@@ -55,7 +55,8 @@ class World : public ::testing::Test {
     ASSERT_TRUE(arena::init());
     ASSERT_TRUE(core::strings_init());
     ASSERT_EQ(core::load_math_tables(ZUVEL_TEST_BASE "data/"), nullptr);
-    core::config().base = ZUVEL_TEST_BASE;
+    dir_ = testing_support::scratch_base("zuvel-sim-").string() + "/";
+    core::config().base = dir_;  // the fixtures' models lie in the base folder
     core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
     core::config().standalone = false;
     overlay::set_screen_format(11);
@@ -63,7 +64,6 @@ class World : public ::testing::Test {
     scene::release_scene();
     project::elements() = project::ElementList{};
     std::memset(project::collision_map(), 0, 65536);
-    dir_ = testing_support::scratch_folder("zuvel-sim-").string() + "/";
   }
   void TearDown() override { scene::release_scene(); }
 

@@ -192,12 +192,17 @@ TEST_F(Ground, ColourBordersActAsWallsWithoutABoundary) {
 }
 
 TEST_F(Ground, MapIsRebuiltWhenAByteOfTheSourceChanges) {
-  // A model outside the base folder gets no map beside it.
-  const std::string outside = path("outside.3ds");
-  write_file(outside, formats::encode_3ds({{{{-1, 1, -1}, {-1, 1, 1}, {1, 1, -1}}}}));
-  EXPECT_FALSE(sim::rebuild_map_if_changed(path("outside.m3d"), false));
-  EXPECT_FALSE(std::filesystem::exists(path("outside.m3d")));
-  core::config().base = dir_;  // from here on the models lie in the base folder
+  // A model outside the base folder is never read: no map is built, beside it or in the base
+  // folder, and the element takes the default map.
+  const std::string elsewhere = testing_support::scratch_folder("zuvel-elsewhere-").string() + "/";
+  write_file(elsewhere + "outside.3ds", formats::encode_3ds({{{{-1, 1, -1}, {-1, 1, 1}, {1, 1, -1}}}}));
+  const auto before = std::distance(std::filesystem::recursive_directory_iterator(dir_),
+                                    std::filesystem::recursive_directory_iterator());
+  EXPECT_FALSE(sim::rebuild_map_if_changed(elsewhere + "outside.m3d", false));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "outside.m3d"));
+  EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(dir_),
+                          std::filesystem::recursive_directory_iterator()),
+            before);
   const float m = 2.0f;
   formats::TriangleList model = {{{{-m, 1, -m}, {-m, 1, m}, {m, 1, -m}}}, {{{m, 1, m}, {m, 1, -m}, {-m, 1, m}}}};
   const std::vector<uint8_t> source = formats::encode_3ds(model);

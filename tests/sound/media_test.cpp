@@ -14,6 +14,7 @@
 #include "sound/media.h"
 #include "sound/sound_functions.h"
 #include "media_fixture.h"
+#include "tests/support/scratch.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -89,6 +90,30 @@ TEST_F(Media, NothingPlaysForFilesThatCannotBeOpened) {
     EXPECT_EQ(sound::play_task_status(), 0);
   }
   EXPECT_EQ(back(0, 0), kBlue);
+}
+
+// A clip is read only through the file the engine opened: a playlist or concatenation list
+// naming other clips (inside the base folder or not) opens none of them, and a clip outside the
+// base folder is not read at all.
+TEST_F(Media, ClipsOpenNoOtherFileAndComeFromTheBaseFolder) {
+  const std::string dir = sound_test::scratch_folder();
+  const std::string elsewhere = testing_support::scratch_folder("zuvel-elsewhere-").string() + "/";
+  ASSERT_TRUE(write_clip(elsewhere + "far.avi", 64, 48, 6, 25, 81, 90, 240));
+  std::ofstream(dir + "list.ffconcat") << "ffconcat version 1.0\nfile 'red.avi'\nfile '" << elsewhere
+                                       << "far.avi'\n";
+  std::ofstream(dir + "list.m3u8") << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nred.avi\n#EXTINF:1,\nfile:"
+                                   << elsewhere << "far.avi\n#EXT-X-ENDLIST\n";
+  std::ofstream(dir + "list.m3u") << "red.avi\n" << elsewhere << "far.avi\n";
+  sound::play_set(0, 0, 64, 48, 1);
+  for (const std::string& path : {dir + "list.ffconcat", dir + "list.m3u8", dir + "list.m3u", elsewhere + "far.avi"}) {
+    sound::play_media(path.c_str(), false);
+    sound::play_media(path.c_str(), true);
+    sound::media_task_frame();
+    EXPECT_EQ(back(10, 10), kBlue) << path;
+    sound::media_task_close();
+  }
+  sound::play_media(red_.c_str(), false);  // the clip itself plays
+  EXPECT_TRUE(reddish(back(10, 10)));
 }
 
 TEST_F(Media, TaskPlaysInTheBackgroundUntilStopped) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/arena.h"
+#include "core/config.h"
 #include "core/math.h"
 #include "core/strings.h"
 #include "project/element.h"
@@ -21,8 +22,8 @@
 
 namespace sound_test {
 
-// The running test's scratch folder, with a slash.
-inline std::string scratch_folder() { return testing_support::scratch_folder("zuvel-sound-").string() + "/"; }
+// The running test's scratch folder, with a slash: the base folder of the test.
+inline std::string scratch_folder() { return testing_support::scratch_base("zuvel-sound-").string() + "/"; }
 
 // A 16-bit mono tone (or silence for hz = 0) of `ms` milliseconds, written to the scratch folder.
 inline std::string tone_wav(const std::string& name, int hz, int ms, uint32_t rate = 22050,
@@ -59,6 +60,8 @@ class SoundTest : public ::testing::Test {
     for (int i = 0; i < project::kLineSlots; ++i) core::assign(project::element_line(i), "");
     std::memset(arena::state_of(0), 0, size_t(arena::kElementCount) * arena::kStateBytes);
     project::elements() = project::ElementList{};
+    core::config().base = scratch_folder();  // sounds and clips come from the base folder
+    core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
   }
   void TearDown() override { sound::run_end(); }
 

@@ -54,6 +54,7 @@ Levels render(const std::string& which) {
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return l;
+  const core::ReadAnywhere output;  // the child's recording, not a project's resource
   core::MappedFile file(out.c_str());
   sound::WavInfo info;
   if (!file.data() || !sound::wav_parse(file.data(), file.size(), info) || info.channels != 2 ||

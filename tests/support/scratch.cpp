@@ -72,4 +72,28 @@ fs::path scratch_folder(const char* prefix) {
   return dir;
 }
 
+fs::path scratch_base(const char* prefix) {
+  const fs::path dir = scratch_folder(prefix);
+  std::error_code ec;
+  if (!fs::is_empty(dir, ec)) return dir;
+  const fs::path pristine = ZUVEL_TEST_BASE;
+  for (auto it = fs::recursive_directory_iterator(pristine, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path rel = it->path().lexically_relative(pristine);
+    if (it->is_directory() && rel == "data") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string stem = it->path().stem().string();
+    if (!it->is_regular_file() || stem.empty() || stem.back() != '_') continue;
+    fs::create_directories(dir / rel.parent_path(), ec);
+    fs::copy_file(it->path(), dir / rel, ec);
+    if (ec) ADD_FAILURE() << "cannot copy " << it->path() << ": " << ec.message();
+  }
+  // data/ is the pristine one (tests set the data folder there): read through the link, never
+  // written, as no write follows a link out of the base folder.
+  fs::create_directory_symlink(pristine / "data", dir / "data", ec);
+  return dir;
+}
+
 }  // namespace testing_support

@@ -12,4 +12,10 @@ namespace testing_support {
 // ZUVEL_KEEP_SCRATCH=1 keeps them all.
 std::filesystem::path scratch_folder(const char* prefix = "zuvel-");
 
+// The running test's scratch folder for `prefix`, made ready to be the base folder: at its first
+// call the default and system files of the pristine base (names with '_' before the extension,
+// outside data/) are copied in, so loaders that fall back find their defaults. A project's
+// resources are read only from its base folder, so fixtures of loading tests live here.
+std::filesystem::path scratch_base(const char* prefix = "zuvel-base-");
+
 }  // namespace testing_support

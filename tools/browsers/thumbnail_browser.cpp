@@ -358,6 +358,8 @@ class ThumbnailBrowser {
 }  // namespace
 
 std::string thumbnail_browser(std::string_view folder, int type_code, std::string_view title) {
+  // The user looks at files wherever he browses to; only playing confines them.
+  const core::ReadAnywhere browsing;
   return browser_detail::run_screen([&] { return ThumbnailBrowser(folder, type_code, title).run(); });
 }
 
