@@ -13,9 +13,14 @@
 #include "brain/compiler.h"
 #include "core/files.h"
 #include "core/strings.h"
+#include "overlay/image.h"
+#include "project/aspect3d.h"
 #include "project/element.h"
 #include "project/project_file.h"
+#include "scene/visual.h"
 #include "shell/commands/commands.h"
+#include "simulation/boundary_map.h"
+#include "simulation/track.h"
 
 namespace shell {
 
@@ -58,6 +63,27 @@ std::string element_place(int index, std::string_view line) {
 // A path as play opens it: '\' becomes '/', "./" the base folder.
 std::string opened_path(std::string_view text) {
   return std::string(project::path_from_file(text).view());
+}
+
+// The file play takes in place of a missing aspect file, by element type, as the project writes
+// it; "" for the types that load no file (lights, type 4) and for numbers that are no type.
+std::string default_aspect(int type) {
+  const char* file = nullptr;
+  switch (type) {
+    case project::kCamera: file = project::kDefaultCamera; break;
+    case project::kShape3D:
+    case project::kShadow: file = project::kDefaultShape; break;
+    case project::kFlatShape: file = overlay::kDefaultImage; break;
+    case project::kSprite: file = overlay::kDefaultSprite; break;
+    case project::kFrame: file = overlay::kDefaultFrame; break;
+    case project::kBackground: file = overlay::kDefaultBackground; break;
+    case project::kCounter: file = overlay::kDefaultCounter; break;
+    case project::kTrack: file = sim::kDefaultTrack; break;
+    case project::kVisual: file = scene::kDefaultVisual; break;
+    case project::kBoundary: return std::string("./data/") + sim::kDefaultMap;  // in the data folder
+    default: return "";
+  }
+  return std::string("./") + file;
 }
 
 struct Element {
@@ -149,10 +175,13 @@ std::vector<Problem> check_project(const std::string& path) {
     }
     const int type = std::atoi(field_of(e.line, project::field::type).c_str());
     const std::string aspect = field_of(e.line, project::field::aspect);
-    // A light has no aspect file.
-    if (!(type == project::kLight && aspect.empty()) && !core::file_exists(opened_path(aspect)))
-      add(path, e.file_line, place + ": the aspect file " + aspect +
-                                 " does not exist (play shows its type's default instead)");
+    const std::string fallback = default_aspect(type);
+    if (!fallback.empty() && !core::file_exists(opened_path(aspect)))
+      add(path, e.file_line, place + ": the aspect file " + aspect + " does not exist (play " +
+                                 (core::file_exists(opened_path(fallback))
+                                      ? "shows its type's default " + fallback + " instead)"
+                                      : "would show its type's default " + fallback +
+                                            ", which is missing too)"));
     const std::string sound = field_of(e.line, project::field::sound);
     if (!sound.empty() && !core::file_exists(opened_path(sound)))
       add(path, e.file_line, place + ": the sound file " + sound +

@@ -113,7 +113,11 @@ TEST_F(Check, EachFaultIsNamedWithItsPlace) {
       {"decimal comma", [](auto& l, auto&) { l[6] = with_field(l[6], 6, "8,5"); },
        "bad.prj:7: element 4 'Crate': field 6 '8,5' is not a number (write it as 8 or 8.5)"},
       {"aspect", [](auto& l, auto&) { l[5] = with_field(l[5], 2, "./3dshapes/nothere.a3d"); },
-       "bad.prj:6: element 3 'Floor': the aspect file ./3dshapes/nothere.a3d does not exist (play shows its type's default instead)"},
+       "bad.prj:6: element 3 'Floor': the aspect file ./3dshapes/nothere.a3d does not exist (play shows its type's default ./3dshapes/default_.a3d instead)"},
+      {"sprite aspect", [](auto& l, auto&) { l[6] = with_field(with_field(l[6], 36, "5"), 2, "./sprites/nothere.pcx"); },
+       "bad.prj:7: element 4 'Crate': the aspect file ./sprites/nothere.pcx does not exist (play shows its type's default ./sprites/default_.pcx instead)"},
+      {"boundary aspect", [](auto& l, auto&) { l[6] = with_field(with_field(l[6], 36, "12"), 2, "./grndmaps/no.m3d"); },
+       "bad.prj:7: element 4 'Crate': the aspect file ./grndmaps/no.m3d does not exist (play shows its type's default ./data/grndmaps/default_.m3d instead)"},
       {"sound", [](auto& l, auto&) { l[6] = with_field(l[6], 3, "./sounds/boing.wav"); },
        "bad.prj:7: element 4 'Crate': the sound file ./sounds/boing.wav does not exist (play gives it no sound)"},
       {"brain file", [](auto& l, auto&) { l[6] = with_field(l[6], 4, "./brains/nothere.brn"); },
@@ -154,6 +158,20 @@ TEST_F(Check, EachFaultIsNamedWithItsPlace) {
   const Result r = check("bad.prj");
   EXPECT_NE(r.output.find("'position_x_ad'!\n    position_x_ad(element, n)\n"), std::string::npos) << r.output;
   EXPECT_EQ(check("nothere.prj").status, 1);
+  // A light loads no aspect file; a default that is missing too is named so.
+  lines = good;
+  lines[6] = with_field(with_field(lines[6], 36, "10"), 2, "./nothing.x");
+  write_file(*dir_ / "bad.prj", joined(lines));
+  EXPECT_EQ(check("bad.prj").output.find("aspect file"), std::string::npos);
+  lines = good;
+  lines[5] = with_field(lines[5], 2, "./3dshapes/nothere.a3d");
+  write_file(*dir_ / "bad.prj", joined(lines));
+  const fs::path shape = *dir_ / "base/3dshapes/default_.a3d";
+  fs::rename(shape, shape.string() + ".away");
+  const Result gone = check("bad.prj");
+  fs::rename(shape.string() + ".away", shape);
+  EXPECT_NE(gone.output.find("does not exist (play would show its type's default ./3dshapes/default_.a3d, "
+                             "which is missing too)\n"), std::string::npos) << gone.output;
   // Play names the same problems before it starts, and plays on with its defaults.
   lines = good;
   lines[6] = with_field(lines[6], 3, "./sounds/boing.wav");
