@@ -5,6 +5,16 @@
 #include <cstdio>
 
 namespace assets {
+namespace {
+
+std::vector<std::filesystem::path>& shipped() {
+  static std::vector<std::filesystem::path> paths;
+  return paths;
+}
+
+}  // namespace
+
+const std::vector<std::filesystem::path>& shipped_paths() { return shipped(); }
 
 bool write_file(const std::filesystem::path& path, const void* data, size_t bytes) {
   std::error_code ec;
@@ -12,6 +22,7 @@ bool write_file(const std::filesystem::path& path, const void* data, size_t byte
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(data, 1, bytes, f) == bytes;
+  shipped().push_back(path);
   return std::fclose(f) == 0 && ok;
 }
 
@@ -21,7 +32,10 @@ static bool folders(const std::filesystem::path& base) {
                                    "sprites",  "frames",   "counters", "images",  "sounds",
                                    "brains",   "grndmaps", "tracks",   "projects", "multilev"};
   std::error_code ec;
-  for (const char* f : kFolders) std::filesystem::create_directories(base / f, ec);
+  for (const char* f : kFolders) {
+    std::filesystem::create_directories(base / f, ec);
+    shipped().push_back(base / f / "");
+  }
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "core/files.h"
 #include "core/math.h"
 #include "core/strings.h"
+#include "core/user_base.h"
 #include "distribution/program_stamp.h"
 #include "platform/platform.h"
 #include "shell/commands/commands.h"
@@ -74,7 +75,8 @@ void usage(FILE* out) {
   std::fprintf(out,
                "\noptions:\n"
                "  --base DIR           base folder (default: the current folder when it holds\n"
-               "                       data/, else base/ beside the program)\n"
+               "                       data/, else the user's, $XDG_DATA_HOME/zuvel or\n"
+               "                       ~/.local/share/zuvel, made and refreshed from the build)\n"
                "  --headless           no window; frames stay in memory (automatic without a display)\n"
                "  --window[=SCALE]     a 640x480 x SCALE window instead of full screen\n"
                "  --input-script FILE  timed keyboard, mouse and joystick input (see README.md)\n"
@@ -233,12 +235,48 @@ std::string absolute_output(const std::string& p) {
   return fs::absolute(p, ec).lexically_normal().string();
 }
 
-std::string default_base(const char* argv0) {
+// The base folder of a sub-command given no --base: the current folder when it holds data/,
+// else the user's base folder, made or refreshed from the built defaults (base/ beside the
+// program). With verbose, says which and what the refresh did; "" after saying why there is none.
+std::string default_base(const char* argv0, bool verbose) {
   std::error_code ec;
-  if (fs::is_directory("data", ec)) return with_slash(fs::current_path(ec).string());
+  const std::string user = core::user_base_folder();
+  const std::string here = with_slash(fs::current_path(ec).string());
+  if (fs::is_directory("data", ec) && here != user) {
+    if (verbose) std::fprintf(stderr, "zuvel: base folder %s (the current folder)\n", here.c_str());
+    return here;
+  }
+  if (user.empty()) {
+    std::fprintf(stderr, "zuvel: no home folder to keep the user base folder in (HOME is not set); "
+                         "choose a base folder with --base DIR\n");
+    return "";
+  }
   fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) program = fs::absolute(argv0, ec);
-  return with_slash((program.parent_path() / "base").string());
+  const std::string shipped = with_slash((program.parent_path() / "base").string());
+  const bool usable = fs::is_directory(user + "data", ec);
+  std::vector<std::string> notes;
+  std::string error;
+  bool refreshed = false;
+  if (fs::is_directory(shipped + "data", ec)) {
+    core::config().base = user;  // the refresh writes beneath it only
+    refreshed = core::refresh_user_base(shipped, user, notes, error);
+  } else {
+    error = "no built defaults in " + shipped + " to make or refresh it from";
+    if (usable) notes.push_back("the user base folder is not refreshed: " + error);
+    refreshed = usable;  // an engine without its build works with the folder as it is
+  }
+  if (verbose)
+    for (const std::string& note : notes) std::fprintf(stderr, "zuvel: %s\n", note.c_str());
+  if (!refreshed && !usable) {
+    std::fprintf(stderr, "zuvel: no user base folder %s: %s (choose a base folder with --base DIR)\n",
+                 user.c_str(), error.c_str());
+    return "";
+  }
+  if (!refreshed)  // an older refresh is still there to work with
+    std::fprintf(stderr, "zuvel: the user base folder %s is not refreshed: %s\n", user.c_str(), error.c_str());
+  if (verbose) std::fprintf(stderr, "zuvel: base folder %s (the user's)\n", user.c_str());
+  return user;
 }
 
 // A lock file below the base folder, held as long as the process lives; false when another
@@ -615,14 +653,19 @@ int main(int argc, char** argv) {
   for (size_t i = words; i < rest.size(); ++i) ctx.args.push_back(absolute_arg(rest[i]));
   s.input_script = absolute_arg(s.input_script);
   for (std::string* p : {&s.screenshot, &s.dump_states, &s.state_hashes}) *p = absolute_output(*p);
-  core::config().base = base.empty() ? default_base(argv[0]) : with_slash(fs::absolute(base).lexically_normal().string());
   std::error_code ec;
-  if (!fs::is_directory(core::config().base, ec)) {
-    std::fprintf(stderr, "zuvel: the base folder %s does not exist\n", core::config().base.c_str());
-    return 1;
+  if (base.empty()) {
+    core::config().base = default_base(argv[0], s.verbose);
+    if (core::config().base.empty()) return 1;
+  } else {
+    core::config().base = with_slash(fs::absolute(base, ec).lexically_normal().string());
+    if (!fs::is_directory(core::config().base, ec)) {
+      std::fprintf(stderr, "zuvel: the base folder %s does not exist\n", core::config().base.c_str());
+      return 1;
+    }
+    if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s (--base)\n", core::config().base.c_str());
   }
   fs::current_path(core::config().base, ec);
-  if (s.verbose) std::fprintf(stderr, "zuvel: base folder %s\n", core::config().base.c_str());
   ctx.base = core::config().base;
   ctx.headless = core::config().headless;
   ctx.verbose = s.verbose;

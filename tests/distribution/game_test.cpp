@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,8 @@ TEST_F(Game, TwoLevelsCompiledOnTheListScreenPlayElsewhere) {
   EXPECT_FALSE(fs::exists(dir_ / "game/temp.tmp"));
   for (const auto& e : fs::recursive_directory_iterator(dir_ / "cache"))
     EXPECT_TRUE(e.is_directory()) << e.path();
+  // The game keeps its own base folder: no user base folder is made for it.
+  EXPECT_FALSE(fs::exists(fs::path(std::getenv("XDG_DATA_HOME")) / "zuvel"));
 }
 
 TEST_F(Game, ResourcesGetOneNameEachAndMissingOnesTheirDefault) {

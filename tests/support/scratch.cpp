@@ -47,6 +47,43 @@ std::string lower_case(std::string s) {
   return s;
 }
 
+// The user base folder of the engine lies under XDG_DATA_HOME: every test, and every program a
+// test starts, gets one of its own below the temporary folder, so that no test reads or writes
+// the real home and no two tests share one. Set when the program starts (for what runs before
+// the first test) and again at the start of each test; removed when the test passed.
+class OwnDataHome : public ::testing::EmptyTestEventListener {
+ public:
+  OwnDataHome() { use(folder("all")); }
+  void OnTestStart(const ::testing::TestInfo&) override { use(folder(std::to_string(++tests_))); }
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    const char* keep = std::getenv("ZUVEL_KEEP_SCRATCH");
+    std::error_code ec;
+    if (!test.result()->Failed() && !(keep && *keep == '1')) fs::remove_all(current_, ec);
+    use(folder("all"));
+  }
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    std::error_code ec;
+    if (::getpid() == owner_) fs::remove_all(folder("all"), ec);
+  }
+
+ private:
+  fs::path folder(const std::string& which) const {
+    return fs::temp_directory_path() / ("zuvel-xdg-" + std::to_string(::getpid()) + "-" + which);
+  }
+  void use(const fs::path& dir) {
+    current_ = dir;
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  }
+  const pid_t owner_ = ::getpid();
+  int tests_ = 0;
+  fs::path current_;
+};
+
+const bool g_own_data_home = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new OwnDataHome);
+  return true;
+}();
+
 }  // namespace
 
 fs::path scratch_folder(const char* prefix) {
