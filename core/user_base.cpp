@@ -212,7 +212,16 @@ bool refresh_user_base(const std::string& shipped_folder, const std::string& use
       error = "cannot read the built default " + shipped + path;
       return false;
     }
-    fs::create_directories(fs::path(target).parent_path(), ec);
+    const fs::path folder = fs::path(target).parent_path();
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {  // a file of the user's where a folder would be
+      fs::path in_the_way = folder;
+      while (!fs::exists(fs::symlink_status(in_the_way, ec)) && in_the_way.has_relative_path())
+        in_the_way = in_the_way.parent_path();
+      const std::string note = "kept " + in_the_way.string() + ": your own file (this build ships a folder there)";
+      if (notes.empty() || notes.back() != note) notes.push_back(note);
+      continue;
+    }
     // The list below is written only after every file is on the disk (syncfs), so each file
     // need not wait for the disk by itself.
     if (!write_whole(target, bytes.data(), bytes.size(), Flush::to_system)) {

@@ -141,14 +141,17 @@ TEST_F(UserBase, AShippedFileTheUserRemovedStaysRemovedButTheEnginesOwnComeBack)
 }
 
 TEST_F(UserBase, AFolderThatWasNeverRefreshedKeepsWhatIsThere) {
-  // A folder made by hand before: its differing files are the user's, its missing ones come.
+  // A folder made by hand before: its differing files are the user's, its missing ones come;
+  // a file where a shipped folder would be stays, and so does what is beside it.
   write(user_ + "sprites/flag.pcx", "my flag");
-  write(user_ + "projects/demo/demo.prj", "demo 1");
+  write(user_ + "projects", "my notes");
   const std::vector<std::string> notes = refresh(build(1, kFirst));
   EXPECT_EQ(read("sprites/flag.pcx"), "my flag");
   EXPECT_EQ(read("sprites/default_.pcx"), "sprite 1");
-  ASSERT_EQ(notes.size(), 2u);
-  EXPECT_NE(notes[1].find("sprites/flag.pcx: your own file"), std::string::npos) << notes[1];
+  EXPECT_EQ(read("projects"), "my notes");
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[1], "kept " + user_ + "projects: your own file (this build ships a folder there)");
+  EXPECT_EQ(notes[2], "kept " + user_ + "sprites/flag.pcx: your own file (this build ships one of that name)");
 }
 
 TEST_F(UserBase, FailuresAreNamed) {
