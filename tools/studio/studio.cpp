@@ -118,6 +118,21 @@ bool list_key(int scan, int count, int rows, int& current) {
   return true;
 }
 
+// The mouse's Page Up and Page Down: two small buttons ending at x2 on row y.
+struct PageButtons {
+  int up = -1, down = -1;
+  void draw(int x2, int y) {
+    up = labelled_button(x2 - 123, y - 3, x2 - 64, "PgUp");
+    down = labelled_button(x2 - 59, y - 3, x2, "PgDn");
+  }
+  // The pass's key, or Page Up or Down for a click on their buttons.
+  int scan_of(const Pass& p) const {
+    if (p.left_pressed() && p.hovered >= 0 && p.hovered == up) return scan::kPageUp;
+    if (p.left_pressed() && p.hovered >= 0 && p.hovered == down) return scan::kPageDown;
+    return p.key.scan;
+  }
+};
+
 void say(const std::string& text) { message_box(text, " OK ", ""); }
 
 // The input dialog, answering "" when it was left with Esc.
@@ -166,7 +181,7 @@ class ProjectsScreen {
         if (p.key.scan == b.scan) action = b.action;
       }
       if (p.key.character == 'o' || p.key.character == 'O') action = ProjectAction::open;
-      if (list_key(p.key.scan, int(list_.size()), box_.rows, current_)) continue;
+      if (list_key(pages_.scan_of(p), int(list_.size()), box_.rows, current_)) continue;
       if (p.left_pressed()) {
         if (p.hovered == kCloseBox) action = ProjectAction::quit;
         for (size_t b = 0; b < slots_.size(); ++b)
@@ -256,6 +271,7 @@ class ProjectsScreen {
             std::to_string(list_.size()) + (list_.size() == 1 ? " project" : " projects") +
                 "   Up/Down choose, Enter opens, a click on the chosen one too",
             text);
+    pages_.draw(box_.x2, help_y);
     slots_.clear();
     const int width = 620 / int(std::size(kProjectButtons));
     for (size_t b = 0; b < std::size(kProjectButtons); ++b) {
@@ -266,6 +282,7 @@ class ProjectsScreen {
 
   std::vector<ProjectInfo> list_;
   std::vector<int> slots_;
+  PageButtons pages_;
   ListBox box_;
   int current_ = 0, top_ = 0;
 };
@@ -367,7 +384,7 @@ class ElementsScreen {
       for (size_t j = 0; j < std::size(kJobs); ++j)
         if (p.key.scan == kJobs[j].scan) job = int(j);
       const int count = project::element_count();
-      if (list_key(p.key.scan, count, box_.rows, current_)) {
+      if (list_key(pages_.scan_of(p), count, box_.rows, current_)) {
         if (!shift_held()) anchor_ = current_;
         continue;
       }
@@ -549,8 +566,9 @@ class ElementsScreen {
     std::string status = std::to_string(count) + (count == 1 ? " element" : " elements");
     status += first() == last() ? "   element " + std::to_string(current_)
                                 : "   selected " + std::to_string(first()) + " to " + std::to_string(last());
-    status += "   Shift+Up/Down selects";
+    status += "   Shift selects";
     text_at(14, status_y, status, text);
+    pages_.draw(box_.x2, status_y);
     // The element jobs beside the list, the tools below it.
     button_slots_.clear();
     for (size_t b = 0; b < std::size(kElementButtons); ++b) {
@@ -573,6 +591,7 @@ class ElementsScreen {
   std::vector<uint8_t> thumb_;
   int thumb_w_ = 0, thumb_h_ = 0;
   std::vector<int> button_slots_, job_slots_;
+  PageButtons pages_;
 };
 
 }  // namespace
