@@ -53,7 +53,7 @@ std::vector<std::string> child_start(bool for_job) {
 
 std::string signal_text(int signal) {
   const char* name = strsignal(signal);
-  return "signal " + std::to_string(signal) + (name ? std::string(", ") + name : std::string());
+  return "signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : std::string());
 }
 
 // ---- Thumbnails ---------------------------------------------------------------------------------
@@ -244,14 +244,13 @@ JobOutcome run_job(const std::string& project, int run_mode, int element) {
   out.exit_code = end.exit_code;
   if (end.signalled) {
     out.ended_unexpectedly = true;
-    out.message = play ? "The last play ended unexpectedly|(the engine was stopped by " +
-                             signal_text(end.signal) + ")."
-                       : "The tool ended unexpectedly|(the engine was stopped by " +
-                             signal_text(end.signal) + ");|what was changed since its last save is lost.";
+    const std::string why = "the engine was stopped by " + signal_text(end.signal) + ".";
+    out.message = play ? "The last play ended unexpectedly:|" + why
+                       : "The tool ended unexpectedly:|" + why + "|What was changed since its last save is lost.";
   } else if (play && !core::file_exists(base + kRunMarker)) {
     out.ended_unexpectedly = true;
-    out.message = "The last play ended unexpectedly|(the engine ended with exit code " +
-                  std::to_string(end.exit_code) + " before the end of the play).";
+    out.message = "The last play ended unexpectedly:|the engine ended (exit code " +
+                  std::to_string(end.exit_code) + ") before the play did.";
   }
   return out;
 }
