@@ -2,6 +2,7 @@
 // new projects, the element jobs checked on the saved project and collision files, the
 // confinement of project deletion to "projects/", and the screens' golden pictures.
 #include "tools/studio/projects.h"
+#include "tools/studio/elements.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 
 #include "core/arena.h"
 #include "core/strings.h"
+#include "project/brainfile.h"
 #include "project/element.h"
+#include "project/project_file.h"
 #include "tests/shell/program.h"
 #include "tests/support/golden.h"
 #include "tests/tools/gui_fixture.h"
@@ -115,6 +118,17 @@ TEST_F(StudioRun, NewCopiesTheStartingProjectUnderTheTypedName) {
   const auto again = studio(Script().key(kN).text("racer2").key(kEnter).key(kEnter).key(kN).text("other").key(kEscape).key(kEscape));
   EXPECT_EQ(read_file(made), read_file(base() / "projects/myprj/default.prj"));
   EXPECT_FALSE(fs::exists(base() / "projects/myprj/other.prj"));
+}
+
+TEST_F(StudioRun, NewWithoutTheStartingProjectMakesTheDefaultCameraProject) {
+  fs::remove(base() / "projects/myprj/default.prj");
+  fs::remove(base() / "projects/myprj/default.col");
+  const auto r = studio(Script().key(kN).text("bare").key(kEnter).key(kEscape));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto inspect = testing_support::run_in(dir_, "inspect base/projects/myprj/bare.prj");
+  EXPECT_NE(inspect.output.find("elements: 1\n0\tCamera\tCAMERA-type element\t"), std::string::npos)
+      << inspect.output;
+  EXPECT_EQ(fs::file_size(base() / "projects/myprj/bare.col"), 65536u);
 }
 
 TEST_F(StudioRun, CopyAndRenameTakeTheCollisionFileAlong) {
@@ -225,6 +239,30 @@ TEST_F(StudioRun, ScreensLookAsTheGoldenPictures) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(compare("projects"), "");
   EXPECT_EQ(compare("elements"), "");
+}
+
+// A duplicate gets a brain file of its own with the same text, so editing one brain leaves the
+// other element's alone.
+TEST(StudioElements, DuplicateHasABrainOfItsOwn) {
+  ASSERT_TRUE(arena::init());
+  ASSERT_TRUE(core::strings_init());
+  const core::Config saved = core::config();
+  const fs::path base = testing_support::scratch_folder("zuvel-studio-dup-");
+  fs::create_directories(base / "brains");
+  fs::create_directories(base / "data");
+  core::config().base = base.string() + "/";
+  core::config().data = base.string() + "/data/";
+  write_chase_project(base / "chase.prj");
+  project::project_load((base / "chase.prj").string());
+  ASSERT_EQ(tools::studio::duplicate_element(2), 3);
+  const std::string original(project::line_path(2, project::field::brain).view());
+  const std::string copy(project::line_path(3, project::field::brain).view());
+  EXPECT_NE(original, copy);
+  EXPECT_EQ(read_file(copy), read_file(original));
+  EXPECT_EQ(read_file(copy), "; chases its target\r\n");
+  EXPECT_EQ(project::line_field(3, project::field::parameters), "1/1/1/1020");
+  project::delete_private_copies_made();
+  core::config() = saved;
 }
 
 // Project deletion on a base folder of its own: a kit, a kit that is a link to a folder outside
