@@ -523,8 +523,11 @@ class ElementsScreen {
     const JobOutcome outcome = run_job(path_, mode, current_);
     open();
     settle();
-    if (!outcome.message.empty()) say(outcome.message);
-    settle();
+    if (!outcome.message.empty()) {
+      draw();  // the box over the screen it belongs to
+      say(outcome.message);
+      settle();
+    }
   }
 
   void draw() {

@@ -28,7 +28,7 @@ using testing_support::split;
 
 // Scan codes the scripts press.
 constexpr int kBackspace = 14, kC = 46, kR = 19;
-constexpr int kEnter = 28, kEscape = 1, kDelete = 83, kDown = 80, kEnd = 79, kF2 = 60;
+constexpr int kEnter = 28, kEscape = 1, kDelete = 83, kDown = 80, kEnd = 79, kF1 = 59, kF2 = 60;
 constexpr int kA = 30, kD = 32, kN = 49, kU = 22, kS = 31, kL = 38, kShift = 42, kHome = 71;
 
 // A script of key presses, one every `step` pumps from pump `at`; text lines type a word.
@@ -76,9 +76,11 @@ class StudioRun : public ::testing::Test {
     fs::copy(ZUVEL_TEST_BASE, dir_ / "base", fs::copy_options::recursive);
   }
   // `zuvel studio [project]` with the script, headless.
-  testing_support::Result studio(const Script& script, const std::string& project = "") {
+  testing_support::Result studio(const Script& script, const std::string& project = "",
+                                 const std::string& environment = "") {
     std::ofstream(dir_ / "input.txt") << script.str();
-    return testing_support::run_in(dir_, "studio " + project + " --base base --headless --input-script input.txt");
+    return testing_support::run_shell("cd '" + dir_.string() + "' && " + environment + " '" ZUVEL_PROGRAM
+                                      "' studio " + project + " --base base --headless --input-script input.txt");
   }
   fs::path base() const { return dir_ / "base"; }
   std::string compare(const std::string& name) const {
@@ -232,6 +234,13 @@ TEST_F(StudioRun, SavedSelectionLoadsBackWithItsBrainAndItsReferences) {
   EXPECT_EQ(field(lines[5], 35), "1/1/4/1020");
   EXPECT_NE(text.find("@5\r\n; chases its target\r\n"), std::string::npos) << text;
   EXPECT_EQ(read_file(fs::path(prj).replace_extension(".col"))[2 * 256 + 3], 5);
+}
+
+TEST_F(StudioRun, PlayThatCrashesIsReportedInTheToolkitsBox) {
+  const auto r = studio(Script().key(kF1, 80).screenshot("play_crashed").key(kEnter).key(kEscape).key(kEscape),
+                        "base/projects/myprj/default.prj", "ZUVEL_TEST_PLAY_SIGNAL=9");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(compare("play_crashed"), "");
 }
 
 TEST_F(StudioRun, ScreensLookAsTheGoldenPictures) {
