@@ -374,8 +374,11 @@ class ElementsScreen {
     open();
     settle();
     for (;;) {
+      // The picture is drawn again once the keys and clicks have paused for a moment.
+      if (thumb_stale_ && quiet_passes_ >= kQuietPasses) refresh_thumbnail();
       draw();
       const Pass p = next_pass();
+      quiet_passes_ = p.key.empty() && p.pressed == 0 ? quiet_passes_ + 1 : 0;
       ElementAction action = ElementAction::none;
       int job = -1;
       for (const ElementButton& b : kElementButtons)
@@ -425,7 +428,7 @@ class ElementsScreen {
   // Saves the project after a change; false after saying why it could not.
   bool save() {
     if (project::project_save(path_)) {
-      refresh_thumbnail();
+      thumb_stale_ = true;
       return true;
     }
     say(project::write_failure_text(path_));
@@ -435,6 +438,7 @@ class ElementsScreen {
   void refresh_thumbnail() {
     std::vector<uint16_t> pixels;
     int w = 0, h = 0;
+    thumb_stale_ = false;
     thumb_.clear();
     if (!project_thumbnail(path_, pixels, w, h) || w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h))
       return;
@@ -591,8 +595,13 @@ class ElementsScreen {
   ProjectInfo info_;
   ListBox box_;
   int current_ = 0, anchor_ = 0, top_ = 0;
+  // Passes without a key or a click before a changed project's picture is drawn again (a
+  // child engine draws it).
+  static constexpr int kQuietPasses = 8;
   std::vector<uint8_t> thumb_;
   int thumb_w_ = 0, thumb_h_ = 0;
+  bool thumb_stale_ = false;
+  int quiet_passes_ = 0;
   std::vector<int> button_slots_, job_slots_;
   PageButtons pages_;
 };
