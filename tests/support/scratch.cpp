@@ -47,8 +47,9 @@ std::string lower_case(std::string s) {
   return s;
 }
 
-// The user base folder of the engine lies under XDG_DATA_HOME: every test, and every program a
-// test starts, gets one of its own below the temporary folder, so that no test reads or writes
+// The user base folder of the engine lies under XDG_DATA_HOME, and the stand-alone runtime and
+// the display libraries keep their caches under XDG_CACHE_HOME: every test, and every program a
+// test starts, gets both of its own below the temporary folder, so that no test reads or writes
 // the real home and no two tests share one. Set when the program starts (for what runs before
 // the first test) and again at the start of each test; removed when the test passed.
 class OwnDataHome : public ::testing::EmptyTestEventListener {
@@ -68,11 +69,12 @@ class OwnDataHome : public ::testing::EmptyTestEventListener {
 
  private:
   fs::path folder(const std::string& which) const {
-    return fs::temp_directory_path() / ("zuvel-xdg-" + std::to_string(::getpid()) + "-" + which);
+    return fs::temp_directory_path() / ("zuvel-home-" + std::to_string(::getpid()) + "-" + which);
   }
   void use(const fs::path& dir) {
     current_ = dir;
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
   }
   const pid_t owner_ = ::getpid();
   int tests_ = 0;
