@@ -696,11 +696,14 @@ bool read_whole(std::string_view path, std::string& out, int64_t max_bytes) {
 
 int open_resource(std::string_view path) { return open_resource_read(path); }
 
-int resource_exists(std::string_view path) {
+int resource_exists(std::string_view path, int64_t max_bytes) {
   const int fd = open_resource_read(path);
   if (fd < 0) return 0;
+  struct stat st;
+  const bool fits = fstat(fd, &st) == 0 && int64_t(st.st_size) <= max_bytes;
   ::close(fd);
-  return -1;
+  if (!fits) report_too_large(path, max_bytes);
+  return fits ? -1 : 0;
 }
 
 bool read_resource(std::string_view path, std::string& out, int64_t max_bytes) {

@@ -161,8 +161,8 @@ bool normalise_line_ends(std::string_view path);
 constexpr int64_t kMaxPoolFile = int64_t(arena::kBlocks[int(arena::Block::project_pool)].bytes);
 
 int open_resource(std::string_view path);
-// -1 when the resource can be read, 0 otherwise.
-int resource_exists(std::string_view path);
+// -1 when the resource can be read and holds at most max_bytes, 0 otherwise.
+int resource_exists(std::string_view path, int64_t max_bytes = kMaxWholeFile);
 bool read_resource(std::string_view path, std::string& out, int64_t max_bytes = kMaxWholeFile);
 int read_resource_block(std::string_view path, int64_t offset, int64_t count, void* buffer);
 

@@ -15,7 +15,7 @@ bool read_file(std::string_view path, std::string& out) {
   return core::read_resource(path, out, core::kMaxPoolFile);
 }
 
-bool file_present(std::string_view path) { return core::resource_exists(path) != 0; }
+bool file_present(std::string_view path) { return core::resource_exists(path, core::kMaxPoolFile) != 0; }
 
 std::string base_folder() { return core::base_folder(); }
 

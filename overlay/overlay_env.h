@@ -11,6 +11,7 @@ namespace overlay {
 // A resource file whole (core/files.h: from the resource folders, no larger than the project
 // data pool); false when it cannot be read.
 bool read_file(std::string_view path, std::string& out);
+// True when read_file can read it (a file too large for the pool counts as missing).
 bool file_present(std::string_view path);
 
 // Base folder and data folder, each ending with '/'.

@@ -3,6 +3,13 @@
 // quality, faces flip, morphing, dominant view), camera settings and lights.
 #include "tests/scene/fixture.h"
 
+#include <unistd.h>
+
+#include "core/files.h"
+#include "overlay/image.h"
+#include "simulation/boundary_map.h"
+#include "simulation/track.h"
+
 namespace scene_test {
 namespace {
 
@@ -452,6 +459,51 @@ TEST_F(SceneVisual, LightsAndCamerasFromTheElementLine) {
   EXPECT_EQ(r[project::camera_field::width], 100);
   EXPECT_EQ(r[project::camera_field::height], 200);
   EXPECT_EQ(r[project::camera_field::fov], 6);
+}
+
+}  // namespace
+}  // namespace scene_test
+
+namespace scene_test {
+namespace {
+
+// A resource larger than the block it is loaded into is not read: each kind takes its default
+// and the file is named once.
+class SceneResources : public SceneTest {};
+
+TEST_F(SceneResources, OversizedFilesOfEachKindTakeTheirDefault) {
+  static std::vector<std::string> told;
+  told.clear();
+  core::set_file_reporter([](std::string_view t) { told.emplace_back(t); });
+  struct Kind {
+    const char* name;
+    int64_t limit;
+    bool (*load)(const std::string& path);
+  };
+  const Kind kinds[] = {
+      {"big.a3d", core::kMaxPoolFile, [](const std::string& p) { return project::load_shape(p, 0, 0); }},
+      {"big.i3d", core::kMaxPoolFile, [](const std::string& p) { return sim::load_track(p, 1, 0); }},
+      {"big.m3d", core::kMaxPoolFile + sim::kMapHeaderBytes, [](const std::string& p) { return sim::load_map(p, 2, 0); }},
+      {"big.pcx", core::kMaxPoolFile, [](const std::string& p) {
+         overlay::load_sprite(p, 3);  // the default sprite, as for a missing file
+         overlay::load_sprite(core::base_folder() + "sprites/missing.pcx", 4);
+         return std::memcmp(project::object(3), project::object(4), 64) != 0;
+       }},
+  };
+  project::pool_reset();
+  for (const Kind& k : kinds) {
+    const std::string p = path(k.name);
+    FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), off_t(k.limit + 1)), 0);
+    std::fclose(f);
+    told.clear();
+    EXPECT_FALSE(k.load(p)) << k.name;
+    ASSERT_EQ(told.size(), 1u) << k.name;
+    EXPECT_EQ(told[0], "The file " + p + " is larger than the " + std::to_string(k.limit) +
+                           " bytes a file of its kind may have: it was not read");
+  }
+  core::set_file_reporter(nullptr);
 }
 
 }  // namespace
