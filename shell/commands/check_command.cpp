@@ -86,6 +86,12 @@ std::string default_aspect(int type) {
   return std::string("./") + file;
 }
 
+// Why play does not read a resource file: "" when it reads it.
+std::string unread_resource(const std::string& path) {
+  if (core::resource_exists(path)) return "";
+  return core::file_exists(path) ? " lies outside the base folder" : " does not exist";
+}
+
 struct Element {
   int file_line = 0;
   std::string line;
@@ -176,16 +182,18 @@ std::vector<Problem> check_project(const std::string& path) {
     const int type = std::atoi(field_of(e.line, project::field::type).c_str());
     const std::string aspect = field_of(e.line, project::field::aspect);
     const std::string fallback = default_aspect(type);
-    if (!fallback.empty() && !core::file_exists(opened_path(aspect)))
-      add(path, e.file_line, place + ": the aspect file " + aspect + " does not exist (play " +
-                                 (core::file_exists(opened_path(fallback))
+    const std::string aspect_unread = unread_resource(opened_path(aspect));
+    if (!fallback.empty() && !aspect_unread.empty())
+      add(path, e.file_line, place + ": the aspect file " + aspect + aspect_unread + " (play " +
+                                 (core::resource_exists(opened_path(fallback))
                                       ? "shows its type's default " + fallback + " instead)"
                                       : "would show its type's default " + fallback +
                                             ", which is missing too)"));
     const std::string sound = field_of(e.line, project::field::sound);
-    if (!sound.empty() && !core::file_exists(opened_path(sound)))
-      add(path, e.file_line, place + ": the sound file " + sound +
-                                 " does not exist (play gives it no sound)");
+    const std::string sound_unread = sound.empty() ? "" : unread_resource(opened_path(sound));
+    if (!sound_unread.empty())
+      add(path, e.file_line, place + ": the sound file " + sound + sound_unread +
+                                 " (play gives it no sound)");
     const std::string brain = field_of(e.line, project::field::brain);
     std::string source;
     if (brain == "-" || brain.empty()) {

@@ -95,6 +95,8 @@ TEST_F(Check, EachFaultIsNamedWithItsPlace) {
   ASSERT_GE(good.size(), 13u);  // description, count, five elements, project line, five sections
   const std::string col = read_file(from.parent_path() / "default.col");
   write_file(*dir_ / "base/brains/typo.brn", testing_support::crlf("var n\n\nn = n + 1\nposition_x_ad(element, n)\n"));
+  fs::copy_file(*dir_ / "base/3dshapes/default_.a3d", *dir_ / "elsewhere.a3d");
+  fs::create_symlink(*dir_ / "elsewhere.a3d", *dir_ / "base/3dshapes/out.a3d");
 
   struct Case {
     const char* what;
@@ -118,6 +120,8 @@ TEST_F(Check, EachFaultIsNamedWithItsPlace) {
        "bad.prj:7: element 4 'Crate': the aspect file ./sprites/nothere.pcx does not exist (play shows its type's default ./sprites/default_.pcx instead)"},
       {"boundary aspect", [](auto& l, auto&) { l[6] = with_field(with_field(l[6], 36, "12"), 2, "./grndmaps/no.m3d"); },
        "bad.prj:7: element 4 'Crate': the aspect file ./grndmaps/no.m3d does not exist (play shows its type's default ./data/grndmaps/default_.m3d instead)"},
+      {"aspect behind a link out of the base folder", [](auto& l, auto&) { l[5] = with_field(l[5], 2, "./3dshapes/out.a3d"); },
+       "bad.prj:6: element 3 'Floor': the aspect file ./3dshapes/out.a3d lies outside the base folder (play shows its type's default ./3dshapes/default_.a3d instead)"},
       {"sound", [](auto& l, auto&) { l[6] = with_field(l[6], 3, "./sounds/boing.wav"); },
        "bad.prj:7: element 4 'Crate': the sound file ./sounds/boing.wav does not exist (play gives it no sound)"},
       {"brain file", [](auto& l, auto&) { l[6] = with_field(l[6], 4, "./brains/nothere.brn"); },
