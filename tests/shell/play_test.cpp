@@ -136,9 +136,9 @@ TEST_F(Play, ProgramsStartOnlyWhenAllowed) {
 
 // A named pipe, /dev/zero or a sparse 20 GB file as an element's aspect, sound or brain neither
 // hangs nor exhausts a play: each counts as missing (a clip a brain names is refused the same
-// way, by the compiler's test that the file exists).
+// way, by the compiler's test that the file exists). /dev/zero lies outside the base folder.
 TEST_F(Play, PipesDevicesAndHugeFilesAreNotRead) {
-  const std::string fifo = (dir_ / "pipe").string(), huge = (dir_ / "huge").string();
+  const std::string fifo = (dir_ / "base" / "pipe").string(), huge = (dir_ / "base" / "huge").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   { std::ofstream(huge, std::ios::binary); }
   std::filesystem::resize_file(std::filesystem::path(huge), std::uintmax_t(20) << 30);
@@ -161,6 +161,8 @@ TEST_F(Play, PipesDevicesAndHugeFilesAreNotRead) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(variable(read("dump.bin"), 0, 0), 7) << r.output;  // four warm-up passes and three ticks
   EXPECT_NE(r.output.find("The file " + fifo + " is not a plain file: it was not read"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("The file /dev/zero lies outside the base folder: it was not read"), std::string::npos)
       << r.output;
 }
 
