@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -337,10 +338,10 @@ std::string short_type_name(int type) {
   return "type " + std::to_string(type);
 }
 
-// What the brain column shows: "-" for an element without brain text, else the brain's first
-// comment (its private copy has lost the file name it came from), else its number of lines.
-std::string brain_shown(int i) {
-  const std::string brain(project::line_path(i, project::field::brain).view());
+// What the brain column shows for the brain file at path: "-" for an element without brain
+// text, else the brain's first comment (its private copy has lost the file name it came from),
+// else its number of lines.
+std::string brain_shown(const std::string& brain) {
   if (brain.empty() || brain == "-") return "-";
   const int64_t size = std::min<int64_t>(core::file_size(brain), 4096);
   if (size <= 0) return "-";
@@ -416,7 +417,17 @@ class ElementsScreen {
   int first() const { return std::min(current_, anchor_); }
   int last() const { return std::max(current_, anchor_); }
 
+  // The brain column of element i. Private brain copies change only under a tool, after which
+  // the project is read again with new copies, so what they show is kept by their path.
+  const std::string& brain_text(int i) {
+    const std::string path(project::line_path(i, project::field::brain).view());
+    auto found = brain_texts_.find(path);
+    if (found == brain_texts_.end()) found = brain_texts_.emplace(path, brain_shown(path)).first;
+    return found->second;
+  }
+
   void open() {
+    brain_texts_.clear();
     project::delete_private_copies_made();
     project::project_load(path_);
     current_ = std::clamp(current_, 0, std::max(0, project::elements().last));
@@ -500,6 +511,10 @@ class ElementsScreen {
   }
 
   void save_selection() {
+    if (project::element_count() == 0) {
+      say("The project holds no element to save.");
+      return;
+    }
     const std::string typed = ask("", "Save the selected elements as..");
     settle();
     const std::string name = core::ascii_lower(core::short_name(typed).view());
@@ -554,7 +569,7 @@ class ElementsScreen {
       text_at(columns[0], y, core::three_digits(i), c);
       text_at(columns[1], y, fitted(std::string(project::line_field(i, project::field::name)), 144), c);
       text_at(columns[2], y, short_type_name(core::to_int(project::line_field(i, project::field::type))), c);
-      text_at(columns[3], y, fitted(brain_shown(i), box_.x2 - 8 - columns[3]), c);
+      text_at(columns[3], y, fitted(brain_text(i), box_.x2 - 8 - columns[3]), c);
       if (i == current_ && first() != last())
         overlay::outline_rect(box_.x1 + 5, y - 2, box_.x2 - 5, y + line_pitch() - 3, colour(Colour::label));
     }
@@ -604,6 +619,7 @@ class ElementsScreen {
   int quiet_passes_ = 0;
   std::vector<int> button_slots_, job_slots_;
   PageButtons pages_;
+  std::map<std::string, std::string> brain_texts_;
 };
 
 }  // namespace
