@@ -46,6 +46,7 @@ bool generate_fonts(const std::filesystem::path& base);     // assets/fonts.cpp
 bool generate_panels(const std::filesystem::path& base);    // assets/panels.cpp
 bool generate_mask(const std::filesystem::path& base);      // assets/mask.cpp
 bool generate_pictures(const std::filesystem::path& base);  // assets/pictures.cpp
+bool generate_editor_icons(const std::filesystem::path& base);  // assets/editor_icons.cpp
 
 bool generate_sounds(const std::filesystem::path& base);    // assets/sounds.cpp
 bool generate_base_defaults(const std::filesystem::path& base);  // assets/base_defaults.cpp
@@ -60,6 +61,7 @@ const Generator kGenerators[] = {
     {"panels", generate_panels},
     {"mask", generate_mask},
     {"pictures", generate_pictures},
+    {"editor_icons", generate_editor_icons},
     {"sounds", generate_sounds},
     {"base_defaults", generate_base_defaults},
     {"demo", generate_demo},

@@ -69,7 +69,8 @@ bool inside(int x, int y, int x1, int y1, int x2, int y2) {
   return x >= x1 && x <= x2 && y >= y1 && y <= y2;
 }
 
-// Waits while the program's window is hidden; the minimise box hides it.
+}  // namespace
+
 void minimise_program_window() {
   input::wait_release();
   if (platform::display_headless()) return;  // no window to hide
@@ -81,8 +82,6 @@ void minimise_program_window() {
   }
   platform::display_restore();
 }
-
-}  // namespace
 
 // ---- Frames ---------------------------------------------------------------------------------
 

@@ -143,6 +143,8 @@ void pump();
 void wait_release();
 // Pumps until no key is down and empties the key queue.
 void flush();
+// Hides the program's window and waits until it is shown again (nothing headless).
+void minimise_program_window();
 
 // One pass of a tool's loop, read before presenting.
 struct Pass {

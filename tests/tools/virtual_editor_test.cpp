@@ -145,18 +145,42 @@ TEST_F(VirtualEditor, WithoutACameraThatIsOnTheMessageIsShownAndNothingChanges) 
   EXPECT_EQ(read_file(project_), saved);
 }
 
-TEST_F(VirtualEditor, FlatViewsShowTheModelOutlinesAroundTheCurrentElement) {
-  std::string script;
+TEST_F(VirtualEditor, EveryViewShowsTheMenuBarAndTheFlatViewsTheModelOutlines) {
+  // The 3D view with the pointer on the "Reset X position" icon, whose caption shows; then the
+  // flat views around the crate.
+  std::string script = "100 mouse 146 12\n120 screenshot vedit_3d.png\n130 mouse 600 300\n";
   const char* names[] = {"vedit_top", "vedit_back", "vedit_right"};
   for (int v = 0; v < 3; ++v) {
-    const int at = 100 + 40 * v;
+    const int at = 140 + 40 * v;
     script += std::to_string(at) + " key " + std::to_string(64 + v) + " down\n" + std::to_string(at + 1) +
               " key " + std::to_string(64 + v) + " up\n" + std::to_string(at + 20) + " screenshot " + names[v] +
               ".png\n";
   }
-  script += "230 key 1 down\n231 key 1 up\n";
+  script += "270 key 1 down\n271 key 1 up\n";
   ASSERT_EQ(run(script).status, 0);
+  EXPECT_EQ(compare("vedit_3d"), "");
   for (const char* n : names) EXPECT_EQ(compare(n), "") << n;
+}
+
+TEST_F(VirtualEditor, MenuBarIconsResetOneCoordinateMoveTheBarAndLeave) {
+  // Reset Y position on the bar at the top; move the bar to the bottom; reset Z rotation there;
+  // the exit icon leaves, so the Ctrl-drag after it never happens.
+  set_field(4, 5, "1.5");
+  set_field(4, 13, "30");
+  auto click = [](int at, int x, int y) {
+    return std::to_string(at) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(at + 1) + " button left down\n" + std::to_string(at + 2) + " button left up\n";
+  };
+  std::string script = click(100, 168, 12) + click(110, 322, 12) + click(120, 256, 468) + click(130, 366, 468);
+  script += "140 key 29 down\n141 mouse 300 300\n142 button left down\n143 mouse 400 200\n144 button left up\n";
+  ASSERT_EQ(run(script).status, 0);
+  const std::vector<std::string> f = split(lines().at(6), "|");
+  EXPECT_EQ(f.at(4), "1.5");    // x untouched
+  EXPECT_EQ(f.at(5), "0.000");  // y reset
+  EXPECT_EQ(f.at(6), "0");
+  EXPECT_EQ(f.at(10), "0");     // no rotation from the clicks
+  EXPECT_EQ(f.at(11), "0");
+  EXPECT_EQ(f.at(12), "0.000");  // z rotation reset
 }
 
 TEST_F(VirtualEditor, OfTwoOverlappingSpritesTheHigherIndexIsPicked) {

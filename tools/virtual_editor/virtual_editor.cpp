@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "brain/compiler.h"
 #include "brain/executor.h"
@@ -152,9 +153,33 @@ namespace {
 
 constexpr int32_t kStartZoom = 1024;  // 16 mm a pixel in the flat views
 
+// The commands of the menu bar, in the order of their icons in "data/mini02.pcx".
+enum Command {
+  kView3d, kViewTop, kViewBack, kViewRight, kPrevious, kNext,
+  kResetX, kResetY, kResetZ, kResetRotationX, kResetRotationY, kResetRotationZ,
+  kRestoreScale, kUndo, kMoveBar, kMinimise, kLeave, kSpriteMode, kCommandCount
+};
+
+std::string caption(int command) {
+  static const char* kCaptions[kCommandCount] = {
+      "Virtual edit mode (F5)", "Top View edit mode (F6)", "Back View edit mode (F7)",
+      "Right View edit mode (F8)", "Select previous element (PgUp or Shift+PgUp)",
+      "Select next element (PgDn or Shift+PgDn)", "Reset X position to 0", "Reset Y position to 0",
+      "Reset Z position to 0", "Reset X rotation to 0", "Reset Y rotation to 0", "Reset Z rotation to 0",
+      "Restore original scaling (S)", "Undo last operation (U)", "Move menu bar",
+      "Minimize application (Alt+Tab)", "Exit Virtual Editor (Esc)",
+      "Sprites editing mode (Clipped/Unclipped switch)"};
+  const bool degree = command >= kResetX && command <= kResetRotationZ;
+  return std::string(kCaptions[command]) + (degree ? std::string(1, kDegree) : "");
+}
+
+// The menu bar: one 20 x 20 icon a command, 22 pixels apart, along the top or the bottom edge.
+constexpr int kIcon = 20, kIconPitch = 22, kBarX = 4;
+constexpr int kBarRight = kBarX + kCommandCount * kIconPitch - 1;
+
 class Editor {
  public:
-  explicit Editor(FlatView flat_view) : flat_view_(flat_view) {}
+  Editor(FlatView flat_view, const overlay::PcxImage& icons) : flat_view_(flat_view), icons_(icons) {}
 
   void run() {
     const int last = project::elements().last;
@@ -164,7 +189,7 @@ class Editor {
     tools::wait_release();
     tools::flush();
     int mx = input::state().mouse_x, my = input::state().mouse_y;
-    for (;;) {
+    while (!leave_) {
       draw();
       tools::pump();
       const Key k = tools::next_key();
@@ -174,6 +199,7 @@ class Editor {
       my = in.mouse_y;
       if (k.scan == scan::kEscape) break;
       if (!k.empty()) key(k.scan);
+      if (leave_) break;
       mouse(in.mouse_buttons, dx, dy, in.mouse_x, in.mouse_y);
       held_keys();
       if (k.empty() && platform::waiting_is_futile()) break;  // unattended: leave as Esc would
@@ -187,41 +213,70 @@ class Editor {
     const int t = type_of(current_);
     return t == project::kSprite || t == project::kCounter;
   }
+  bool flat_2d() const { return sprite_like() || type_of(current_) == project::kBackground; }
+  bool is_camera() const { return current_ == scene::active_camera(); }
 
-  void key(int scan_code) {
+  void command(int c) {
     const int last = project::elements().last;
-    switch (scan_code) {
-      case 63: case 64: case 65: case 66: mode_ = scan_code - 63; break;  // F5..F8
-      case scan::kPageUp: current_ = current_ > 0 ? current_ - 1 : last; break;
-      case scan::kPageDown: current_ = current_ < last ? current_ + 1 : 0; break;
-      case 31:  // S
+    switch (c) {
+      case kView3d: case kViewTop: case kViewBack: case kViewRight: mode_ = c - kView3d; break;
+      case kPrevious: current_ = current_ > 0 ? current_ - 1 : last; break;
+      case kNext: current_ = current_ < last ? current_ + 1 : 0; break;
+      case kResetX: case kResetY: case kResetZ: st()[word::position_x + c - kResetX] = 0; break;
+      case kResetRotationX: case kResetRotationY: case kResetRotationZ:
+        st()[word::rotation_x + c - kResetRotationX] = 0;
+        break;
+      case kRestoreScale:
         for (int w : {word::scale_x, word::scale_y, word::scale_z}) st()[w] = 1000;
         break;
-      case 22:  // U
+      case kUndo:
         for (int i = 0; i <= last; ++i)
           for (int k = 0; k < 12; ++k) arena::state_of(i)[kUndoWords[k]] = undo_[i][k];
         break;
-      case 35:  // H
-        st()[word::flags] |= project::flag::on | project::flag::shown;
-        break;
-      case 46: clipped_ = !clipped_; break;  // C
-      case 68: menu_commands(); break;       // F10
+      case kMoveBar: bar_top_ = !bar_top_; break;
+      case kMinimise: tools::minimise_program_window(); break;
+      case kLeave: leave_ = true; break;
+      case kSpriteMode: clipped_ = !clipped_; break;
       default: break;
     }
     project::elements().current = current_;
   }
 
+  void key(int scan_code) {
+    switch (scan_code) {
+      case 63: case 64: case 65: case 66: command(kView3d + scan_code - 63); break;  // F5..F8
+      case scan::kPageUp: command(kPrevious); break;
+      case scan::kPageDown: command(kNext); break;
+      case 31: command(kRestoreScale); break;  // S
+      case 22: command(kUndo); break;          // U
+      case 35:                                 // H
+        st()[word::flags] |= project::flag::on | project::flag::shown;
+        break;
+      case 46: command(kSpriteMode); break;    // C
+      case 47: velocity_ = !velocity_; break;  // V
+      case 15:                                 // Alt+Tab
+        if (input::modifiers() & 8) command(kMinimise);
+        break;
+      case 68: menu_commands(); break;  // F10
+      default: break;
+    }
+  }
+
+  // The commands of the menu bar as a menu, from the first coordinate reset on.
   void menu_commands() {
-    std::string items = "Reset X position to 0|Reset Y position to 0|Reset Z position to 0|";
-    for (char axis : {'X', 'Y', 'Z'}) items += std::string("Reset ") + axis + " rotation to 0" + kDegree + "|";
-    items += "Restore original scaling (S)|Undo last operation (U)|"
-             "Sprites editing mode (Clipped/Unclipped switch)|Exit Virtual Editor (Esc)";
+    std::string items;
+    for (int c = kResetX; c < kCommandCount; ++c) items += (items.empty() ? "" : "|") + caption(c);
     const int n = menu(items);
-    if (n >= 1 && n <= 3) st()[word::position_x + n - 1] = 0;
-    if (n >= 4 && n <= 6) st()[word::rotation_x + n - 4] = 0;
-    if (n == 7) key(31);
-    if (n == 8) key(22);
-    if (n == 9) clipped_ = !clipped_;
+    if (n >= 1) command(kResetX + n - 1);
+  }
+
+  int bar_y() const { return bar_top_ ? 2 : overlay::kCanvasHeight - 2 - kIcon; }
+  // The menu-bar command under (x, y), or -1.
+  int bar_command(int x, int y) const {
+    const int y0 = bar_y();
+    if (y < y0 || y >= y0 + kIcon || x < kBarX || x > kBarRight) return -1;
+    const int i = (x - kBarX) / kIconPitch;
+    return (x - kBarX) % kIconPitch < kIcon ? i : -1;
   }
 
   // Axes (horizontal, vertical) of the flat views, as the run loop draws them.
@@ -230,15 +285,21 @@ class Editor {
   void mouse(uint32_t buttons, int dx, int dy, int x, int y) {
     const bool ctrl = input::modifiers() & 4;
     const bool left = buttons & 1, right = buttons & 2;
-    if (left && !ctrl && !(held_ & 1) && mode_ == 0) {
-      // A click on a sprite makes it the current element.
-      const int hit = sprite_under_pointer(x, y, clipped_);
-      if (hit >= 0) current_ = hit, project::elements().current = hit;
-    }
+    const bool pressed = left && !(held_ & 1);
     held_ = buttons;
-    if (dx == 0 && dy == 0) return;
+    if (pressed) {
+      on_bar_ = bar_command(x, y) >= 0;
+      if (on_bar_) return command(bar_command(x, y));
+      if (!ctrl && mode_ == 0) {
+        // A click on a sprite makes it the current element.
+        const int hit = sprite_under_pointer(x, y, clipped_);
+        if (hit >= 0) current_ = hit, project::elements().current = hit;
+      }
+    }
+    if (!left) on_bar_ = false;
+    if (on_bar_ || (dx == 0 && dy == 0)) return;
     uint32_t* s = st();
-    if (left && ctrl) {
+    if (left && (ctrl || flat_2d() || (mode_ == 0 && is_camera()))) {
       if (sprite_like()) {
         s[word::position_x] += uint32_t(dx);
         s[word::position_y] += uint32_t(dy);
@@ -251,6 +312,10 @@ class Editor {
         s[word::position_x + kAxes[mode_][0]] += uint32_t(int32_t(h));
         s[word::position_x + kAxes[mode_][1]] -= uint32_t(int32_t(v));
       }
+    } else if (left && velocity_) {
+      constexpr int kStep = 1707;  // 0.1 m/s a pixel
+      s[word::velocity_x + kAxes[mode_][0]] += uint32_t(dx * kStep);
+      s[word::velocity_x + kAxes[mode_][1]] -= uint32_t(dy * kStep);
     } else if (left) {
       s[word::rotation_y] += uint32_t(dx * 512);
       s[word::rotation_x] += uint32_t(dy * 512);
@@ -281,12 +346,71 @@ class Editor {
     c[word::position_z] += uint32_t(int32_t(std::lround(kStep * (fwd * std::cos(ry) - side * std::sin(ry)))));
   }
 
+  // The distance from the active camera to the current element, in metres.
+  std::string distance_text() {
+    const int cam = scene::active_camera();
+    if (cam < 0 || is_camera() || flat_2d()) return "";
+    uint64_t sum = 0;
+    for (int w : {word::position_x, word::position_y, word::position_z}) {
+      const int64_t d = (int64_t(state_word(current_, w)) >> 9) - (int64_t(state_word(cam, w)) >> 9);
+      sum += uint64_t(d * d);
+    }
+    return " (distance: " + thousandths(int64_t(isqrt(sum))) + " m)";
+  }
+
+  // The help lines of the editing mode: what the mouse does to the current element.
+  std::pair<const char*, const char*> help() const {
+    if (sprite_like())
+      return {clipped_ ? "H = show sprite, Ctrl+Mouse = set sprite position (CLIPPED MODE)"
+                       : "H = show sprite, Ctrl+Mouse = set sprite position (UNCLIPPED MODE)",
+              nullptr};
+    if (type_of(current_) == project::kBackground)
+      return {mode_ == 0 ? "A,Z,CurKeys = move camera, Ctrl+Mouse = set element position"
+                         : "Ctrl+Mouse = set element position",
+              nullptr};
+    if (mode_ == 0 && is_camera()) return {"A,Z,CurKeys = move camera, Mouse set element position", nullptr};
+    const char* scale = "RightMouseClick & drag = scale current visual";
+    if (velocity_) return {"Mouse = set element's velocity vector", scale};
+    return {mode_ == 0 ? "A,Z,CurKeys = move camera, Mouse = position/rotate element"
+                       : "A,Z Keys = zoom, Mouse = position/rotate element",
+            scale};
+  }
+
+  void draw_bar(int hovered) {
+    const int y0 = bar_y();
+    overlay::fill_rect(0, y0 - 2, kBarRight + 2, y0 + kIcon + 1, tools::colour(tools::Colour::title_fill));
+    const bool sheet = icons_.width >= kCommandCount * kIcon && icons_.height >= kIcon;
+    for (int c = 0; c < kCommandCount; ++c) {
+      const int x0 = kBarX + c * kIconPitch;
+      if (sheet) {
+        for (int y = 0; y < kIcon; ++y)
+          std::memcpy(overlay::canvas_row(y0 + y) + x0, &icons_.pixels[size_t(y) * icons_.width + size_t(c) * kIcon],
+                      kIcon);
+      } else {
+        tools::draw_button_frame(x0, y0, x0 + kIcon - 1, y0 + kIcon - 1, tools::kButtonStyle);
+      }
+      const bool active = c == kView3d + mode_ || (c == kSpriteMode && !clipped_);
+      if (active) overlay::outline_rect(x0 - 1, y0 - 1, x0 + kIcon, y0 + kIcon, 255);
+      if (c == hovered) overlay::fill_rect(x0, y0, x0 + kIcon - 1, y0 + kIcon - 1, -255);
+    }
+  }
+
   void status() {
+    const input::State& in = input::state();
+    const int hovered = bar_command(in.mouse_x, in.mouse_y);
+    draw_bar(hovered);
     overlay::set_drawing_colour(255);
-    static constexpr const char* kCaptions[4] = {"Virtual edit mode (F5)", "Top View edit mode (F6)",
-                                                 "Back View edit mode (F7)", "Right View edit mode (F8)"};
-    overlay::pen_set(4, 4);
-    overlay::draw_text(std::string(kCaptions[mode_]) + ": " + std::string(project::element_base_name(current_)));
+    // The texts stay along the top, below the bar when it is there, clear of the hint lines
+    // projects show along the bottom: first the caption of the command under the pointer, else
+    // the view and the element, then the element's values and the help lines.
+    int y = bar_top_ ? kIcon + 6 : 4;
+    auto put = [&](const std::string& text) {
+      overlay::pen_set(kBarX, y);
+      overlay::draw_text(text);
+      y += 14;
+    };
+    put(hovered >= 0 ? caption(hovered)
+                     : caption(kView3d + mode_) + ": " + std::string(project::element_base_name(current_)));
     std::string line;
     const uint32_t* s = st();
     if (sprite_like())
@@ -295,23 +419,14 @@ class Editor {
       line = "(" + std::to_string(int32_t(s[word::position_x]) >> 9) + "," +
              std::to_string(int32_t(s[word::position_y]) >> 9) + ")";
     else
-      line = position_rotation_text(current_);
+      line = position_rotation_text(current_) + distance_text();
     if (!(s[word::flags] & project::flag::on) || !(s[word::flags] & project::flag::shown))
       line += " (DISABLED, NOT VISIBLE)";
-    overlay::pen_set(4, 18);
-    overlay::draw_text(line);
-    overlay::pen_set(4, 32);
-    overlay::draw_text(scale_text(current_) + (sprite_like() ? "" : velocity_text(current_)));
-    const char* help;
-    if (sprite_like())
-      help = clipped_ ? "H = show sprite, Ctrl+Mouse = set sprite position (CLIPPED MODE)"
-                      : "H = show sprite, Ctrl+Mouse = set sprite position (UNCLIPPED MODE)";
-    else if (mode_ == 0)
-      help = "A,Z,CurKeys = move camera, Ctrl+Mouse = set element position";
-    else
-      help = "A,Z Keys = zoom, Mouse = position/rotate element";
-    overlay::pen_set(4, 464);
-    overlay::draw_text(help);
+    const auto [help1, help2] = help();
+    put(line);
+    put(scale_text(current_) + (sprite_like() ? "" : velocity_text(current_)));
+    put(help1);
+    if (help2) put(help2);
   }
 
   void draw() {
@@ -320,6 +435,7 @@ class Editor {
       status();
       scene::render_tick(false);
       overlay::overlay_canvas(platform::back_buffer());
+      overlay::draw_pointer(platform::back_buffer(), input::state().mouse_x, input::state().mouse_y);
       platform::display_flip();
     } else {
       flat_view_(mode_, zoom_);
@@ -329,10 +445,15 @@ class Editor {
   }
 
   FlatView flat_view_;
+  const overlay::PcxImage& icons_;
   int current_ = 0;
   int mode_ = 0;
   int32_t zoom_ = kStartZoom;
   bool clipped_ = true;
+  bool velocity_ = false;
+  bool bar_top_ = true;
+  bool on_bar_ = false;  // the left button went down on the bar
+  bool leave_ = false;
   uint32_t held_ = 0;
   uint32_t undo_[project::kMaxElements][12] = {};
 };
@@ -361,7 +482,7 @@ void run_virtual_editor(FlatView flat_view) {
     engine_message(std::string(kNoCamera), {" OK ", " OK "});
   } else {
     overlay::select_font(overlay::kFontSmall);
-    auto editor = std::make_unique<Editor>(flat_view);
+    auto editor = std::make_unique<Editor>(flat_view, mini);
     editor->run();
     overlay::select_font(overlay::kFontNormal);
   }
