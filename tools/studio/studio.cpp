@@ -393,11 +393,12 @@ class ElementsScreen {
         continue;
       }
       if (p.left_pressed() || p.right_pressed()) {
+        const bool left = p.left_pressed() && p.hovered >= 0;  // buttons take the left button
         if (p.hovered == kCloseBox && p.left_pressed()) action = ElementAction::back;
         for (size_t b = 0; b < button_slots_.size(); ++b)
-          if (p.hovered == button_slots_[b] && p.hovered >= 0) action = kElementButtons[b].action;
+          if (left && p.hovered == button_slots_[b]) action = kElementButtons[b].action;
         for (size_t j = 0; j < job_slots_.size(); ++j)
-          if (p.hovered == job_slots_[j] && p.hovered >= 0) job = int(j);
+          if (left && p.hovered == job_slots_[j]) job = int(j);
         const int row = box_.row_at(p.mouse_x, p.mouse_y);
         if (row >= 0 && top_ + row < count) {
           current_ = top_ + row;
