@@ -15,6 +15,7 @@
 #include "brain/functions.h"
 #include "core/arena.h"
 #include "core/files.h"
+#include "fuzz/fuzz_folder.h"
 #include "core/strings.h"
 #include "project/element.h"
 
@@ -141,8 +142,10 @@ inline void init_once() {
 // Writes text as the brain of elements 0 and 1 (element 2 has none), compiles the project and
 // switches the three elements on. Returns the brain info of element 0.
 inline const brain::BrainInfo& compile(const std::string& text) {
-  static const std::string path = "/tmp/zuvel_fuzz_brain_" + std::to_string(::getpid()) + ".brn";
-  core::write_whole(path, text.data(), text.size());
+  // In the target's own small folder, and not flushed to disk: a save that waits for the disk,
+  // or tidies a crowded folder such as /tmp, would cost more than the compile.
+  static const std::string path = fuzz_support::scratch_folder("brain") + "fuzz.brn";
+  fuzz_support::write_file(path, text);
   project::elements().last = 2;
   for (int i = 0; i < 3; ++i) {
     std::memset(arena::state_of(i), 0, arena::kStateBytes);
