@@ -35,11 +35,16 @@ class Explosion : public gui_test::GuiTest {
     std::ofstream(dir_ / "visuals/boom.v3d", std::ios::binary) << line << "\r\n";
     saved_base_ = core::config().base;
     core::config().base = dir_.string() + "/";
+    // The thumbnail browser writes data/crashed.txt while it draws: into a data folder of the
+    // test's own, never the shared base folder other tests copy at the same time.
+    fs::copy(fs::path(ZUVEL_TEST_BASE) / "data", dir_ / "data", fs::copy_options::recursive);
+    core::config().data = dir_.string() + "/data/";
     script_.frames[0] = 1;
     script_.frames[1] = 3;
   }
   void TearDown() override {
     core::config().base = saved_base_;
+    core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
     GuiTest::TearDown();
     fs::remove_all(dir_);
   }
