@@ -110,7 +110,12 @@ int bound_ms() {
 }
 
 void start() {
+  // The last bound's timer may still be signalling: its signal must not find the old deadline
+  // once the stop is cleared, or the next brain would be stopped before it runs.
+  g_deadline.store(0, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   g_stop = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   arm(int64_t(bound_ms()) * 1'000'000);
 }
 

@@ -99,12 +99,14 @@ TEST_F(Play, BrainsCountMoveAndExit) {
 
 // A brain that never ends cannot freeze a play: its pass is stopped at the bound, its element
 // switched off, the user told which brain it was, and the other brains play on to the end.
+// The bound is wall-clock time: a second, generous beside the other brains' microseconds even
+// on a loaded machine.
 TEST_F(Play, EndlessBrainsAreStoppedAndThePlayGoesOn) {
   for (const char* runaway : {"var n\ntop:\nn = n + 1\ngoto top\n",
                               "var n\nn = n + 1\nexecute(element)\nexecute(element)\nflash(3)\n"}) {
     project({"var k\nk = k + 1\n", runaway, "var k\nk = k + 1\n"});
     for (const char* backend : {"native", "interp"}) {
-      const Result r = play(std::string("--fast --ticks 5 --brain-time-limit 0.5 --dump-states dump.bin "
+      const Result r = play(std::string("--fast --ticks 5 --brain-time-limit 1 --dump-states dump.bin "
                                         "--brain-backend ") + backend);
       ASSERT_EQ(r.status, 0) << r.output;
       EXPECT_NE(r.output.find("The brain of element 1 'E1' ran too long and was stopped"),
