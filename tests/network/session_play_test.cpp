@@ -310,7 +310,9 @@ TEST(NetworkPlay, TheEarliestMemberHostsWhenTheHostQuitsAndReplicationGoesOn) {
 TEST(NetworkPlay, AJoinerWithAnotherProjectIsRefused) {
   const fs::path dir = testing_support::scratch_folder("zuvel-net-other-");
   Engine host, other;
-  host.start(make_base(dir / "host", 1, "global_set(25, 30)\n"), 90, "--net-host one " + ports(8));
+  // A refused machine leaves nothing the host's brains could wait for: the host plays 8 s of
+  // wall-clock time, ample for the other machine to start and be refused on a loaded machine.
+  host.start(make_base(dir / "host", 1, "global_set(25, 30)\n"), 240, "--net-host one " + ports(8));
   ASSERT_TRUE(host.wait_for("hosting the session one")) << host.output();
   // Car 3 synchronises only its velocity here.
   other.start(make_base(dir / "other", 2, "global_set(25, 30)\n", 1), 20,
