@@ -183,6 +183,20 @@ TEST_F(VirtualEditor, MenuBarIconsResetOneCoordinateMoveTheBarAndLeave) {
   EXPECT_EQ(f.at(12), "0.000");  // z rotation reset
 }
 
+TEST_F(VirtualEditor, WithVelocityEditingALeftDragSetsTheVelocityVector) {
+  // V, then 10 pixels right and 20 up in the 3D view: 1 m/s along x and 2 m/s along z; V again
+  // and a further drag turns the crate instead.
+  std::string script = "100 key 47 down\n101 key 47 up\n110 mouse 300 300\n111 button left down\n";
+  script += "112 mouse 310 280\n113 button left up\n120 key 47 down\n121 key 47 up\n";
+  script += "122 button left down\n123 mouse 320 280\n124 button left up\n130 key 1 down\n131 key 1 up\n";
+  ASSERT_EQ(run(script).status, 0);
+  const std::vector<std::string> f = split(lines().at(6), "|");
+  EXPECT_EQ(f.at(16), "1.000");
+  EXPECT_EQ(f.at(17), "0");
+  EXPECT_EQ(f.at(18), "2.000");
+  EXPECT_EQ(f.at(11), "10.000");  // 10 pixels of turn about y, a degree each
+}
+
 TEST_F(VirtualEditor, OfTwoOverlappingSpritesTheHigherIndexIsPicked) {
   // Two dots at the same place, elements 5 and 6; a click on them, then a Ctrl-drag.
   std::vector<std::string> all = lines();

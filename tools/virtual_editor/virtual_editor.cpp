@@ -299,7 +299,7 @@ class Editor {
     if (!left) on_bar_ = false;
     if (on_bar_ || (dx == 0 && dy == 0)) return;
     uint32_t* s = st();
-    if (left && (ctrl || flat_2d() || (mode_ == 0 && is_camera()))) {
+    if (left && (ctrl || (mode_ == 0 && is_camera()))) {
       if (sprite_like()) {
         s[word::position_x] += uint32_t(dx);
         s[word::position_y] += uint32_t(dy);
@@ -312,6 +312,8 @@ class Editor {
         s[word::position_x + kAxes[mode_][0]] += uint32_t(int32_t(h));
         s[word::position_x + kAxes[mode_][1]] -= uint32_t(int32_t(v));
       }
+    } else if (left && flat_2d()) {
+      // Sprites, counters and backgrounds move with Ctrl only and have no turn or velocity.
     } else if (left && velocity_) {
       constexpr int kStep = 1707;  // 0.1 m/s a pixel
       s[word::velocity_x + kAxes[mode_][0]] += uint32_t(dx * kStep);
