@@ -130,6 +130,14 @@ std::string scale_text(int e) {
          value_text(Quantity::scale, state_word(e, word::scale_z), p);
 }
 
+std::string position_scale_text(int e) {
+  const bool p = plain_of(e);
+  auto t = [&](int w, Quantity q) { return value_text(q, state_word(e, w), p); };
+  return "Position: " + t(word::position_x, Quantity::position) + "," + t(word::position_y, Quantity::position) +
+         "," + t(word::position_z, Quantity::position) + ", scale: " + t(word::scale_x, Quantity::scale) + "," +
+         t(word::scale_y, Quantity::scale);
+}
+
 void write_back(int e) {
   const bool plain = plain_of(e);
   for (const Slot& s : kSlots) {
@@ -420,13 +428,18 @@ class Editor {
     else if (type_of(current_) == project::kBackground)
       line = "(" + std::to_string(int32_t(s[word::position_x]) >> 9) + "," +
              std::to_string(int32_t(s[word::position_y]) >> 9) + ")";
+    else if (type_of(current_) == project::kFlatShape)
+      line = position_scale_text(current_) + distance_text();
     else
       line = position_rotation_text(current_) + distance_text();
     if (!(s[word::flags] & project::flag::on) || !(s[word::flags] & project::flag::shown))
       line += " (DISABLED, NOT VISIBLE)";
     const auto [help1, help2] = help();
     put(line);
-    put(scale_text(current_) + (sprite_like() ? "" : velocity_text(current_)));
+    if (type_of(current_) == project::kFlatShape)
+      put(velocity_text(current_).substr(1));
+    else
+      put(scale_text(current_) + (sprite_like() ? "" : velocity_text(current_)));
     put(help1);
     if (help2) put(help2);
   }

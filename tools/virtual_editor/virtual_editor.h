@@ -24,6 +24,8 @@ std::string speed_text(int32_t vx, int32_t vy, int32_t vz, bool plain);
 std::string position_rotation_text(int element);
 std::string velocity_text(int element);
 std::string scale_text(int element);
+// "Position: x,y,z, scale: sx,sy": the status line of a flat shape, scaled in x and y only.
+std::string position_scale_text(int element);
 
 // Writes element i's state back into its line, each field only when its word differs from
 // what the field's text converts to (so an untouched element keeps its text).
