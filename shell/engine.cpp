@@ -328,7 +328,10 @@ void read_quality() {
 void write_quality() {
   const uint32_t q = core::config().quality;
   const uint8_t b[4] = {uint8_t(q), uint8_t(q >> 8), uint8_t(q >> 16), uint8_t(q >> 24)};
-  core::write_whole(core::config().base + "quality.dat", b, 4);
+  const std::string path = core::config().base + "quality.dat";
+  if (!core::write_whole(path, b, 4))
+    std::fprintf(stderr, "zuvel: cannot keep the quality settings in %s: %s\n", path.c_str(),
+                 core::last_write_error().c_str());
 }
 
 

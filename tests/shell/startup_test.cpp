@@ -83,6 +83,33 @@ TEST_F(Startup, QualityWordStartsAt0x30FAndIsKept) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), std::string("\x34\x12\x00\x80", 4));
 }
 
+TEST_F(Startup, QualityThatCannotBeKeptIsNamed) {
+  write("runmode.ini", "\r\n14\r\n");
+  fs::create_directories(dir_ / "quality.dat" / "x");  // a folder in the file's place
+  const Result r = run_in(dir_, "--headless");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("cannot keep the quality settings"), std::string::npos) << r.output;
+}
+
+// Every tool screen and the studio, on the full base with its demo project, given an input
+// script without a single event: each must see that no input can come and leave in order.
+TEST_F(Startup, EveryToolEndsOnAnEmptyInputScript) {
+  const fs::path base = dir_ / "full";
+  fs::copy(ZUVEL_TEST_BASE, base, fs::copy_options::recursive);
+  fs::remove(base / "quality.dat");
+  std::ofstream(base / "empty.script");
+  for (int mode = 2; mode <= 14; ++mode) {
+    const bool studio = mode == 14;  // past the tools: no runmode.ini, the studio
+    if (studio) fs::remove(base / "runmode.ini");
+    else std::ofstream(base / "runmode.ini", std::ios::binary)
+             << "projects/demo/demo.prj\r\n" << mode << "\r\n1\r\n0\r\n0\r\n";
+    // timeout exits with 124 when the run is still waiting after a minute.
+    const Result r = testing_support::run_shell("cd '" + base.string() + "' && timeout 60 '" ZUVEL_PROGRAM
+                                                "' --headless --input-script empty.script");
+    EXPECT_EQ(r.status, 0) << (studio ? "studio" : "mode " + std::to_string(mode)) << ": " << r.output;
+  }
+}
+
 TEST_F(Startup, PlayRunWritesTheRunMarker) {
   write("runmode.ini", "\r\n1\r\n");
   run_in(dir_, "--headless");

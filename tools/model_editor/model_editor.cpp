@@ -120,10 +120,14 @@ struct Editor {
   int part_count() const { return int(part_lines().size()); }
   size_t current_index() const { return part_lines()[p - 1]; }
   Fields current() const { return split(lines[current_index()]); }
+  std::string text() const {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+  }
   bool write() const {
-    std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
-    return core::write_whole(temp, text.data(), text.size());
+    const std::string out = text();
+    return core::write_whole(temp, out.data(), out.size());
   }
   void store(const Fields& f) {
     lines[current_index()] = join(f);
@@ -485,9 +489,11 @@ void leave(Editor& e) {
       if (platform::waiting_is_futile()) return;
       continue;
     }
-    if (!core::copy_file(e.temp, target))
-      message_box("The visual could not be saved as '" + target + "'.|Your changes are kept in '" +
-                      e.temp + "'.",
+    // From the lines in memory: the working copy may have missed a change it could not store.
+    const std::string text = e.text();
+    if (!core::write_whole(target, text.data(), text.size()))
+      message_box("The visual could not be saved as '" + target + "'.|" +
+                      (e.write() ? "Your changes are kept in '" + e.temp + "'." : core::last_write_error()),
                   " OK ", "");
     return;
   }
