@@ -197,19 +197,24 @@ TEST_F(VirtualEditor, WithVelocityEditingALeftDragSetsTheVelocityVector) {
   EXPECT_EQ(f.at(11), "10.000");  // 10 pixels of turn about y, a degree each
 }
 
-TEST_F(VirtualEditor, OfTwoOverlappingSpritesTheHigherIndexIsPicked) {
-  // Two dots at the same place, elements 5 and 6; a click on them, then a Ctrl-drag.
-  std::vector<std::string> all = lines();
+// The default project with dots at (300, 200) as elements 5, 6, ..., each clipped to `clip`.
+void add_dots(const fs::path& project, const std::vector<std::string>& all, const std::vector<const char*>& dots,
+              const char* clip) {
   std::string rest;
   for (int f = 8; f <= 32; ++f) rest += "|0";
-  rest += "|1|0|0|5|0/0/639/479/7x7|0/1|4096/2/50/0/0|0||1000|1000|1000|0|0|0|0|0|0";
-  std::string text = all[0] + "\r\n7\r\n";
+  rest += std::string("|1|0|0|5|") + clip + "|0/1|4096/2/50/0/0|0||1000|1000|1000|0|0|0|0|0|0";
+  std::string text = all[0] + "\r\n" + std::to_string(5 + dots.size()) + "\r\n";
   for (int k = 0; k < 5; ++k) text += all[size_t(2 + k)] + "\r\n";
-  text += "Red|./sprites/demo/dot_red.pcx|./sounds/null_.wav|-|300|200|0" + rest + "\r\n";
-  text += "Blue|./sprites/demo/dot_blue.pcx|./sounds/null_.wav|-|300|200|0" + rest + "\r\n";
+  for (const char* d : dots)
+    text += std::string(d) + "|./sprites/demo/dot_" + d + ".pcx|./sounds/null_.wav|-|300|200|0" + rest + "\r\n";
   for (size_t i = 7; i < all.size(); ++i) text += all[i] + (i + 1 < all.size() ? "\r\n" : "");
-  text += "@5\r\n@6\r\n";
-  std::ofstream(project_, std::ios::binary) << text;
+  for (size_t k = 0; k < dots.size(); ++k) text += "\r\n@" + std::to_string(5 + k);
+  std::ofstream(project, std::ios::binary) << text + "\r\n";
+}
+
+TEST_F(VirtualEditor, OfTwoOverlappingSpritesTheHigherIndexIsPicked) {
+  // Two dots at the same place, elements 5 and 6; a click on them, then a Ctrl-drag.
+  add_dots(project_, lines(), {"red", "blue"}, "0/0/639/479/7x7");
   std::string script = "100 mouse 303 203\n101 button left down\n102 button left up\n110 key 29 down\n";
   script += "111 button left down\n112 mouse 313 213\n113 button left up\n114 key 29 up\n120 key 1 down\n121 key 1 up\n";
   const testing_support::Result r = run(script);
@@ -218,6 +223,20 @@ TEST_F(VirtualEditor, OfTwoOverlappingSpritesTheHigherIndexIsPicked) {
   EXPECT_EQ(split(saved.at(7), "|").at(4), "300");
   EXPECT_EQ(split(saved.at(8), "|").at(4), "310");
   EXPECT_EQ(split(saved.at(8), "|").at(5), "210");
+}
+
+TEST_F(VirtualEditor, OnlyUnclippedModePicksASpriteBeyondItsClipRectangle) {
+  // The dot's clip rectangle ends at x = 301; the click at x = 304 hits it only after C.
+  const std::vector<std::string> all = lines();
+  for (const bool unclipped : {false, true}) {
+    add_dots(project_, all, {"red"}, "0/0/301/479/7x7");
+    std::string script = unclipped ? "90 key 46 down\n91 key 46 up\n" : "";
+    script += "100 mouse 304 203\n101 button left down\n102 button left up\n110 key 29 down\n";
+    script += "111 button left down\n112 mouse 314 213\n113 button left up\n114 key 29 up\n120 key 1 down\n121 key 1 up\n";
+    const testing_support::Result r = run(script);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(split(lines().at(7), "|").at(4), unclipped ? "310" : "300") << unclipped;
+  }
 }
 
 }  // namespace

@@ -244,7 +244,14 @@ class Editor {
       case kMoveBar: bar_top_ = !bar_top_; break;
       case kMinimise: tools::minimise_program_window(); break;
       case kLeave: leave_ = true; break;
-      case kSpriteMode: clipped_ = !clipped_; break;
+      case kSpriteMode: {
+        // Sprites are drawn, as they are hit-tested, inside their clip rectangles or the screen.
+        clipped_ = !clipped_;
+        overlay::SpriteClipping c = overlay::sprite_clipping();
+        c.to_element = clipped_;
+        overlay::set_sprite_clipping(c);
+        break;
+      }
       default: break;
     }
     project::elements().current = current_;
