@@ -74,6 +74,23 @@ TEST_F(AnimationRename, AFailedRenameStopsAndKeepsTheRest) {
   EXPECT_EQ(read("run.002/keep"), "k");
 }
 
+TEST_F(AnimationRename, LinksAreMovedAndReplacedNeverFollowed) {
+  const fs::path outside = testing_support::scratch_folder("zuvel-outside-");
+  std::ofstream(outside / "victim") << "v";
+  std::ofstream(outside / "frame") << "2";
+  make("walk.pcx", "1");
+  fs::create_symlink(outside / "frame", dir_ / "walk.002");  // a frame that is a link
+  fs::create_symlink(outside / "victim", dir_ / "run.pcx");  // a link in the new name's place
+  std::string why;
+  EXPECT_EQ(tools::rename_animation(path("walk.pcx"), "run", &why), 2) << why;
+  EXPECT_FALSE(fs::is_symlink(dir_ / "run.pcx"));
+  EXPECT_EQ(read("run.pcx"), "1");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "run.002"));
+  EXPECT_EQ(testing_support::read_file(outside / "victim"), "v");
+  EXPECT_EQ(testing_support::read_file(outside / "frame"), "2");
+  fs::remove_all(outside);
+}
+
 TEST_F(AnimationRename, AMissingAnimationRenamesNothing) {
   std::string why;
   EXPECT_EQ(tools::rename_animation(path("none.pcx"), "run", &why), 0);

@@ -275,4 +275,19 @@ TEST_F(KitTest, GoldenKitPageLinesKitsAndErase) {
   EXPECT_EQ(tools::kit_browser(tools::KitKind::elements), "");
 }
 
+TEST_F(BrowserTest, EraseRemovesLinksAndNeverWhatTheyLeadTo) {
+  const std::string outside = testing_support::scratch_folder("zuvel-outside-").string() + "/";
+  std::ofstream(outside + "kept.a3d") << "x";
+  fs::create_directories(outside + "frames");
+  std::ofstream(outside + "frames/kept.002") << "x";
+  fs::create_symlink(outside + "kept.a3d", dir_ + "ship.a3d");
+  fs::create_directory_symlink(outside + "frames", dir_ + "ship.002");
+  EXPECT_TRUE(tools::erase_with_companions(dir_ + "ship.a3d"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ + "ship.a3d")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ + "ship.002")));
+  EXPECT_TRUE(fs::exists(outside + "kept.a3d"));
+  EXPECT_TRUE(fs::exists(outside + "frames/kept.002"));
+  fs::remove_all(outside);
+}
+
 }  // namespace
