@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -47,6 +48,9 @@ constexpr int kOutChannels = 2;
 // list, external references) is refused, so a clip cannot make the engine open anything else.
 
 constexpr int kIoBuffer = 32768;
+// No block FFmpeg takes for a clip may be larger: a chunk size read from a clip (a WAV's LIST
+// chunk of 1.7 GB in 65 bytes) would otherwise be allocated and cleared whole.
+constexpr size_t kMaxClipBlock = size_t(256) << 20;
 
 int read_clip(void* opaque, uint8_t* buf, int size) {
   const int fd = int(reinterpret_cast<intptr_t>(opaque));
@@ -161,6 +165,7 @@ bool Clip::open_decoder(int index, AVCodecContext*& ctx) {
 bool Clip::open(const std::string& path, int width, int height) {
   close();
   av_log_set_level(AV_LOG_QUIET);
+  av_max_alloc(kMaxClipBlock);
   fd_ = core::open_resource(path);
   if (fd_ < 0) return false;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
