@@ -1,9 +1,10 @@
-// Renderer benchmark: loads a scene written by make-scene.py (N triangles, nine values per
-// corner: x y z u v nx ny nz) into one mesh under one frame and draws it repeatedly into a
-// RGB565 surface of 640 x 480 (or --size W x H, the same view), clearing colour and depth each
-// frame.
+// Renderer benchmark: loads a scene written by bench/make-scene.py (N triangles, eight values
+// per corner: x y z u v nx ny nz) into one mesh under one frame and draws it repeatedly into a
+// RGB565 surface of 640 x 480 (or --size W x H, the same view; --bits 32: the 32-bit target of
+// the render scale), clearing colour and depth each frame.
 //
-//   render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--size WxH] [--translucent] [--scalar]
+//   render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--size WxH] [--bits 16|32]
+//                [--translucent] [--scalar]
 // (--scalar: pixel spans one pixel at a time instead of 8 wide)
 //
 // Prints: triangles=N fps=F Mtri/s=T Mpix/s=P threads=K
@@ -71,16 +72,23 @@ bool load_scene(const char* path, Mesh& mesh, bool translucent, int& count) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--size WxH] [--translucent] [--scalar]\n");
+    std::fprintf(stderr, "usage: render-scene SCENE.txt TEXTURE.ppm [FRAMES] [--threads N] [--size WxH] [--bits 16|32] [--translucent] [--scalar]\n");
     return 2;
   }
-  int frames = 100, threads = 1, width = 640, height = 480;
+  int frames = 100, threads = 1, width = 640, height = 480, bits = 16;
   bool translucent = false, wide = true;
   for (int i = 3; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) threads = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 || width > 8192 || height > 8192) {
         std::fprintf(stderr, "render-scene: --size wants WxH (1 to 8192 each)\n");
+        return 2;
+      }
+    }
+    else if (!std::strcmp(argv[i], "--bits") && i + 1 < argc) {
+      bits = std::atoi(argv[++i]);
+      if (bits != 16 && bits != 32) {
+        std::fprintf(stderr, "render-scene: --bits wants 16 or 32\n");
         return 2;
       }
     }
@@ -106,12 +114,15 @@ int main(int argc, char** argv) {
   mesh->set_quality(kQualityGouraud);
   mesh->set_perspective(true);
 
-  std::vector<uint16_t> pixels(static_cast<size_t>(width) * height);
+  std::vector<uint16_t> pixels(bits == 16 ? static_cast<size_t>(width) * height : 0);
+  std::vector<uint32_t> pixels32(bits == 32 ? static_cast<size_t>(width) * height : 0);
   platform::Surface surface;
   surface.pixels = pixels.data();
   surface.width = surface.pitch = width;
   surface.height = height;
+  const core::Surface32 surface32{pixels32.data(), width, height, width};
   Device device(surface);
+  if (bits == 32) device.set_target(surface32);
   device.set_threads(threads);
   device.set_texture_quality(0);
   device.set_dither(false);
@@ -157,8 +168,9 @@ int main(int argc, char** argv) {
   uint64_t allocations = g_allocations.load() - allocations_before;
   if (allocations) std::fprintf(stderr, "render-scene: %llu heap allocations while drawing\n", static_cast<unsigned long long>(allocations));
   double fps = frames / secs;
-  if (const char* png = std::getenv("RENDER_SCENE_PNG")) platform::write_png(png, surface);
-  std::printf("triangles=%d size=%dx%d fps=%.1f Mtri/s=%.2f Mpix/s=%.1f threads=%d\n", count, width, height, fps,
-              count * fps / 1e6, total.pixels / secs / 1e6, device.threads());
+  if (const char* png = std::getenv("RENDER_SCENE_PNG"))
+    bits == 32 ? platform::write_png(png, surface32) : platform::write_png(png, surface);
+  std::printf("triangles=%d size=%dx%d bits=%d fps=%.1f Mtri/s=%.2f Mpix/s=%.1f threads=%d\n", count, width, height,
+              bits, fps, count * fps / 1e6, total.pixels / secs / 1e6, device.threads());
   return 0;
 }

@@ -37,8 +37,8 @@ void Device::size_depth(int width, int height) {
 
 void Device::for_rows_raw(int y0, int y1, int64_t pixels, void (*fn)(const void*, int, int), const void* ctx) {
   if (y0 >= y1) return;
-  // Plain per-pixel work: a thread is worth waking for every 128 K pixels.
-  const int t = std::min(renderer_->threads_for(pixels, 131072), y1 - y0);
+  // Plain per-pixel work: a thread is worth waking for every 256 K pixels.
+  const int t = std::min(renderer_->threads_for(pixels, 262144), y1 - y0);
   if (t <= 1) return fn(ctx, y0, y1);
   renderer_->run_job(t, [&](int w) { fn(ctx, y0 + (y1 - y0) * w / t, y0 + (y1 - y0) * (w + 1) / t); });
 }

@@ -526,7 +526,7 @@ class Device {
 
   // Runs fn(first, last) over row ranges that together make rows y0 .. y1, spread over as many
   // of the device's threads as `pixels` of plain per-pixel work are worth (one for every
-  // 128 K), and returns when all are done.
+  // 256 K), and returns when all are done.
   template <class Fn>
   void for_rows(int y0, int y1, int64_t pixels, const Fn& fn) {
     for_rows_raw(y0, y1, pixels, [](const void* c, int a, int b) { (*static_cast<const Fn*>(c))(a, b); }, &fn);

@@ -99,7 +99,8 @@ void usage(FILE* out) {
                "  --net-drop K         lose every K-th state message received (for tests)\n"
                "  --brain-time-limit SECONDS\n"
                "                       stop a brain pass that runs longer (default 2)\n"
-               "  --verbose            say which base folder is used\n"
+               "  --verbose            say which base folder is used (and, after a play run, the time\n"
+               "                       of a drawn frame)\n"
                "  --version            the engine's name and version\n"
                "  --help               this text (zuvel help COMMAND: one sub-command)\n");
 }
