@@ -358,26 +358,32 @@ constexpr uint32_t kHandlerTableAt = 6144;
 static_assert(kStubsAt + kStubCount * kStubBytes <= kHandlerTableAt);
 static_assert(kHandlerTableAt + kStubCount * 8 <= 65536);
 
-// Stack pointer of the innermost entry running a brain (0: none). Each entry keeps the one it
-// replaced on its own stack, so an execute inside a brain nests and unwinds entry by entry.
-uint64_t g_entry_frame = 0;
+// The code generator's state: the stack pointer of the innermost entry running a brain (0:
+// none; each entry keeps the one it replaced on its own stack, so an execute inside a brain
+// nests and unwinds entry by entry), and whether the handler stubs are written.
+struct CodegenState {
+  uint64_t entry_frame = 0;
+  bool stubs_ready = false;
+  void reset() { *this = CodegenState{}; }
+};
+constinit CodegenState g_codegen;
 
 // push rbx/rbp/r12-r15; push the outer entry's frame and make this one current (which also
 // aligns the stack); r12 := entry; edi := element; clear the argument registers; call the
 // brain; at kTrampolineResume put the outer frame back and restore.
-constexpr uint32_t kFrameSlot1 = 12;   // imm64 of the first mov r11, &g_entry_frame
+constexpr uint32_t kFrameSlot1 = 12;   // imm64 of the first mov r11, &g_codegen.entry_frame
 constexpr uint32_t kTrampolineResume = 44;
 constexpr uint32_t kFrameSlot2 = 46;   // imm64 of the second
 constexpr uint8_t kTrampoline[] = {
     0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57,  // push rbx rbp r12 r13 r14 r15
-    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,                          // mov r11, &g_entry_frame
+    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,                          // mov r11, &g_codegen.entry_frame
     0x41, 0xFF, 0x33,                                            // push qword [r11]
     0x49, 0x89, 0x23,                                            // mov [r11], rsp
     0x49, 0x89, 0xFC,                                            // mov r12, rdi
     0x89, 0xF7,                                                  // mov edi, esi
     0x31, 0xC0, 0x31, 0xDB, 0x31, 0xC9, 0x31, 0xD2, 0x31, 0xF6,  // xor eax ebx ecx edx esi
     0x41, 0xFF, 0xD4,                                            // call r12
-    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,                          // resume: mov r11, &g_entry_frame
+    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,                          // resume: mov r11, &g_codegen.entry_frame
     0x41, 0x8F, 0x03,                                            // pop qword [r11]
     0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B,  // pop r15 r14 r13 r12 rbp rbx
     0xC3,                                                        // ret
@@ -389,7 +395,7 @@ static_assert(sizeof(kTrampoline) <= kExitAt - kTrampolineAt);
 // The exit stub a stopped brain is moved to: the stack of the innermost entry, then its resume.
 constexpr uint32_t kExitFrameSlot = 2;
 constexpr uint8_t kExit[] = {
-    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,  // mov r11, &g_entry_frame
+    0x49, 0xBB, 0, 0, 0, 0, 0, 0, 0, 0,  // mov r11, &g_codegen.entry_frame
     0x49, 0x8B, 0x23,                    // mov rsp, [r11]
     0xE9, 0, 0, 0, 0,                    // jmp resume
 };
@@ -435,7 +441,6 @@ static_assert(sizeof(kAdapterHead) + 8 + sizeof(kAdapterCall) + 8 + sizeof(kAdap
                   sizeof(kAdapterTail) <=
               kStubsAt - kAdapterAt);
 
-bool g_stubs_ready = false;
 
 uint8_t* stubs_block() { return arena::block(arena::Block::brain_stubs); }
 
@@ -461,13 +466,13 @@ int stub_at(uint32_t address) {
 }
 
 bool codegen_init() {
-  if (g_stubs_ready) return true;
+  if (g_codegen.stubs_ready) return true;
   if (!arena::ready() && !arena::init()) return false;
   uint8_t* b = stubs_block();
   protect_stubs(PROT_READ | PROT_WRITE);
   std::memset(b, 0xCC, arena::block_size(arena::Block::brain_stubs));
   std::memcpy(b + kTrampolineAt, kTrampoline, sizeof(kTrampoline));
-  const uint64_t frame = uint64_t(uintptr_t(&g_entry_frame));
+  const uint64_t frame = uint64_t(uintptr_t(&g_codegen.entry_frame));
   std::memcpy(b + kTrampolineAt + kFrameSlot1, &frame, 8);
   std::memcpy(b + kTrampolineAt + kFrameSlot2, &frame, 8);
   std::memcpy(b + kExitAt, kExit, sizeof(kExit));
@@ -505,7 +510,7 @@ bool codegen_init() {
     std::memcpy(b + kHandlerTableAt + s * 8, &h, 8);
   }
   protect_stubs(PROT_READ | PROT_EXEC);
-  g_stubs_ready = true;
+  g_codegen.stubs_ready = true;
   return true;
 }
 
@@ -531,7 +536,7 @@ void native_enter(uint32_t entry, uint32_t element) {
 }
 
 uint64_t native_exit_for(uint64_t pc) {
-  if (!g_stubs_ready || g_entry_frame == 0) return 0;
+  if (!g_codegen.stubs_ready || g_codegen.entry_frame == 0) return 0;
   const uint64_t code = uint64_t(uintptr_t(arena::block(arena::Block::brain_memory)));
   if (pc < code || pc >= code + kCodeBytes) return 0;
   return uint64_t(uintptr_t(stubs_block() + kExitAt));

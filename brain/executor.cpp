@@ -16,8 +16,6 @@
 namespace brain {
 namespace {
 
-void (*g_schedule_restart)() = nullptr;  // the play loop's tick schedule, once installed
-
 namespace word = project::word;
 namespace flag = project::flag;
 
@@ -27,6 +25,10 @@ constexpr bool kNative = true;
 constexpr bool kNative = false;
 #endif
 
+// The executor's state: the back end, the tick counter and picking flag, the depth and budget
+// of this pass, the reports of this run, the debug bar, the exit choice and resume slot, and
+// the hooks the network, the tools and the play loop install (reset() keeps those and the
+// back end).
 struct State {
   bool chosen = false;
   Backend backend = kNative ? Backend::native : Backend::interp;
@@ -39,10 +41,20 @@ struct State {
   int reports = 0;
   int stopped[arena::kElementCount] = {};  // elements the watchdog stopped in this pass
   int stopped_count = 0;
+  DebugBar debug_bar;
+  int32_t exit_choice = -1;
+  int32_t resume_slot = 0;
   NetworkHooks net;
   Reporter reporter = nullptr;
+  void (*schedule_restart)() = nullptr;  // the play loop's tick schedule, once installed
+  void reset() {
+    State fresh;
+    fresh.chosen = chosen, fresh.backend = backend;
+    fresh.net = net, fresh.reporter = reporter, fresh.schedule_restart = schedule_restart;
+    *this = fresh;
+  }
 };
-State g;
+constinit State g;
 
 void report(std::string_view text) {
   ++g.reports;
@@ -177,7 +189,7 @@ void run_brains() {
   if (net && g.net.send) g.net.send();
   if (g.stopped_count > 0) {
     for (int k = 0; k < g.stopped_count; ++k) tell_stopped(g.stopped[k]);
-    if (g_schedule_restart) g_schedule_restart();  // the time lost is not caught up
+    if (g.schedule_restart) g.schedule_restart();  // the time lost is not caught up
   }
 }
 
@@ -186,26 +198,20 @@ int32_t fn_execute(const CallRegs& regs) {
   return 0;
 }
 
-namespace {
-DebugBar g_debug_bar;
-int32_t g_exit_choice = -1;
-int32_t g_resume_slot = 0;
-}  // namespace
-
 RunHooks& run_hooks() {
   static RunHooks hooks;
   return hooks;
 }
 
-int32_t exit_choice() { return g_exit_choice; }
-void set_exit_choice(int32_t code) { g_exit_choice = code; }
-int32_t resume_slot() { return g_resume_slot; }
-void set_resume_slot(int32_t slot) { g_resume_slot = slot; }
+int32_t exit_choice() { return g.exit_choice; }
+void set_exit_choice(int32_t code) { g.exit_choice = code; }
+int32_t resume_slot() { return g.resume_slot; }
+void set_resume_slot(int32_t slot) { g.resume_slot = slot; }
 
-void set_schedule_restart(void (*restart)()) { g_schedule_restart = restart; }
+void set_schedule_restart(void (*restart)()) { g.schedule_restart = restart; }
 
-const DebugBar& debug_bar() { return g_debug_bar; }
-void debug_bar_show(int32_t value) { g_debug_bar = DebugBar{true, value}; }
-void debug_bar_reset() { g_debug_bar = DebugBar{}; }
+const DebugBar& debug_bar() { return g.debug_bar; }
+void debug_bar_show(int32_t value) { g.debug_bar = DebugBar{true, value}; }
+void debug_bar_reset() { g.debug_bar = DebugBar{}; }
 
 }  // namespace brain

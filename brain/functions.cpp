@@ -52,10 +52,6 @@ static_assert(sizeof(kRows) / sizeof(kRows[0]) == kFunctionCount);
 static_assert(true ZUVEL_BRAIN_FUNCTIONS(ZUVEL_FITS), "descriptor longer than 31 characters");
 #undef ZUVEL_FITS
 
-Function g_table[kFunctionCount];
-bool g_ready = false;
-HandlerBinding g_bound{};  // zero until bind_handlers: every row calls pending_handler
-
 Handler bound_or_pending(Handler h) { return h ? h : &pending_handler; }
 
 void build();
@@ -91,28 +87,37 @@ constexpr FileHandlerInfo kFileHandlers[int(FileHandler::count)] = {
 static_assert(0 ZUVEL_BRAIN_FILE_HANDLERS(ZUVEL_COUNT) == int(FileHandler::count));
 #undef ZUVEL_COUNT
 
-FileHandlerInfo g_file_table[int(FileHandler::count)];
+// The tables as built from the rows and the bound handlers (built on first use, rebuilt after
+// a binding; reset() keeps the binding).
+struct FunctionTables {
+  Function table[kFunctionCount] = {};
+  FileHandlerInfo file_table[int(FileHandler::count)] = {};
+  bool ready = false;
+  HandlerBinding bound{};  // zero until bind_handlers: every row calls pending_handler
+  void reset() { ready = false; }
+};
+constinit FunctionTables g_tables;
 
 void build() {
-  if (g_ready) return;
+  if (g_tables.ready) return;
   for (int i = 0; i < kFunctionCount; ++i) {
     const Row& r = kRows[i];
-    Function& f = g_table[i];
+    Function& f = g_tables.table[i];
     for (size_t k = 0; k < 32; ++k) f.descriptor[k] = r.descriptor[k];
     f.name = r.name;
     f.arg_count = r.argc;
     f.family = r.family;
     f.handler_name = r.handler_name;
-    f.handler = r.built ? bound_or_pending(g_bound.functions[i]) : &pending_handler;
+    f.handler = r.built ? bound_or_pending(g_tables.bound.functions[i]) : &pending_handler;
     f.built = r.built;
     f.args = r.args;
     f.text = r.text;
   }
   for (int i = 0; i < int(FileHandler::count); ++i) {
-    g_file_table[i] = kFileHandlers[i];
-    if (g_file_table[i].built) g_file_table[i].handler = bound_or_pending(g_bound.files[i]);
+    g_tables.file_table[i] = kFileHandlers[i];
+    if (g_tables.file_table[i].built) g_tables.file_table[i].handler = bound_or_pending(g_tables.bound.files[i]);
   }
-  g_ready = true;
+  g_tables.ready = true;
 }
 
 }  // namespace
@@ -124,7 +129,7 @@ std::string_view family_name(Family f) {
 
 const Function& function(int index) {
   build();
-  return g_table[index];
+  return g_tables.table[index];
 }
 
 int find_function(std::string_view name) {
@@ -146,7 +151,7 @@ const FileInstruction& file_instruction(int index) { return kFileInstructions[in
 
 const FileHandlerInfo& file_handler(FileHandler h) {
   build();
-  return g_file_table[int(h)];
+  return g_tables.file_table[int(h)];
 }
 
 Handler stub_handler(int stub) {
@@ -156,8 +161,8 @@ Handler stub_handler(int stub) {
 }
 
 void bind_handlers(const HandlerBinding& binding) {
-  g_bound = binding;
-  g_ready = false;  // the tables are rebuilt with the bound handlers on their next use
+  g_tables.bound = binding;
+  g_tables.ready = false;  // the tables are rebuilt with the bound handlers on their next use
 }
 
 int32_t pending_handler(const CallRegs&) { return 0; }

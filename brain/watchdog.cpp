@@ -19,13 +19,21 @@ namespace {
 // While the bound is exceeded and the brain has not left yet, the signal comes again this often.
 constexpr int64_t kRepeatNs = 10'000'000;
 
-volatile uint8_t g_stop = 0;
-std::atomic<int64_t> g_deadline{0};  // CLOCK_MONOTONIC nanoseconds; 0: no bound running
-int g_bound_ms = 0;
-
-bool g_timer_made = false;
-timer_t g_timer{};
-pid_t g_timer_thread = 0;
+// The watchdog's state, read by the signal handler too: the stop flag, the deadline of the
+// bound running, the bound, and the timer once made (reset() keeps the bound and the timer).
+struct WatchdogState {
+  volatile uint8_t stop = 0;
+  std::atomic<int64_t> deadline{0};  // CLOCK_MONOTONIC nanoseconds; 0: no bound running
+  int bound_ms = 0;
+  bool timer_made = false;
+  timer_t timer{};
+  pid_t timer_thread = 0;
+  void reset() {
+    stop = 0;
+    deadline = 0;
+  }
+};
+constinit WatchdogState g_watchdog;
 
 int64_t now_ns() {
   timespec t;
@@ -36,9 +44,9 @@ int64_t now_ns() {
 int stop_signal() { return SIGRTMIN + 7; }
 
 void on_signal(int, siginfo_t*, void* context) {
-  const int64_t deadline = g_deadline.load(std::memory_order_relaxed);
+  const int64_t deadline = g_watchdog.deadline.load(std::memory_order_relaxed);
   if (deadline == 0 || now_ns() < deadline) return;
-  g_stop = 1;
+  g_watchdog.stop = 1;
 #if defined(__x86_64__)
   auto* uc = static_cast<ucontext_t*>(context);
   const uint64_t exit = native_exit_for(uint64_t(uc->uc_mcontext.gregs[REG_RIP]));
@@ -51,10 +59,10 @@ void on_signal(int, siginfo_t*, void* context) {
 // The timer signals the thread that runs the brains; made again when another thread runs them.
 bool make_timer() {
   const pid_t self = pid_t(syscall(SYS_gettid));
-  if (g_timer_made && g_timer_thread == self) return true;
-  if (g_timer_made) {
-    timer_delete(g_timer);
-    g_timer_made = false;
+  if (g_watchdog.timer_made && g_watchdog.timer_thread == self) return true;
+  if (g_watchdog.timer_made) {
+    timer_delete(g_watchdog.timer);
+    g_watchdog.timer_made = false;
   }
   static bool handler_installed = false;
   if (!handler_installed) {
@@ -69,42 +77,42 @@ bool make_timer() {
   ev.sigev_notify = SIGEV_THREAD_ID;
   ev.sigev_signo = stop_signal();
   ev._sigev_un._tid = self;
-  if (timer_create(CLOCK_MONOTONIC, &ev, &g_timer) != 0) {
+  if (timer_create(CLOCK_MONOTONIC, &ev, &g_watchdog.timer) != 0) {
     static bool told = false;
     if (!told) std::fprintf(stderr, "zuvel: no brain watchdog timer: brains are stopped only by "
                                     "the interpreter's count\n");
     told = true;
     return false;
   }
-  g_timer_made = true;
-  g_timer_thread = self;
+  g_watchdog.timer_made = true;
+  g_watchdog.timer_thread = self;
   return true;
 }
 
 void arm(int64_t ns) {
   if (ns < 1) ns = 1;
-  g_deadline.store(now_ns() + ns, std::memory_order_relaxed);
+  g_watchdog.deadline.store(now_ns() + ns, std::memory_order_relaxed);
   if (!make_timer()) return;
   itimerspec it{};
   it.it_value.tv_sec = time_t(ns / 1'000'000'000);
   it.it_value.tv_nsec = long(ns % 1'000'000'000);
   it.it_interval.tv_nsec = kRepeatNs;
-  timer_settime(g_timer, 0, &it, nullptr);
+  timer_settime(g_watchdog.timer, 0, &it, nullptr);
 }
 
 void disarm() {
-  g_deadline.store(0, std::memory_order_relaxed);
-  if (!g_timer_made) return;
+  g_watchdog.deadline.store(0, std::memory_order_relaxed);
+  if (!g_watchdog.timer_made) return;
   const itimerspec off{};
-  timer_settime(g_timer, 0, &off, nullptr);
+  timer_settime(g_watchdog.timer, 0, &off, nullptr);
 }
 
 }  // namespace
 
-void set_bound_ms(int ms) { g_bound_ms = ms; }
+void set_bound_ms(int ms) { g_watchdog.bound_ms = ms; }
 
 int bound_ms() {
-  if (g_bound_ms > 0) return g_bound_ms;
+  if (g_watchdog.bound_ms > 0) return g_watchdog.bound_ms;
   const int session = core::config().brain_time_limit_ms;
   return session > 0 ? session : kDefaultBoundMs;
 }
@@ -112,28 +120,28 @@ int bound_ms() {
 void start() {
   // The last bound's timer may still be signalling: its signal must not find the old deadline
   // once the stop is cleared, or the next brain would be stopped before it runs.
-  g_deadline.store(0, std::memory_order_relaxed);
+  g_watchdog.deadline.store(0, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  g_stop = 0;
+  g_watchdog.stop = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   arm(int64_t(bound_ms()) * 1'000'000);
 }
 
 void stop_timer() { disarm(); }
 
-bool stop_requested() { return g_stop != 0; }
+bool stop_requested() { return g_watchdog.stop != 0; }
 
 bool poll() {
-  if (g_stop) return true;
-  const int64_t deadline = g_deadline.load(std::memory_order_relaxed);
-  if (deadline != 0 && now_ns() >= deadline) g_stop = 1;
-  return g_stop != 0;
+  if (g_watchdog.stop) return true;
+  const int64_t deadline = g_watchdog.deadline.load(std::memory_order_relaxed);
+  if (deadline != 0 && now_ns() >= deadline) g_watchdog.stop = 1;
+  return g_watchdog.stop != 0;
 }
 
-volatile uint8_t* stop_flag() { return &g_stop; }
+volatile uint8_t* stop_flag() { return &g_watchdog.stop; }
 
 Suspend::Suspend() {
-  const int64_t deadline = g_deadline.load(std::memory_order_relaxed);
+  const int64_t deadline = g_watchdog.deadline.load(std::memory_order_relaxed);
   if (deadline == 0) return;
   const int64_t left = deadline - now_ns();
   remaining_ns_ = left > 0 ? left : 0;

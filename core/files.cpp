@@ -110,17 +110,6 @@ struct Slot {
   char buf[kBuffer];
 };
 
-Slot g_slots[kFileSlots];
-int g_read = -1;   // current read slot or -1
-int g_write = -1;  // current write slot or -1
-int g_end_flag = 0;
-bool g_line_cut = false;
-
-OverlayFont g_font;
-int g_cursor_x = 0, g_cursor_y = 0;
-
-std::string g_write_error;
-
 bool valid(int slot) { return slot >= 0 && slot < kFileSlots; }
 
 void flush(Slot& s) {
@@ -152,15 +141,45 @@ int slot_getc(Slot& s) {
   return static_cast<unsigned char>(s.buf[s.pos++]);
 }
 
-FileReporter g_file_reporter = nullptr;
-std::vector<std::string> g_reported_files;
+// The file layer's state: the slots with the read and write slot selected, the end and cut
+// flags of the last read, the overlay font and text cursor, the last write error, and the paths
+// already reported as refused with the reporter the shell installs. reset() closes every slot
+// (an unfinished write is abandoned, its old file kept) and keeps the font and the reporter.
+struct FileState {
+  Slot slots[kFileSlots];
+  int read = -1;   // current read slot or -1
+  int write = -1;  // current write slot or -1
+  int end_flag = 0;
+  bool line_cut = false;
+  OverlayFont font;
+  int cursor_x = 0, cursor_y = 0;
+  std::string write_error;
+  FileReporter file_reporter = nullptr;
+  std::vector<std::string> reported_files;
+  void reset() {
+    for (Slot& s : slots) {
+      if (s.fd >= 0) ::close(s.fd);
+      s.save.abandon();
+      s.fd = -1;
+      s.writing = false;
+      s.pos = s.len = 0;
+    }
+    read = write = -1;
+    end_flag = 0;
+    line_cut = false;
+    cursor_x = cursor_y = 0;
+    write_error.clear();
+    reported_files.clear();
+  }
+};
+FileState g_files;
 
 // Says once per path why a file was not read.
 void refuse_file(const std::string& path, const char* why) {
-  if (std::find(g_reported_files.begin(), g_reported_files.end(), path) != g_reported_files.end()) return;
-  g_reported_files.push_back(path);
+  if (std::find(g_files.reported_files.begin(), g_files.reported_files.end(), path) != g_files.reported_files.end()) return;
+  g_files.reported_files.push_back(path);
   const std::string text = "The file " + path + " " + why + ": it was not read";
-  if (g_file_reporter) g_file_reporter(text);
+  if (g_files.file_reporter) g_files.file_reporter(text);
   else std::fprintf(stderr, "zuvel: %s\n", text.c_str());
 }
 
@@ -423,15 +442,15 @@ namespace {
 
 // ---- Overlay text ------------------------------------------------------------------------------
 
-void overlay_begin() { g_cursor_y += g_font.height / 2; }
+void overlay_begin() { g_files.cursor_y += g_files.font.height / 2; }
 
 void overlay_char(unsigned char c) {
   switch (c) {
-    case ' ': g_cursor_x += g_font.space_width; break;
-    case '\r': g_cursor_x = 0; break;
-    case '\n': g_cursor_y += g_font.height + g_font.line_spacing; break;
+    case ' ': g_files.cursor_x += g_files.font.space_width; break;
+    case '\r': g_files.cursor_x = 0; break;
+    case '\n': g_files.cursor_y += g_files.font.height + g_files.font.line_spacing; break;
     default:
-      if (g_font.draw_glyph) g_cursor_x += g_font.draw_glyph(g_cursor_x, g_cursor_y, c);
+      if (g_files.font.draw_glyph) g_files.cursor_x += g_files.font.draw_glyph(g_files.cursor_x, g_files.cursor_y, c);
   }
 }
 
@@ -518,7 +537,7 @@ int open_read(int slot, std::string_view path) {
   close_slot(slot);
   const int fd = open_file_read(path);
   if (fd < 0) return 0;
-  Slot& s = g_slots[slot];
+  Slot& s = g_files.slots[slot];
   s.fd = fd;
   s.writing = false;
   s.pos = s.len = 0;
@@ -528,7 +547,7 @@ int open_read(int slot, std::string_view path) {
 int open_write(int slot, std::string_view path, Flush flush) {
   if (!valid(slot)) return 0;
   close_slot(slot);
-  Slot& s = g_slots[slot];
+  Slot& s = g_files.slots[slot];
   if (!s.save.open(path, flush)) return 0;
   s.writing = true;
   s.pos = s.len = 0;
@@ -537,7 +556,7 @@ int open_write(int slot, std::string_view path, Flush flush) {
 
 bool close_slot(int slot) {
   if (!valid(slot)) return false;
-  Slot& s = g_slots[slot];
+  Slot& s = g_files.slots[slot];
   bool ok = true;
   if (s.fd >= 0) ::close(s.fd);
   if (s.save.is_open()) {
@@ -547,36 +566,36 @@ bool close_slot(int slot) {
   s.fd = -1;
   s.writing = false;
   s.pos = s.len = 0;
-  if (g_read == slot) g_read = -1;
-  if (g_write == slot) g_write = -1;
+  if (g_files.read == slot) g_files.read = -1;
+  if (g_files.write == slot) g_files.write = -1;
   return ok;
 }
 
 void select_read(int slot) {
-  g_read = valid(slot) && g_slots[slot].fd >= 0 && !g_slots[slot].writing ? slot : -1;
+  g_files.read = valid(slot) && g_files.slots[slot].fd >= 0 && !g_files.slots[slot].writing ? slot : -1;
 }
 
 void select_write(int slot) {
-  g_write = valid(slot) && g_slots[slot].save.is_open() ? slot : -1;
+  g_files.write = valid(slot) && g_files.slots[slot].save.is_open() ? slot : -1;
 }
 
-void unselect_read() { g_read = -1; }
+void unselect_read() { g_files.read = -1; }
 
 void unselect_write() {
-  if (g_write >= 0) flush(g_slots[g_write]);
-  g_write = -1;
+  if (g_files.write >= 0) flush(g_files.slots[g_files.write]);
+  g_files.write = -1;
 }
 
 const Str& read_line() {
   Str& r = result();
-  g_line_cut = false;
-  if (g_read < 0) {
-    g_end_flag = -1;
+  g_files.line_cut = false;
+  if (g_files.read < 0) {
+    g_files.end_flag = -1;
     r.len = 0;
     r.text[0] = 0;
     return r;
   }
-  Slot& s = g_slots[g_read];
+  Slot& s = g_files.slots[g_files.read];
   // Up to 1021 bytes are kept so that a CR just past the 1020th character can still be
   // recognised; `total` counts every byte of the line read so far.
   int kept = 0;
@@ -585,16 +604,16 @@ const Str& read_line() {
   for (;;) {
     const int c = slot_getc(s);
     if (c < 0) {
-      g_end_flag = -1;
+      g_files.end_flag = -1;
       r.len = kept > kMaxLength ? kMaxLength : kept;
-      g_line_cut = total > kMaxLength;
+      g_files.line_cut = total > kMaxLength;
       break;
     }
     if (c == kLineFeed) {
-      g_end_flag = 0;
+      g_files.end_flag = 0;
       const int64_t n = prev == kCarriageReturn ? total - 1 : total;  // bytes before the end
       r.len = int(n > kMaxLength ? kMaxLength : n);
-      g_line_cut = n > kMaxLength;
+      g_files.line_cut = n > kMaxLength;
       break;
     }
     if (kept <= kMaxLength) r.text[kept++] = char(c);
@@ -605,8 +624,8 @@ const Str& read_line() {
   return r;
 }
 
-int end_flag() { return g_end_flag; }
-bool line_cut() { return g_line_cut; }
+int end_flag() { return g_files.end_flag; }
+bool line_cut() { return g_files.line_cut; }
 
 // ---- Line ends ---------------------------------------------------------------------------------
 
@@ -626,8 +645,8 @@ bool TextLines::next(std::string_view& line) {
 }
 
 void print(std::string_view s) {
-  if (g_write >= 0) {
-    slot_write(g_slots[g_write], s.data(), s.size());
+  if (g_files.write >= 0) {
+    slot_write(g_files.slots[g_files.write], s.data(), s.size());
     return;
   }
   overlay_begin();
@@ -635,8 +654,8 @@ void print(std::string_view s) {
 }
 
 void print_line(std::string_view s) {
-  if (g_write >= 0) {
-    Slot& slot = g_slots[g_write];
+  if (g_files.write >= 0) {
+    Slot& slot = g_files.slots[g_files.write];
     slot_write(slot, s.data(), s.size());
     slot_write(slot, "\r\n", 2);
     return;
@@ -648,20 +667,20 @@ void print_line(std::string_view s) {
 }
 
 void write_bytes(const void* buffer, int count) {
-  if (g_write < 0 || count <= 0) return;
-  slot_write(g_slots[g_write], static_cast<const char*>(buffer), size_t(count));
+  if (g_files.write < 0 || count <= 0) return;
+  slot_write(g_files.slots[g_files.write], static_cast<const char*>(buffer), size_t(count));
 }
 
 // ---- Overlay text cursor ------------------------------------------------------------------------
 
-void set_overlay_font(const OverlayFont& font) { g_font = font; }
-const OverlayFont& overlay_font() { return g_font; }
+void set_overlay_font(const OverlayFont& font) { g_files.font = font; }
+const OverlayFont& overlay_font() { return g_files.font; }
 void set_text_cursor(int x, int y) {
-  g_cursor_x = x;
-  g_cursor_y = y;
+  g_files.cursor_x = x;
+  g_files.cursor_y = y;
 }
-int text_cursor_x() { return g_cursor_x; }
-int text_cursor_y() { return g_cursor_y; }
+int text_cursor_x() { return g_files.cursor_x; }
+int text_cursor_y() { return g_files.cursor_y; }
 
 // ---- Whole files ------------------------------------------------------------------------------
 
@@ -724,7 +743,7 @@ ReadAnywhere::~ReadAnywhere() { --g_read_anywhere; }
 
 int open_plain_file(std::string_view path) { return open_file_read(path); }
 
-void set_file_reporter(FileReporter reporter) { g_file_reporter = reporter; }
+void set_file_reporter(FileReporter reporter) { g_files.file_reporter = reporter; }
 void report_too_large(std::string_view path, int64_t max_bytes) {
   refuse_file(resolve_path(path), ("is larger than the " + std::to_string(max_bytes) +
                                    " bytes a file of its kind may have").c_str());
@@ -867,10 +886,10 @@ void SafeSave::abandon() {
 
 void SafeSave::fail(int error) {
   failed_ = true;
-  g_write_error = std::strerror(error ? error : EIO);
+  g_files.write_error = std::strerror(error ? error : EIO);
 }
 
-const std::string& last_write_error() { return g_write_error; }
+const std::string& last_write_error() { return g_files.write_error; }
 
 // ---- Paths ------------------------------------------------------------------------------------
 

@@ -12,14 +12,25 @@
 namespace core {
 namespace {
 
-bool g_loaded = false;
-int g_random_position = 0;
-uint32_t g_pump_counter = 0;
-uint64_t g_timer_last = 0;
-TimerSource g_timer_source = nullptr;
-uint64_t g_manual_units = 0;
+// Whether the math tables are loaded, the position in the random table, the pump counter, and
+// the engine timer with its source (reset() keeps the tables and the source).
+struct MathState {
+  bool loaded = false;
+  int random_position = 0;
+  uint32_t pump_counter = 0;
+  uint64_t timer_last = 0;
+  TimerSource timer_source = nullptr;
+  uint64_t manual_units = 0;
+  void reset() {
+    random_position = 0;
+    pump_counter = 0;
+    timer_last = 0;
+    manual_units = 0;
+  }
+};
+constinit MathState g_math;
 
-uint64_t manual_source() { return g_manual_units; }
+uint64_t manual_source() { return g_math.manual_units; }
 
 struct TableFile {
   const char* name;
@@ -66,11 +77,11 @@ const char* load_math_tables(const std::string& data_folder) {
   }
   to_host_order(arena::block_as<int32_t>(arena::Block::sinusbig), kSinusBigEntries);
   to_host_order(arena::block_as<int32_t>(arena::Block::atan), kAtanEntries);
-  g_loaded = true;
+  g_math.loaded = true;
   return nullptr;
 }
 
-bool math_tables_loaded() { return g_loaded; }
+bool math_tables_loaded() { return g_math.loaded; }
 
 const int32_t* sinusbig_table() { return arena::block_as<int32_t>(arena::Block::sinusbig); }
 const int8_t* sinus_table() { return arena::block_as<int8_t>(arena::Block::sinus); }
@@ -123,18 +134,18 @@ int atan_index(int32_t ratio) {
 
 int32_t random_range(int32_t lo, int32_t hi) {
   if (lo >= hi) return lo;
-  if (++g_random_position >= kRandomBytes - 3) g_random_position = 1;  // 1997: restart at 1
-  const uint32_t v = (g_pump_counter * 65537u + random_word(g_random_position)) >> 1;
+  if (++g_math.random_position >= kRandomBytes - 3) g_math.random_position = 1;  // 1997: restart at 1
+  const uint32_t v = (g_math.pump_counter * 65537u + random_word(g_math.random_position)) >> 1;
   return wrap_range(int32_t(v), lo, hi);
 }
 
-int random_position() { return g_random_position; }
+int random_position() { return g_math.random_position; }
 void set_random_position(int position) {
-  g_random_position = position >= 0 && position < kRandomBytes - 3 ? position : 0;
+  g_math.random_position = position >= 0 && position < kRandomBytes - 3 ? position : 0;
 }
-void pump_counter_increment() { ++g_pump_counter; }
-uint32_t pump_counter() { return g_pump_counter; }
-void set_pump_counter(uint32_t value) { g_pump_counter = value; }
+void pump_counter_increment() { ++g_math.pump_counter; }
+uint32_t pump_counter() { return g_math.pump_counter; }
+void set_pump_counter(uint32_t value) { g_math.pump_counter = value; }
 
 // ---- Timer ------------------------------------------------------------------------------------
 
@@ -146,19 +157,19 @@ uint64_t monotonic_units() {
 }
 
 uint64_t timer_now() {
-  g_timer_last = g_timer_source ? g_timer_source() : monotonic_units();
-  return g_timer_last;
+  g_math.timer_last = g_math.timer_source ? g_math.timer_source() : monotonic_units();
+  return g_math.timer_last;
 }
 
-uint64_t timer_last() { return g_timer_last; }
+uint64_t timer_last() { return g_math.timer_last; }
 
-void set_timer_source(TimerSource source) { g_timer_source = source; }
+void set_timer_source(TimerSource source) { g_math.timer_source = source; }
 
 void timer_use_manual(uint64_t units) {
-  g_manual_units = units;
-  g_timer_source = manual_source;
+  g_math.manual_units = units;
+  g_math.timer_source = manual_source;
 }
 
-void timer_advance(uint64_t units) { g_manual_units += units; }
+void timer_advance(uint64_t units) { g_math.manual_units += units; }
 
 }  // namespace core

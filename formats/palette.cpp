@@ -29,13 +29,18 @@ struct Builtin {
 };
 constexpr Builtin kBuiltin;
 
-ScreenFormat g_format;
-uint16_t g_builtin_table[256];
-bool g_table_ready = false;
+// The screen format in force and the built-in palette's screen table, built on first use.
+struct PaletteState {
+  ScreenFormat format;
+  uint16_t builtin_table[256] = {};
+  bool table_ready = false;
+  void reset() { *this = PaletteState{}; }
+};
+constinit PaletteState g_palette;
 
 void rebuild_builtin_table() {
-  build_screen_table(kBuiltin.rgb, g_builtin_table);
-  g_table_ready = true;
+  build_screen_table(kBuiltin.rgb, g_palette.builtin_table);
+  g_palette.table_ready = true;
 }
 
 }  // namespace
@@ -52,23 +57,23 @@ int nearest_entry(int r, int g, int b) {
 
 void set_screen_format(int red_pos) {
   if (red_pos == 10)
-    g_format = ScreenFormat{10, 5, 0, 8, 8, 8};
+    g_palette.format = ScreenFormat{10, 5, 0, 8, 8, 8};
   else
-    g_format = ScreenFormat{11, 5, 0, 8, 4, 8};
+    g_palette.format = ScreenFormat{11, 5, 0, 8, 4, 8};
   rebuild_builtin_table();
 }
 
-const ScreenFormat& screen_format() { return g_format; }
+const ScreenFormat& screen_format() { return g_palette.format; }
 
 uint16_t pixel16(int r, int g, int b) {
-  const ScreenFormat& f = g_format;
+  const ScreenFormat& f = g_palette.format;
   return uint16_t((r / f.red_div) << f.red_pos | (g / f.green_div) << f.green_pos |
                   (b / f.blue_div) << f.blue_pos);
 }
 
 uint32_t widen(uint16_t p) {
   uint32_t r, g, b;
-  if (g_format.is565()) {
+  if (g_palette.format.is565()) {
     r = (p >> 11 & 31) * 8;
     g = (p >> 5 & 63) * 4;
   } else {
@@ -82,7 +87,7 @@ uint32_t widen(uint16_t p) {
 uint16_t blend50(uint16_t src, uint16_t dst) {
   // floor((s + d) / 2) per channel: the common bits plus half the differing ones, with each
   // channel's lowest bit kept out of the shift so it cannot spill into the channel below.
-  const uint16_t low_clear = g_format.is565() ? 0xF7DE : 0x7BDE;
+  const uint16_t low_clear = g_palette.format.is565() ? 0xF7DE : 0x7BDE;
   return uint16_t((src & dst) + (((src ^ dst) & low_clear) >> 1));
 }
 
@@ -92,8 +97,8 @@ void build_screen_table(const uint8_t* palette, uint16_t* out) {
 }
 
 const uint16_t* builtin_screen_table() {
-  if (!g_table_ready) rebuild_builtin_table();
-  return g_builtin_table;
+  if (!g_palette.table_ready) rebuild_builtin_table();
+  return g_palette.builtin_table;
 }
 
 void build_renderer_palette(const uint8_t* palette, uint8_t* out) {

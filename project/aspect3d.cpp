@@ -16,8 +16,6 @@
 namespace project {
 namespace {
 
-uint32_t g_serial = 0;
-
 int32_t le32(const uint8_t* p) {
   int32_t v;
   std::memcpy(&v, p, 4);
@@ -31,15 +29,29 @@ struct ShapeTexture {
   int object;
   uint32_t serial;
 };
-std::vector<ShapeTexture> g_shape_textures;
-int g_last_shape = -1;
-uint32_t g_last_shape_serial = 0;
+
+// The loads of the aspect passes: the shapes holding a texture block, the shape loaded last,
+// the serial number of the last load, and the visual face reader (installed by the scene;
+// reset() keeps it).
+struct AspectState {
+  std::vector<ShapeTexture> shape_textures;
+  int last_shape = -1;
+  uint32_t last_shape_serial = 0;
+  uint32_t serial = 0;
+  VisualFaces visual_faces = nullptr;
+  void reset() {
+    const auto kept_visual_faces = visual_faces;
+    *this = AspectState{};
+    visual_faces = kept_visual_faces;
+  }
+};
+constinit AspectState g_aspects;
 
 // Drops the records of earlier passes.
 void forget_stale_shapes() {
-  std::erase_if(g_shape_textures,
+  std::erase_if(g_aspects.shape_textures,
                 [](const ShapeTexture& s) { return !object_holds(s.object, project::kTagShape, s.serial); });
-  if (g_last_shape >= 0 && !object_holds(g_last_shape, project::kTagShape, g_last_shape_serial)) g_last_shape = -1;
+  if (g_aspects.last_shape >= 0 && !object_holds(g_aspects.last_shape, project::kTagShape, g_aspects.last_shape_serial)) g_aspects.last_shape = -1;
 }
 
 bool read_file_bytes(const std::string& path, std::string& out) {
@@ -49,7 +61,7 @@ bool read_file_bytes(const std::string& path, std::string& out) {
 // Texture block for a shape whose bytes are `bytes`: an earlier identical block is shared.
 uint32_t store_texture(const uint8_t* bytes, size_t size) {
   if (size == 0) return 0;
-  for (const ShapeTexture& s : g_shape_textures) {
+  for (const ShapeTexture& s : g_aspects.shape_textures) {
     const uint32_t* o = project::object(s.object);
     if (o[shape_word::texture_bytes] != size) continue;
     const uint8_t* other = pool_at(o[shape_word::texture], size);
@@ -92,8 +104,8 @@ std::string_view trimmed(std::string_view s) {
 // ---- Pool and passes ----------------------------------------------------------------------------
 
 uint32_t next_load_serial() {
-  if (++g_serial == 0) g_serial = 1;
-  return g_serial;
+  if (++g_aspects.serial == 0) g_aspects.serial = 1;
+  return g_aspects.serial;
 }
 
 bool object_holds(int n, uint32_t tag, uint32_t serial) {
@@ -215,8 +227,8 @@ bool load_shape(const std::string& path, int object, int element) {
   if (d.texture_follows) {
     texture = store_texture(d.texture.data(), d.texture.size());
     texture_bytes = texture ? d.texture.size() : 0;
-  } else if (g_last_shape >= 0 && project::object(g_last_shape)[shape_word::texture]) {
-    const uint32_t* prev = project::object(g_last_shape);
+  } else if (g_aspects.last_shape >= 0 && project::object(g_aspects.last_shape)[shape_word::texture]) {
+    const uint32_t* prev = project::object(g_aspects.last_shape);
     texture = prev[shape_word::texture];
     texture_bytes = prev[shape_word::texture_bytes];
   } else if (d.texture_needed) {
@@ -230,22 +242,18 @@ bool load_shape(const std::string& path, int object, int element) {
   o[shape_word::texture] = texture;
   o[shape_word::texture_bytes] = uint32_t(texture_bytes);
   o[kSerialWord] = serial;
-  if (texture) g_shape_textures.push_back({object, serial});
-  g_last_shape = object;
-  g_last_shape_serial = serial;
+  if (texture) g_aspects.shape_textures.push_back({object, serial});
+  g_aspects.last_shape = object;
+  g_aspects.last_shape_serial = serial;
   return ok;
 }
 
-namespace {
-VisualFaces g_visual_faces = nullptr;
-}  // namespace
-
-void set_visual_faces(VisualFaces faces) { g_visual_faces = faces; }
+void set_visual_faces(VisualFaces faces) { g_aspects.visual_faces = faces; }
 
 const ShapeFace* model_faces(const uint32_t* object, int& count) {
   count = 0;
   if (!object) return nullptr;
-  if (object[0] == project::kTagVisual) return g_visual_faces ? g_visual_faces(object, count) : nullptr;
+  if (object[0] == project::kTagVisual) return g_aspects.visual_faces ? g_aspects.visual_faces(object, count) : nullptr;
   if (object[0] != project::kTagShape) return nullptr;
   const uint32_t n = object[shape_word::face_count];
   if (n == 0 || n > (1u << 26)) return nullptr;

@@ -21,8 +21,14 @@
 namespace project {
 namespace {
 
-uint32_t g_private_counter = 0;
-std::vector<std::string> g_private_made;  // names handed out since the engine started
+// The private brain names: the counter of names handed out and the names made since the engine
+// started.
+struct PrivateCopies {
+  uint32_t counter = 0;
+  std::vector<std::string> made;
+  void reset() { *this = PrivateCopies{}; }
+};
+constinit PrivateCopies g_private;
 
 inline uint32_t rotl(uint32_t v, unsigned k) {
   k &= 31;
@@ -283,23 +289,23 @@ const core::Str& new_private_brain_name() {
   // name at the same time gets the next one. A folder where nothing can be made ends the
   // search at once (the copy's write then fails and is reported).
   for (uint32_t tries = 0; tries < 0xFFFFFFFFu; ++tries) {
-    ++g_private_counter;
+    ++g_private.counter;
     core::assign(*name, folder.view());
-    core::append(*name, core::to_hex8(int32_t(g_private_counter)));
+    core::append(*name, core::to_hex8(int32_t(g_private.counter)));
     core::append(*name, ".bra");
     if (core::create_new_file(name.view()) != 0) break;
   }
-  g_private_made.emplace_back(name.view());
+  g_private.made.emplace_back(name.view());
   return core::left(name.view(), core::kMaxLength);
 }
 
 void delete_private_copies_made() {
-  for (const std::string& name : g_private_made) core::delete_file(name);
-  g_private_made.clear();
+  for (const std::string& name : g_private.made) core::delete_file(name);
+  g_private.made.clear();
 }
 
-uint32_t private_name_counter() { return g_private_counter; }
-void set_private_name_counter(uint32_t n) { g_private_counter = n; }
+uint32_t private_name_counter() { return g_private.counter; }
+void set_private_name_counter(uint32_t n) { g_private.counter = n; }
 
 const core::Str& brain_too_large_message(std::string_view what) {
   core::Temp text(what);

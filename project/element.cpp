@@ -13,8 +13,6 @@
 namespace project {
 namespace {
 
-ElementList g_list;
-
 void default_reporter(std::string_view text) {
   std::string_view rest = text;
   while (true) {
@@ -24,7 +22,21 @@ void default_reporter(std::string_view text) {
     rest.remove_prefix(bar + 1);
   }
 }
-Reporter g_reporter = default_reporter;
+// The element list, the long brain names beside its lines, and the reporter of its messages
+// (replaced by the tools; reset() keeps it).
+struct ElementState {
+  ElementList list;
+  // The brain of element i when its line has no room for the brain's name (field 4 then holds
+  // "-"); empty for the others. It moves with its line.
+  std::string long_brain[kLineSlots];
+  Reporter reporter = default_reporter;
+  void reset() {
+    const Reporter kept = reporter;
+    *this = ElementState{};
+    reporter = kept;
+  }
+};
+constinit ElementState g_elements;
 
 int32_t wrap32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 
@@ -68,13 +80,13 @@ void remap_line_references(int i, Map map) {
 
 template <class Map>
 void remap_references(Map map) {
-  for (int i = 0; i <= g_list.last; ++i) remap_line_references(i, map);
+  for (int i = 0; i <= g_elements.list.last; ++i) remap_line_references(i, map);
 }
 
 template <class Map>
 void remap_references_in(int first, int last, Map map) {
   if (first < 0) first = 0;
-  if (last > g_list.last) last = g_list.last;
+  if (last > g_elements.list.last) last = g_elements.list.last;
   for (int i = first; i <= last; ++i) remap_line_references(i, map);
 }
 
@@ -100,40 +112,36 @@ void map_remove(int k) {
   }
 }
 
-// The brain of element i when its line has no room for the brain's name (field 4 then holds
-// "-"); empty for the others. It moves with its line.
-std::string g_long_brain[kLineSlots];
-
 // Lines only: shift slots index..last up by one and store line (with its long brain) at index.
 void lines_insert(std::string_view line, int index, std::string long_brain = {}) {
   core::Temp copy(line);  // line may be a view into a slot about to move
-  for (int i = g_list.last; i >= index; --i) {
+  for (int i = g_elements.list.last; i >= index; --i) {
     core::assign(element_line(i + 1), element_line(i));
-    g_long_brain[i + 1] = std::move(g_long_brain[i]);
+    g_elements.long_brain[i + 1] = std::move(g_elements.long_brain[i]);
   }
   core::assign(element_line(index), copy.view());
-  g_long_brain[index] = std::move(long_brain);
-  ++g_list.last;
+  g_elements.long_brain[index] = std::move(long_brain);
+  ++g_elements.list.last;
 }
 
 void lines_delete(int index) {
-  for (int i = index; i < g_list.last; ++i) {
+  for (int i = index; i < g_elements.list.last; ++i) {
     core::assign(element_line(i), element_line(i + 1));
-    g_long_brain[i] = std::move(g_long_brain[i + 1]);
+    g_elements.long_brain[i] = std::move(g_elements.long_brain[i + 1]);
   }
-  core::assign(element_line(g_list.last), "");
-  g_long_brain[g_list.last].clear();
-  --g_list.last;
+  core::assign(element_line(g_elements.list.last), "");
+  g_elements.long_brain[g_elements.list.last].clear();
+  --g_elements.list.last;
 }
 
 void selection_after_insert(int index) {
-  if (g_list.selection_first > index) ++g_list.selection_first;
-  if (g_list.selection_last > index) ++g_list.selection_last;
+  if (g_elements.list.selection_first > index) ++g_elements.list.selection_first;
+  if (g_elements.list.selection_last > index) ++g_elements.list.selection_last;
 }
 
 void selection_after_delete(int index) {
-  if (g_list.selection_first > index) --g_list.selection_first;
-  if (g_list.selection_last > index) --g_list.selection_last;
+  if (g_elements.list.selection_first > index) --g_elements.list.selection_first;
+  if (g_elements.list.selection_last > index) --g_elements.list.selection_last;
 }
 
 }  // namespace
@@ -216,7 +224,7 @@ std::string_view field_view(std::string_view s, int n, char sep) {
   return s.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
 }
 
-ElementList& elements() { return g_list; }
+ElementList& elements() { return g_elements.list; }
 
 core::Str& element_line(int i) {
   if (i < 0 || i >= kLineSlots) {
@@ -248,10 +256,10 @@ bool line_field_set(int i, int n, std::string_view value) {
   if (n == field::brain) {
     // A brain name is kept beside a line that has no room for it; the line says "-".
     if (length <= size_t(core::kMaxLength)) {
-      g_long_brain[i].clear();
+      g_elements.long_brain[i].clear();
     } else {
       if (length - value.size() + 1 > size_t(core::kMaxLength)) return false;  // not even "-"
-      g_long_brain[i] = std::string(value);  // value may live in the result string
+      g_elements.long_brain[i] = std::string(value);  // value may live in the result string
       core::assign(line, core::field_set(line, n, "-", '|'));
       return true;
     }
@@ -263,18 +271,18 @@ bool line_field_set(int i, int n, std::string_view value) {
 
 std::string_view brain_reference(int i) {
   if (i < 0 || i >= kLineSlots) return {};
-  return g_long_brain[i].empty() ? line_field(i, field::brain) : std::string_view(g_long_brain[i]);
+  return g_elements.long_brain[i].empty() ? line_field(i, field::brain) : std::string_view(g_elements.long_brain[i]);
 }
 
 void element_lines_clear() {
   for (int i = 0; i < kLineSlots; ++i) {
     core::assign(element_line(i), "");
-    g_long_brain[i].clear();
+    g_elements.long_brain[i].clear();
   }
 }
 
-void set_reporter(Reporter r) { g_reporter = r ? r : default_reporter; }
-void report(std::string_view text) { g_reporter(text); }
+void set_reporter(Reporter r) { g_elements.reporter = r ? r : default_reporter; }
+void report(std::string_view text) { g_elements.reporter(text); }
 
 std::string write_failure_text(std::string_view path) {
   std::string text = "Cannot write the file|";
@@ -290,11 +298,11 @@ void report_write_failure(std::string_view path) { report(write_failure_text(pat
 // ---- List operations ---------------------------------------------------------------------------
 
 int element_insert(std::string_view line, int index, References refs) {
-  if (g_list.last >= kMaxElements - 1) {
+  if (g_elements.list.last >= kMaxElements - 1) {
     report(kListFullMessage);
     return 0;
   }
-  if (index < 0 || index > g_list.last + 1) return 0;
+  if (index < 0 || index > g_elements.list.last + 1) return 0;
   lines_insert(line, index);
   if (refs == kRenumberReferences) remap_references([index](int j) { return j >= index ? j + 1 : j; });
   map_open(index);
@@ -303,7 +311,7 @@ int element_insert(std::string_view line, int index, References refs) {
 }
 
 int element_delete(int index) {
-  if (index < 0 || index > g_list.last) return 0;
+  if (index < 0 || index > g_elements.list.last) return 0;
   lines_delete(index);
   remap_references([index](int j) { return j > index ? j - 1 : j; });
   map_remove(index);
@@ -312,7 +320,7 @@ int element_delete(int index) {
 }
 
 int element_move(int from, int to) {
-  const int last = g_list.last;
+  const int last = g_elements.list.last;
   if (from < 0 || from > last || to < 0 || to > last + 1) return 0;
   const int dest = to > from ? to - 1 : to;
   if (dest == from) return 1;
@@ -327,7 +335,7 @@ int element_move(int from, int to) {
 
   // The line goes through the spare slot after the last element.
   core::assign(element_line(last + 1), element_line(from));
-  std::string long_brain = std::move(g_long_brain[from]);
+  std::string long_brain = std::move(g_elements.long_brain[from]);
   lines_delete(from);
   lines_insert(element_line(last + 1).view(), dest, std::move(long_brain));
   core::assign(element_line(last + 1), "");

@@ -17,12 +17,23 @@
 namespace project {
 namespace {
 
-size_t g_pool_fill = 0;
-int g_object_count = 0;
-AspectLoader g_loaders[kTypeCount] = {};
-VisualLoader g_visual_loader = nullptr;
-FollowUpStep g_follow_ups[int(FollowUp::count)] = {};
-ResourceUnpacker g_unpacker = nullptr;
+// The fill of the project data pool, the objects made, the operand reader of the state pass,
+// and the loaders, follow-up steps and unpacker the subsystems install (reset() keeps those).
+struct ObjectState {
+  size_t pool_fill = 0;
+  int object_count = 0;
+  AspectLoader loaders[kTypeCount] = {};
+  VisualLoader visual_loader = nullptr;
+  FollowUpStep follow_ups[int(FollowUp::count)] = {};
+  ResourceUnpacker unpacker = nullptr;
+  int32_t (*read_operand)(const char*) = nullptr;
+  void reset() {
+    pool_fill = 0;
+    object_count = 0;
+    read_operand = nullptr;
+  }
+};
+constinit ObjectState g_objects;
 
 uint8_t* objects_base() { return arena::block(arena::Block::aspect_objects); }
 
@@ -43,10 +54,10 @@ bool record_file(const std::string& path, int n, int element, uint32_t tag) {
 // Loads one aspect object of element i's type; the scrambled file is unpacked first in
 // stand-alone runs. Returns false when the table is full.
 bool load_one(const InitOptions& opt, int type, const std::string& path, int element) {
-  if (g_object_count >= kObjects) return false;
+  if (g_objects.object_count >= kObjects) return false;
   std::string from = path;
-  if (opt.standalone && g_unpacker) {
-    const std::string unpacked = g_unpacker(path);
+  if (opt.standalone && g_objects.unpacker) {
+    const std::string unpacked = g_objects.unpacker(path);
     if (!unpacked.empty()) from = unpacked;
   } else if (opt.standalone && !opt.unpack_file.empty()) {
     // A missing resource must not leave the previous one's bytes to be loaded in its place:
@@ -55,8 +66,8 @@ bool load_one(const InitOptions& opt, int type, const std::string& path, int ele
     unscramble_resource(path, opt.unpack_file);
     if (core::file_exists(opt.unpack_file)) from = opt.unpack_file;
   }
-  const int n = g_object_count++;
-  if (g_loaders[type]) g_loaders[type](from, n, element);
+  const int n = g_objects.object_count++;
+  if (g_objects.loaders[type]) g_objects.loaders[type](from, n, element);
   else record_file(path, n, element, type_tag_of(type));
   return true;
 }
@@ -80,14 +91,13 @@ void set_frames_item(int i, int n) {
 }
 
 void run_follow_up(FollowUp s) {
-  if (g_follow_ups[int(s)]) g_follow_ups[int(s)]();
+  if (g_objects.follow_ups[int(s)]) g_objects.follow_ups[int(s)]();
 }
 
-int32_t (*g_read_operand)(const char*) = nullptr;
 int32_t read_operand_view(std::string_view text) {
-  if (!g_read_operand) return 0;
+  if (!g_objects.read_operand) return 0;
   const std::string t(text);
-  return g_read_operand(t.c_str());
+  return g_objects.read_operand(t.c_str());
 }
 
 }  // namespace
@@ -101,13 +111,13 @@ uint32_t type_tag_of(int type) {
 
 uint8_t* pool_alloc(size_t bytes) {
   const size_t size = arena::block_size(arena::Block::project_pool);
-  const size_t at = (g_pool_fill + 7) & ~size_t(7);
+  const size_t at = (g_objects.pool_fill + 7) & ~size_t(7);
   if (bytes > size || at > size - bytes) return nullptr;
-  g_pool_fill = at + bytes;
+  g_objects.pool_fill = at + bytes;
   return arena::block(arena::Block::project_pool) + at;
 }
-void pool_reset() { g_pool_fill = 0; }
-size_t pool_used() { return g_pool_fill; }
+void pool_reset() { g_objects.pool_fill = 0; }
+size_t pool_used() { return g_objects.pool_fill; }
 
 uint32_t* object(int n) { return reinterpret_cast<uint32_t*>(objects_base() + size_t(n) * kObjectBytes); }
 uint32_t object_address(int n) { return arena::address32(objects_base() + size_t(n) * kObjectBytes); }
@@ -117,14 +127,14 @@ int object_number(uint32_t address) {
     return -1;
   return int((address - first) / kObjectBytes);
 }
-int object_count() { return g_object_count; }
+int object_count() { return g_objects.object_count; }
 
 void set_aspect_loader(int type, AspectLoader loader) {
-  if (type >= 0 && type < kTypeCount) g_loaders[type] = loader;
+  if (type >= 0 && type < kTypeCount) g_objects.loaders[type] = loader;
 }
-void set_visual_loader(VisualLoader loader) { g_visual_loader = loader; }
-void set_follow_up(FollowUp step, FollowUpStep fn) { g_follow_ups[int(step)] = fn; }
-void set_resource_unpacker(ResourceUnpacker unpacker) { g_unpacker = unpacker; }
+void set_visual_loader(VisualLoader loader) { g_objects.visual_loader = loader; }
+void set_follow_up(FollowUp step, FollowUpStep fn) { g_objects.follow_ups[int(step)] = fn; }
+void set_resource_unpacker(ResourceUnpacker unpacker) { g_objects.unpacker = unpacker; }
 
 std::string frame_path(const std::string& aspect, int k) {
   char digits[8];
@@ -136,14 +146,14 @@ std::string frame_path(const std::string& aspect, int k) {
 void load_aspects(const InitOptions& opt) {
   std::memset(objects_base(), 0, arena::block_size(arena::Block::aspect_objects));
   pool_reset();
-  g_object_count = 0;
+  g_objects.object_count = 0;
   std::memset(arena::block(arena::Block::element_states), 0,
               arena::block_size(arena::Block::element_states));
 
   for (int i = 0; i <= elements().last; ++i) {
     uint32_t* st = arena::state_of(i);
     // The table is full: later elements point at the last object rather than past the table.
-    const int first = g_object_count < kObjects ? g_object_count : kObjects - 1;
+    const int first = g_objects.object_count < kObjects ? g_objects.object_count : kObjects - 1;
     st[word::current_aspect] = st[word::first_aspect] = object_address(first);
     st[word::animation_phase] = 0;
     const std::string aspect(line_path(i, field::aspect));
@@ -176,11 +186,11 @@ void load_aspects(const InitOptions& opt) {
         n = 1;
         break;
       case kVisual: {
-        if (g_visual_loader && g_object_count < kObjects) {
-          n = g_visual_loader(aspect, g_object_count, i);
+        if (g_objects.visual_loader && g_objects.object_count < kObjects) {
+          n = g_objects.visual_loader(aspect, g_objects.object_count, i);
           if (n < 0) n = 0;
-          if (n > kObjects - g_object_count) n = kObjects - g_object_count;
-          g_object_count += n;
+          if (n > kObjects - g_objects.object_count) n = kObjects - g_objects.object_count;
+          g_objects.object_count += n;
         } else if (load_one(opt, type, aspect, i)) {
           n = 1;
         }
@@ -193,7 +203,7 @@ void load_aspects(const InitOptions& opt) {
 }
 
 void init_states(const InitOptions& opt, int32_t (*read_operand)(const char* text)) {
-  g_read_operand = read_operand;
+  g_objects.read_operand = read_operand;
   const int last = elements().last;
   for (int i = 0; i <= last; ++i) {
     uint32_t* st = arena::state_of(i);

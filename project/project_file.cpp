@@ -19,10 +19,20 @@ namespace {
 
 constexpr int kProjectSlot = 0;
 
-Project g_project;
-
 void no_notice(std::string_view) {}
-Notice g_notice = no_notice;
+
+// The project in force and the engine's loading notice (installed by the toolkit; reset()
+// keeps it).
+struct ProjectState {
+  Project project;
+  Notice notice = no_notice;
+  void reset() {
+    const Notice kept = notice;
+    *this = ProjectState{};
+    notice = kept;
+  }
+};
+constinit ProjectState g_state;
 
 using core::base_folder;
 
@@ -158,15 +168,15 @@ void load_brain_sections(std::string_view path, int first, int last, const std::
       }
       if (!written) {
         report_write_failure(name.view());
-        ++g_project.load_faults;
+        ++g_state.project.load_faults;
       }
       if (!line_field_set(i, field::brain, path_to_file(name)) && from >= 0 && to > from) {
         report_line(path, line_numbers[size_t(i - first)], kNoRoomForBrain);
-        ++g_project.load_faults;
+        ++g_state.project.load_faults;
       }
     } else {
       core::assign(*name, project::make_private_copy(brain.view()));  // reports a copy not made
-      if (!core::file_exists(name.view())) ++g_project.load_faults;
+      if (!core::file_exists(name.view())) ++g_state.project.load_faults;
       line_field_set(i, field::brain, path_to_file(name));
     }
   }
@@ -201,7 +211,7 @@ void collision_prepare() {
   for (int r = last + 1; r < kMapSide; ++r)
     std::memset(map + size_t(r) * kMapSide + (last + 1), 0, size_t(kMapSide - (last + 1)));
   uint8_t* w = map + kViewSettingsByte;
-  const ViewSettings& v = g_project.view;
+  const ViewSettings& v = g_state.project.view;
   put32(w + 0, v.fog_start / 512);
   put32(w + 4, v.fog_end / 512);
   put32(w + 8, v.background_colour);
@@ -227,11 +237,11 @@ bool write_project_file(std::string_view path, int first, int last, std::string_
     core::assign(*line, core::field_set(line, field::brain, "-", '|'));
     core::print_line(line);
   }
-  core::assign(*line, path_to_file(g_project.background_image));
+  core::assign(*line, path_to_file(g_state.project.background_image));
   core::append(*line, "|");
-  core::append(*line, core::from_int(g_project.repetitions));
+  core::append(*line, core::from_int(g_state.project.repetitions));
   core::append(*line, "|");
-  core::append(*line, g_project.network_list);
+  core::append(*line, g_state.project.network_list);
   core::print_line(line);
   for (int i = first; i <= last; ++i) {
     core::assign(*line, "@");
@@ -246,9 +256,9 @@ bool write_project_file(std::string_view path, int first, int last, std::string_
 
 }  // namespace
 
-Project& current_project() { return g_project; }
+Project& current_project() { return g_state.project; }
 
-void set_notice(Notice n) { g_notice = n ? n : no_notice; }
+void set_notice(Notice n) { g_state.notice = n ? n : no_notice; }
 
 const core::Str& path_from_file(std::string_view text) {
   core::Temp t(core::replace_all(text, "\\", "/"));
@@ -275,9 +285,9 @@ const core::Str& collision_path(std::string_view project_path) {
 const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies copies) {
   core::Temp path(path0);
   core::Temp description;
-  g_project.load_faults = 0;
+  g_state.project.load_faults = 0;
   const bool notice = !core::config().standalone;
-  if (notice) g_notice(kLoadingNotice);
+  if (notice) g_state.notice(kLoadingNotice);
 
   ElementList& list = elements();
   const int at = list.selection_last < 0 ? 0 : (list.selection_last > list.last + 1 ? list.last + 1 : list.selection_last);
@@ -295,7 +305,7 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
       ++number;
       if (core::line_cut()) {
         report_line(path.view(), number, kLineTooLong);
-        ++g_project.load_faults;
+        ++g_state.project.load_faults;
       }
     };
     // Description lines; the first other line is the count, read and ignored.
@@ -326,7 +336,7 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
       }
     }
     if (whole) {
-      Project& p = g_project;
+      Project& p = g_state.project;
       if (have_project_line) core::assign(*line, path_from_file(line.view()));
       else core::assign(*line, "");
       core::assign(p.background_image, field_view(line.view(), 1));
@@ -351,14 +361,14 @@ const core::Str& elements_load(std::string_view path0, bool whole, BrainCopies c
       load_brain_sections(path.view(), at, at + inserted - 1, line_numbers);
     }
   }
-  if (notice) g_notice("");
+  if (notice) g_state.notice("");
   return core::left(description.view(), core::kMaxLength);
 }
 
 void project_load(std::string_view path0, BrainCopies copies) {
   core::Temp path(path0);
   ElementList& list = elements();
-  g_project.view = ViewSettings{};  // until the collision file says otherwise
+  g_state.project.view = ViewSettings{};  // until the collision file says otherwise
   if (!exists_at_all(path.view())) {
     std::memset(collision_map(), 0, kMapSide * kMapSide);
     element_lines_clear();
@@ -369,7 +379,7 @@ void project_load(std::string_view path0, BrainCopies copies) {
     element_lines_clear();
     list.last = -1;
     list.selection_first = list.selection_last = 0;
-    core::assign(g_project.description, elements_load(path.view(), true, copies));
+    core::assign(g_state.project.description, elements_load(path.view(), true, copies));
     collision_load(path.view());
   }
   if (copies == BrainCopies::make) project::make_private_copies(0, list.last);
@@ -382,7 +392,7 @@ int collision_load(std::string_view project_path) {
   std::memset(map, 0, kCollisionFileBytes);  // a short file leaves no stale pairs behind
   if (core::read_block(path.view(), 0, kCollisionFileBytes, map) != 0) return 0;
   const uint8_t* w = map + kViewSettingsByte;
-  ViewSettings& v = g_project.view;
+  ViewSettings& v = g_state.project.view;
   v.fog_start = int32_t(uint32_t(get32(w + 0)) * 512u);
   v.fog_end = int32_t(uint32_t(get32(w + 4)) * 512u);
   v.background_colour = get32(w + 8);
@@ -416,7 +426,7 @@ int project_save(std::string_view path0) {
   core::SafeSave collision;
   bool ok = collision.open(collision_path(path.view())) &&
             collision.write(collision_map(), kCollisionFileBytes);
-  ok = ok && write_project_file(path.view(), 0, list.last, g_project.description);
+  ok = ok && write_project_file(path.view(), 0, list.last, g_state.project.description);
   ok = ok && collision.commit();
   list.selection_first = keep_first;
   list.selection_last = keep_last;

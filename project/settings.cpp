@@ -13,9 +13,14 @@ namespace {
 
 constexpr int kSettingsSlot = 0;
 
-ToolSettings g_settings;
-core::Str g_paths[kPathLines + 1];
-core::Str g_track_path;
+// The tool settings, the default paths and the track path of zuvel.ini as last read.
+struct SettingsState {
+  ToolSettings settings;
+  core::Str paths[kPathLines + 1] = {};
+  core::Str track_path = {};
+  void reset() { *this = SettingsState{}; }
+};
+constinit SettingsState g_state;
 
 constexpr const char* kPathDefaults[kPathLines + 1] = {
     "",
@@ -52,7 +57,7 @@ std::string paths_path() { return base_folder() + "data/curpaths.ini"; }
 
 // The numbers of zuvel.ini in line order (line 18 and 19 are texts).
 int32_t* number_line(int line) {
-  ToolSettings& s = g_settings;
+  ToolSettings& s = g_state.settings;
   if (line >= 1 && line <= 3) return &s.carried[line - 1];
   if (line >= 4 && line <= 7) return &s.editor_view[line - 4];
   if (line >= 8 && line <= 11) return &s.second_view[line - 8];
@@ -88,35 +93,35 @@ bool read_lines(const std::string& path, int count, Each each) {
 
 }  // namespace
 
-ToolSettings& tool_settings() { return g_settings; }
+ToolSettings& tool_settings() { return g_state.settings; }
 
-core::Str& browser_path(int line) { return g_paths[line >= 1 && line <= kPathLines ? line : 0]; }
-core::Str& track_path() { return g_track_path; }
+core::Str& browser_path(int line) { return g_state.paths[line >= 1 && line <= kPathLines ? line : 0]; }
+core::Str& track_path() { return g_state.track_path; }
 
 void paths_load() {
   const std::string base = base_folder();
   for (int n = 1; n <= kPathLines; ++n) {
-    if (n == kTitleLine) core::assign(g_paths[n], core::kProductName);
-    else if (!kPathDefaults[n]) core::assign(g_paths[n], "");
-    else core::assign(g_paths[n], base + kPathDefaults[n]);
+    if (n == kTitleLine) core::assign(g_state.paths[n], core::kProductName);
+    else if (!kPathDefaults[n]) core::assign(g_state.paths[n], "");
+    else core::assign(g_state.paths[n], base + kPathDefaults[n]);
   }
   read_lines(paths_path(), kPathLines, [](int n, std::string_view text) {
-    if (n == kTitleLine) core::assign(g_paths[n], text);
-    else core::assign(g_paths[n], core::replace_all(text, "\\", "/"));
+    if (n == kTitleLine) core::assign(g_state.paths[n], text);
+    else core::assign(g_state.paths[n], core::replace_all(text, "\\", "/"));
   });
-  core::assign(g_track_path, base + "tracks/default_.i3d");
+  core::assign(g_state.track_path, base + "tracks/default_.i3d");
 }
 
 void settings_load() {
   const bool opened = read_lines(settings_path(), 20, [](int n, std::string_view text) {
     if (int32_t* v = number_line(n)) *v = core::to_int(text);
-    else if (n == 18) core::assign(g_settings.last_element_file, text);
+    else if (n == 18) core::assign(g_state.settings.last_element_file, text);
     else if (n == 19) core::assign(current_project().description, text);
   });
   if (!opened) {
-    g_settings.carried[0] = 0;
-    g_settings.carried[1] = 512;
-    g_settings.carried[2] = 0;
+    g_state.settings.carried[0] = 0;
+    g_state.settings.carried[1] = 512;
+    g_state.settings.carried[2] = 0;
   }
   paths_load();
 }
@@ -136,12 +141,12 @@ bool settings_save(std::string* failed) {
   const bool settings = save(settings_path(), [] {
     for (int n = 1; n <= 20; ++n) {
       if (const int32_t* v = number_line(n)) core::print_line(core::from_int(*v));
-      else if (n == 18) core::print_line(g_settings.last_element_file);
+      else if (n == 18) core::print_line(g_state.settings.last_element_file);
       else core::print_line(current_project().description);
     }
   });
   const bool paths = save(paths_path(), [] {
-    for (int n = 1; n <= kPathLines; ++n) core::print_line(g_paths[n]);
+    for (int n = 1; n <= kPathLines; ++n) core::print_line(g_state.paths[n]);
   });
   return settings && paths;
 }

@@ -23,11 +23,6 @@ namespace flag = project::flag;
 
 namespace {
 
-Pair* g_pairs = nullptr;
-int g_pair_count = 0;
-bool g_overflow_reported = false;
-int32_t g_factor = 250;
-int32_t g_base[arena::kElementCount][8] = {};
 
 
 // Pair entries hold element values; the table lives in the project data pool, which the next
@@ -85,19 +80,29 @@ bool boxes_touch(const uint32_t* a, const Footprint& fa, const uint32_t* b, cons
   return false;
 }
 
-// Footprints of one detection pass, made when a pair first needs one (positions and headings
-// do not change while the pairs are tested).
-Footprint g_footprints[arena::kElementCount];
-uint32_t g_footprint_pass[arena::kElementCount];
-uint32_t g_pass = 0;
+// The collision state: the pair table and its count, whether its overflow was reported, the
+// rebound factor, the bases of the rebound, and the footprints of one detection pass (made when
+// a pair first needs one; positions and headings do not change while the pairs are tested).
+struct CollisionState {
+  Pair* pairs = nullptr;
+  int pair_count = 0;
+  bool overflow_reported = false;
+  int32_t factor = 250;
+  int32_t base[arena::kElementCount][8] = {};
+  Footprint footprints[arena::kElementCount] = {};
+  uint32_t footprint_pass[arena::kElementCount] = {};
+  uint32_t pass = 0;
+  void reset() { *this = CollisionState{}; }
+};
+constinit CollisionState g_collision;
 const Footprint& pass_footprint(const uint32_t* s) {
   const size_t i = size_t(reinterpret_cast<const uint8_t*>(s) - arena::block(arena::Block::element_states)) /
                    arena::kStateBytes;
-  if (g_footprint_pass[i] != g_pass) {
-    g_footprints[i] = footprint(s);
-    g_footprint_pass[i] = g_pass;
+  if (g_collision.footprint_pass[i] != g_collision.pass) {
+    g_collision.footprints[i] = footprint(s);
+    g_collision.footprint_pass[i] = g_collision.pass;
   }
-  return g_footprints[i];
+  return g_collision.footprints[i];
 }
 
 // The pair test; `cached` takes the footprints of this detection pass.
@@ -151,11 +156,11 @@ int32_t channel_colour(int k) {
   return overlay::builtin_screen_table()[overlay::nearest_entry(r, g, b)];
 }
 
-const Pair* pair_table() { return g_pairs; }
-int pair_count() { return g_pair_count; }
+const Pair* pair_table() { return g_collision.pairs; }
+int pair_count() { return g_collision.pair_count; }
 
 void rebuild_pair_table() {
-  if (!g_pairs) return;
+  if (!g_collision.pairs) return;
   const uint8_t* map = project::collision_map();
   const int last = last_index();
   int32_t colours[256];
@@ -167,12 +172,12 @@ void rebuild_pair_table() {
       const uint8_t k = map[r * project::kMapSide + c];
       if (!k) continue;
       ++enabled;
-      if (n < kMaxPairs) g_pairs[n++] = {arena::element_value(c), arena::element_value(r), colours[k], 0};
+      if (n < kMaxPairs) g_collision.pairs[n++] = {arena::element_value(c), arena::element_value(r), colours[k], 0};
     }
-  g_pairs[n] = {kPairSentinel, 0, 0, 0};
-  g_pair_count = n;
-  if (enabled > kMaxPairs && !g_overflow_reported) {
-    g_overflow_reported = true;
+  g_collision.pairs[n] = {kPairSentinel, 0, 0, 0};
+  g_collision.pair_count = n;
+  if (enabled > kMaxPairs && !g_collision.overflow_reported) {
+    g_collision.overflow_reported = true;
     std::fprintf(stderr,
                  "The collision map enables %lld pairs; the pair table holds %d, so the pairs after "
                  "the first %d never collide.\n",
@@ -181,9 +186,9 @@ void rebuild_pair_table() {
 }
 
 void detect_collisions() {
-  Pair* p = g_pairs;
+  Pair* p = g_collision.pairs;
   if (!p) return;
-  const int n = g_pair_count;
+  const int n = g_collision.pair_count;
   // Every entry is checked to name an element state, so a table that outlived its pool
   // contents can give wrong pairs but never a write elsewhere.
   const uint32_t first = arena::element_value(0);
@@ -198,7 +203,7 @@ void detect_collisions() {
     p[k].result = 0;
   }
   constexpr uint32_t kNeeded = flag::on | flag::collisions;
-  ++g_pass;
+  ++g_collision.pass;
   for (int k = 0; k < n; ++k) {
     Pair& q = p[k];
     if (!named(q.a) || !named(q.b)) continue;
@@ -216,7 +221,7 @@ bool pair_touches(const uint32_t* a, const uint32_t* b) { return touches(a, b, f
 
 bool boxes_touch(const uint32_t* a, const uint32_t* b) { return boxes_touch(a, footprint(a), b, footprint(b)); }
 
-int32_t rebound_yr_factor() { return g_factor; }
+int32_t rebound_yr_factor() { return g_collision.factor; }
 
 // ---- Brain functions ------------------------------------------------------------------------------
 
@@ -241,8 +246,8 @@ int32_t collision_range(uint32_t e1, uint32_t e2, int32_t mask) {
 }
 
 int32_t collision_color(int32_t c) {
-  for (int k = 0; k < g_pair_count; ++k)
-    if (g_pairs[k].result == c) return -1;
+  for (int k = 0; k < g_collision.pair_count; ++k)
+    if (g_collision.pairs[k].result == c) return -1;
   return 0;
 }
 
@@ -354,13 +359,13 @@ void rebound_yr(uint32_t e1, uint32_t e2) {
   rotate_step(wx, wz, turn);
   const int64_t speed = int64_t(std::nearbyint(std::sqrt(double(wx) * wx + double(wz) * wz)));
   // A factor of 0 gives no spin from the collision (the divisor is never 0).
-  const int32_t s = g_factor == 0 ? 0 : int32_t(speed / g_factor);
+  const int32_t s = g_collision.factor == 0 ? 0 : int32_t(speed / g_collision.factor);
   int32_t spin = int32_t(uint32_t(at(a, w::spin_y)) & ~0xFFu);
   spin = wrap_mul(wx >> 9, dz) >= 0 ? wrap_sub(spin, s) : wrap_add(spin, s);
   put(a, w::spin_y, spin);
 }
 
-void rebound_yr_factor_set(int32_t f) { g_factor = f; }
+void rebound_yr_factor_set(int32_t f) { g_collision.factor = f; }
 
 // ---- Object initialisation --------------------------------------------------------------------------
 
@@ -396,10 +401,10 @@ void set_aspect_boxes() {
 }
 
 void build_pair_table() {
-  g_factor = 250;
-  g_overflow_reported = false;
-  g_pairs = reinterpret_cast<Pair*>(project::pool_alloc(kPairBlockBytes));
-  g_pair_count = 0;
+  g_collision.factor = 250;
+  g_collision.overflow_reported = false;
+  g_collision.pairs = reinterpret_cast<Pair*>(project::pool_alloc(kPairBlockBytes));
+  g_collision.pair_count = 0;
   rebuild_pair_table();
   for (int i = 0; i <= last_index(); ++i) {
     uint32_t* s = arena::state_of(i);
@@ -422,15 +427,15 @@ void keep_base_boxes() {
   for (int i = 0; i <= last_index(); ++i) {
     uint32_t* s = arena::state_of(i);
     if (aspect_tag(s) == project::kTagCounter) continue;
-    for (int a = 0; a < 6; ++a) g_base[i][a] = at(s, w::box_max_x + a);
-    g_base[i][6] = at(s, w::radius);
-    g_base[i][7] = at(s, w::radius_max);
+    for (int a = 0; a < 6; ++a) g_collision.base[i][a] = at(s, w::box_max_x + a);
+    g_collision.base[i][6] = at(s, w::radius);
+    g_collision.base[i][7] = at(s, w::radius_max);
     const int scale_word[3] = {w::scale_x, w::scale_y, w::scale_z};
     for (int a = 0; a < 6; ++a)
-      put(s, w::box_max_x + a, int32_t(int64_t(g_base[i][a]) * at(s, scale_word[a % 3]) / 1000));
+      put(s, w::box_max_x + a, int32_t(int64_t(g_collision.base[i][a]) * at(s, scale_word[a % 3]) / 1000));
   }
 }
 
-const int32_t* base_box(int i) { return i >= 0 && i < arena::kElementCount ? g_base[i] : nullptr; }
+const int32_t* base_box(int i) { return i >= 0 && i < arena::kElementCount ? g_collision.base[i] : nullptr; }
 
 }  // namespace sim

@@ -28,11 +28,17 @@ struct Grid {
   int element = -1;
 };
 
-Grid g_grid;
-int g_boundary = -1;
-int g_ground = -1;
-bool g_have_last = false;
-MapTriangle g_last{};
+// The ground state: the ground grid, the current boundary and ground elements, and the map
+// triangle met last.
+struct GroundState {
+  Grid grid;
+  int boundary = -1;
+  int ground = -1;
+  bool have_last = false;
+  MapTriangle last{};
+  void reset() { *this = GroundState{}; }
+};
+constinit GroundState g_ground_state;
 
 int32_t abs32(int32_t v) { return v < 0 ? wrap_neg(v) : v; }
 
@@ -50,7 +56,7 @@ int32_t away_scaled(int32_t p, int32_t scale) {
 
 // The grid triangle under (x, z) (position units); nullptr when there is no cell.
 const GridTriangle* grid_triangle(int32_t x, int32_t z) {
-  const Grid& g = g_grid;
+  const Grid& g = g_ground_state.grid;
   if (!g.triangles || g.cell == 0) return nullptr;
   const int32_t X = coarse(x), Z = coarse(z);
   const int32_t half = wrap_mul(g.cell, g.side) >> 1;
@@ -97,9 +103,9 @@ void reflect(uint32_t* s, int32_t a) {
 
 }  // namespace
 
-int current_boundary() { return g_boundary; }
-void set_current_boundary(int element) { g_boundary = element; }
-int current_ground() { return g_ground; }
+int current_boundary() { return g_ground_state.boundary; }
+void set_current_boundary(int element) { g_ground_state.boundary = element; }
+int current_ground() { return g_ground_state.ground; }
 
 // ---- Ground grid ----------------------------------------------------------------------------------
 
@@ -138,26 +144,26 @@ bool build_grid(int element) {
   std::memcpy(block, &cell, 4);
   std::memcpy(block + 4, &side, 4);
   st[w::ground_grid] = arena::address32(block);
-  if (element == g_ground) {
-    g_grid.triangles = tris;
-    g_grid.count = count;
-    g_grid.cell = cell;
-    g_grid.side = side;
-    g_grid.scale = int32_t(o[project::shape_word::vertex_scale]);
-    g_grid.element = element;
+  if (element == g_ground_state.ground) {
+    g_ground_state.grid.triangles = tris;
+    g_ground_state.grid.count = count;
+    g_ground_state.grid.cell = cell;
+    g_ground_state.grid.side = side;
+    g_ground_state.grid.scale = int32_t(o[project::shape_word::vertex_scale]);
+    g_ground_state.grid.element = element;
   }
   return true;
 }
 
 void build_ground_grids() {
-  g_grid = Grid{};
-  g_ground = -1;
+  g_ground_state.grid = Grid{};
+  g_ground_state.ground = -1;
   const int last = project::elements().last;
   for (int i = 0; i <= last; ++i) {
     const int n = project::object_number(arena::state_of(i)[w::current_aspect]);
     if (n < 0) continue;
     const uint32_t* o = project::object(n);
-    if (o[0] == project::kTagShape && (o[project::shape_word::shape_flags] & project::kGroundShape)) g_ground = i;
+    if (o[0] == project::kTagShape && (o[project::shape_word::shape_flags] & project::kGroundShape)) g_ground_state.ground = i;
   }
   for (int i = 0; i <= last; ++i) {
     const int n = project::object_number(arena::state_of(i)[w::current_aspect]);
@@ -168,20 +174,20 @@ void build_ground_grids() {
 }
 
 void choose_boundary() {
-  g_boundary = -1;
-  g_have_last = false;
+  g_ground_state.boundary = -1;
+  g_ground_state.have_last = false;
   for (int i = 0; i <= project::elements().last; ++i) {
     const int n = project::object_number(arena::state_of(i)[w::current_aspect]);
-    if (n >= 0 && project::object(n)[0] == project::kTagMap) g_boundary = i;
+    if (n >= 0 && project::object(n)[0] == project::kTagMap) g_ground_state.boundary = i;
   }
 }
 
 // ---- Queries ------------------------------------------------------------------------------------------
 
 int32_t boundary_height(int32_t x, int32_t z, int32_t y, int32_t h) {
-  g_have_last = false;
-  if (g_boundary < 0) return 0;
-  const MapView map = element_map(arena::state_of(g_boundary));
+  g_ground_state.have_last = false;
+  if (g_ground_state.boundary < 0) return 0;
+  const MapView map = element_map(arena::state_of(g_ground_state.boundary));
   const int32_t X = coarse(x), Z = coarse(z);
   int row, col, count;
   uint32_t first;
@@ -201,8 +207,8 @@ int32_t boundary_height(int32_t x, int32_t z, int32_t y, int32_t h) {
       if (distance < best) {
         best = distance;
         result = height;
-        g_last = t;
-        g_have_last = true;
+        g_ground_state.last = t;
+        g_ground_state.have_last = true;
       }
     }
   }
@@ -210,8 +216,8 @@ int32_t boundary_height(int32_t x, int32_t z, int32_t y, int32_t h) {
 }
 
 bool last_ground_triangle(MapTriangle& out) {
-  if (g_have_last) out = g_last;
-  return g_have_last;
+  if (g_ground_state.have_last) out = g_ground_state.last;
+  return g_ground_state.have_last;
 }
 
 int32_t grid_height(int32_t x, int32_t z) {
@@ -232,7 +238,7 @@ int32_t grid_height(int32_t x, int32_t z) {
                        uint64_t(int64_t(nz) * wrap_sub(v0[2], Z));
   const int64_t numerator = int64_t(sum);
   const int64_t height = (numerator == INT64_MIN && ny == -1) ? numerator : numerator / ny;
-  const uint32_t* ground = arena::state_of(g_grid.element);
+  const uint32_t* ground = arena::state_of(g_ground_state.grid.element);
   return wrap_add(wrap_mul(int32_t(height), 512), at(ground, w::position_y));
 }
 
@@ -242,12 +248,12 @@ int32_t grid_colour(int32_t x, int32_t z) {
 }
 
 int32_t ground_height(int32_t x, int32_t z, int32_t y, int32_t h) {
-  return g_boundary >= 0 ? boundary_height(x, z, y, h) : grid_height(x, z);
+  return g_ground_state.boundary >= 0 ? boundary_height(x, z, y, h) : grid_height(x, z);
 }
 
 void slope_push(uint32_t* s, int32_t g) {
   if (!s || g == 0) return;
-  if (g_boundary >= 0) {
+  if (g_ground_state.boundary >= 0) {
     MapTriangle t;
     if (!sloped_triangle_under(s, t)) return;
     double nx, ny, nz;
@@ -262,8 +268,8 @@ void slope_push(uint32_t* s, int32_t g) {
   const GridTriangle* t = grid_triangle(at(s, w::position_x), at(s, w::position_z));
   if (!t) return;
   const int32_t p = wrap_sub(t->v[1][1], t->v[0][1]), q = wrap_sub(t->v[2][1], t->v[0][1]);
-  if (wrap_add(p, q) == 0 || g_grid.scale == 0) return;
-  const int32_t P = away_scaled(p, g_grid.scale), Q = away_scaled(q, g_grid.scale);
+  if (wrap_add(p, q) == 0 || g_ground_state.grid.scale == 0) return;
+  const int32_t P = away_scaled(p, g_ground_state.grid.scale), Q = away_scaled(q, g_ground_state.grid.scale);
   const int32_t dx = wrap_mul(P, g) >> 9, dz = wrap_mul(Q, g) >> 9;
   if (wrap_sub(t->v[2][2], t->v[0][2]) < 0) {
     bump(s, w::velocity_x, wrap_neg(dx));
@@ -330,7 +336,7 @@ void over_ground_slope(uint32_t e, int32_t dy, int32_t g) {
 int32_t ground_slope(uint32_t e) {
   const uint32_t* s = element(e);
   if (!s) return 0;
-  if (g_boundary >= 0) {
+  if (g_ground_state.boundary >= 0) {
     MapTriangle t;
     if (!sloped_triangle_under(s, t)) return 0;
     double nx, ny, nz;
@@ -341,10 +347,10 @@ int32_t ground_slope(uint32_t e) {
     return truncate32(std::sqrt((nx * k) * (nx * k) + (nz * k) * (nz * k)));
   }
   const GridTriangle* t = grid_triangle(at(s, w::position_x), at(s, w::position_z));
-  if (!t || g_grid.scale == 0) return 0;
+  if (!t || g_ground_state.grid.scale == 0) return 0;
   const int32_t rise = wrap_add(wrap_sub(t->v[1][1], t->v[0][1]), wrap_sub(t->v[2][1], t->v[0][1]));
   if (rise == 0) return 0;
-  const int32_t v = away_scaled(rise, g_grid.scale);
+  const int32_t v = away_scaled(rise, g_ground_state.grid.scale);
   return v < 0 ? wrap_neg(v) : v;
 }
 
@@ -358,15 +364,15 @@ int32_t boundary_rebound(uint32_t e, int32_t margin) {
   if (!s) return 0;
   const int32_t reach = wrap_add(wrap_add(abs32(at(s, w::velocity_x)), abs32(at(s, w::velocity_z))), margin);
   const int32_t x = at(s, w::position_x), y = at(s, w::position_y), z = at(s, w::position_z);
-  const int32_t own = g_boundary >= 0 ? 0 : grid_colour(x, z);
+  const int32_t own = g_ground_state.boundary >= 0 ? 0 : grid_colour(x, z);
   for (int k = 0; k < 8; ++k) {
     const int32_t a = 23040 * k;
     int32_t ox = 0, oz = reach;
     rotate_step(ox, oz, a);
     bool off;
-    if (g_boundary >= 0) {
+    if (g_ground_state.boundary >= 0) {
       boundary_height(wrap_add(x, ox), wrap_add(z, oz), y, int32_t(uint32_t(reach) >> 9));
-      off = !g_have_last;
+      off = !g_ground_state.have_last;
     } else {
       off = grid_colour(wrap_add(x, ox), wrap_add(z, oz)) != own;
     }
@@ -380,7 +386,7 @@ int32_t boundary_rebound(uint32_t e, int32_t margin) {
 
 void ground_set(uint32_t e) {
   const int i = arena::element_index(e);
-  if (i >= 0) g_boundary = i;
+  if (i >= 0) g_ground_state.boundary = i;
 }
 
 }  // namespace sim

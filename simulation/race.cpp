@@ -15,16 +15,21 @@ namespace w = project::word;
 
 namespace {
 
-Checkpoint g_gates[kCheckpoints];
-int g_gate_count = 0;
-Racer g_racers[kMaxRacers + 1];
-int g_racer_count = 0;
+// The race: its checkpoints and racers.
+struct RaceState {
+  Checkpoint gates[kCheckpoints] = {};
+  int gate_count = 0;
+  Racer racers[kMaxRacers + 1] = {};
+  int racer_count = 0;
+  void reset() { *this = RaceState{}; }
+};
+constinit RaceState g_race;
 
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
 Racer* find(uint32_t e) {
-  for (int i = 0; i < g_racer_count; ++i)
-    if (g_racers[i].element == e) return &g_racers[i];
+  for (int i = 0; i < g_race.racer_count; ++i)
+    if (g_race.racers[i].element == e) return &g_race.racers[i];
   return nullptr;
 }
 
@@ -35,24 +40,24 @@ bool within(int32_t p, int32_t a, int32_t d, int32_t q, int32_t b, int32_t r) {
 
 // Midpoint of a racer's next gate and the distance of a state to it (units of 512 coarse).
 int32_t distance_to_gate(const uint32_t* s, int next) {
-  const Checkpoint& g = g_gates[next >= 0 && next < kCheckpoints ? next : 0];
+  const Checkpoint& g = g_race.gates[next >= 0 && next < kCheckpoints ? next : 0];
   const int32_t tx = wrap_add(g.x1, g.x2) >> 1, tz = wrap_add(g.z1, g.z2) >> 1;
   return horizontal_distance(coarse(at(s, w::position_x)), coarse(at(s, w::position_z)), tx, tz);
 }
 
 }  // namespace
 
-int checkpoint_count() { return g_gate_count; }
-const Checkpoint& checkpoint_at(int n) { return g_gates[n >= 0 && n < kCheckpoints ? n : 0]; }
-int racer_count() { return g_racer_count; }
-const Racer& racer_at(int i) { return g_racers[i >= 0 && i < kMaxRacers ? i : 0]; }
+int checkpoint_count() { return g_race.gate_count; }
+const Checkpoint& checkpoint_at(int n) { return g_race.gates[n >= 0 && n < kCheckpoints ? n : 0]; }
+int racer_count() { return g_race.racer_count; }
+const Racer& racer_at(int i) { return g_race.racers[i >= 0 && i < kMaxRacers ? i : 0]; }
 
 void advance_racers() {
-  for (int i = 0; i < g_racer_count; ++i) {
-    Racer& r = g_racers[i];
+  for (int i = 0; i < g_race.racer_count; ++i) {
+    Racer& r = g_race.racers[i];
     if (checkpoint(r.element, r.next) == 0) continue;
     r.next = wrap_add(r.next, 1);
-    if (r.next >= g_gate_count) {
+    if (r.next >= g_race.gate_count) {
       r.next = 0;
       r.lap = wrap_add(r.lap, 1);
     }
@@ -60,25 +65,25 @@ void advance_racers() {
 }
 
 void checkpoint_add(int32_t x1, int32_t z1, int32_t x2, int32_t z2) {
-  if (g_gate_count >= kCheckpoints) return;
-  g_gates[g_gate_count++] = {x1 >> 9, z1 >> 9, x2 >> 9, z2 >> 9, INT32_MAX, INT32_MIN};
+  if (g_race.gate_count >= kCheckpoints) return;
+  g_race.gates[g_race.gate_count++] = {x1 >> 9, z1 >> 9, x2 >> 9, z2 >> 9, INT32_MAX, INT32_MIN};
 }
 
 void checkpoint_height_set(int32_t top, int32_t bottom) {
-  if (g_gate_count == 0) return;
-  g_gates[g_gate_count - 1].top = top >> 9;
-  g_gates[g_gate_count - 1].bottom = bottom >> 9;
+  if (g_race.gate_count == 0) return;
+  g_race.gates[g_race.gate_count - 1].top = top >> 9;
+  g_race.gates[g_race.gate_count - 1].bottom = bottom >> 9;
 }
 
 void checkpoint_reset() {
-  for (Checkpoint& g : g_gates) g = {0, 0, 0, 0, INT32_MAX, INT32_MIN};
-  g_gate_count = 0;
+  for (Checkpoint& g : g_race.gates) g = {0, 0, 0, 0, INT32_MAX, INT32_MIN};
+  g_race.gate_count = 0;
 }
 
 int32_t checkpoint(uint32_t e, int32_t n) {
   const uint32_t* s = arena::element_state(e);
   if (!s || n < 0 || n >= kCheckpoints) return 0;
-  const Checkpoint& g = g_gates[n];
+  const Checkpoint& g = g_race.gates[n];
   const int32_t y = coarse(at(s, w::position_y));
   if (y < g.bottom || y > g.top) return 0;
   int32_t ax = wrap_mul(g.x1, 512), az = wrap_mul(g.z1, 512);
@@ -107,14 +112,14 @@ int32_t checkpoint(uint32_t e, int32_t n) {
 }
 
 void race_on(uint32_t e) {
-  if (!arena::element_state(e) || find(e) || g_racer_count >= kMaxRacers) return;
-  g_racers[g_racer_count++] = {e, 0, 0, 0};
+  if (!arena::element_state(e) || find(e) || g_race.racer_count >= kMaxRacers) return;
+  g_race.racers[g_race.racer_count++] = {e, 0, 0, 0};
 }
 
 void race_off(uint32_t e) {
   Racer* r = find(e);
   if (!r) return;
-  *r = g_racers[--g_racer_count];
+  *r = g_race.racers[--g_race.racer_count];
 }
 
 int32_t race_lap(uint32_t e) {
@@ -141,8 +146,8 @@ int32_t race_position(uint32_t e) {
   if (!me) return -1;
   const int32_t d = distance_to_gate(arena::element_state(e), me->next);
   int32_t place = 1;
-  for (int i = 0; i < g_racer_count; ++i) {
-    const Racer& r = g_racers[i];
+  for (int i = 0; i < g_race.racer_count; ++i) {
+    const Racer& r = g_race.racers[i];
     if (&r == me) continue;
     const uint32_t* rs = arena::element_state(r.element);
     if (!rs) continue;
@@ -155,7 +160,7 @@ int32_t race_position(uint32_t e) {
 
 void reset_races() {
   checkpoint_reset();
-  g_racer_count = 0;
+  g_race.racer_count = 0;
 }
 
 }  // namespace sim

@@ -20,9 +20,15 @@ using sim::wrap_sub;
 
 namespace {
 
-GlobalsRange g_io_range;
-GlobalsSetHook g_globals_set_hook = nullptr;
-ModelVertexWalk g_vertex_walk = nullptr;
+// The globals range of globals_save( and globals_load(, and the hooks installed by the network
+// and the scene (reset() keeps those).
+struct StateFunctions {
+  GlobalsRange io_range;
+  GlobalsSetHook globals_set_hook = nullptr;
+  ModelVertexWalk vertex_walk = nullptr;
+  void reset() { io_range = GlobalsRange{}; }
+};
+constinit StateFunctions g_state;
 
 constexpr int kGlobalMask = project::kGlobalCount - 1;
 constexpr int kPocketLast = arena::kStateBytes - 1 - project::kPocketByte;  // 843
@@ -74,13 +80,13 @@ void visit_vertex(void* context, int32_t x, int32_t y, int32_t z) {
 
 // ---- Seams --------------------------------------------------------------------------------------
 
-const GlobalsRange& globals_io_range() { return g_io_range; }
+const GlobalsRange& globals_io_range() { return g_state.io_range; }
 void set_globals_io_range(int first, int last) {
-  g_io_range.first = first & kGlobalMask;
-  g_io_range.last = last & kGlobalMask;
+  g_state.io_range.first = first & kGlobalMask;
+  g_state.io_range.last = last & kGlobalMask;
 }
-void set_globals_set_hook(GlobalsSetHook hook) { g_globals_set_hook = hook; }
-void set_model_vertex_walk(ModelVertexWalk walk) { g_vertex_walk = walk; }
+void set_globals_set_hook(GlobalsSetHook hook) { g_state.globals_set_hook = hook; }
+void set_model_vertex_walk(ModelVertexWalk walk) { g_state.vertex_walk = walk; }
 
 int element_candidates(uint32_t e, int32_t mask, int out[256]) {
   const uint32_t* self = arena::element_state(e);
@@ -130,7 +136,7 @@ int32_t fn_global_add(const CallRegs& r) {
 }
 int32_t fn_global_set(const CallRegs& r) {
   project::globals()[r.eax & kGlobalMask] = r.ebx;
-  if (g_globals_set_hook) g_globals_set_hook();
+  if (g_state.globals_set_hook) g_state.globals_set_hook();
   return 0;
 }
 int32_t fn_globals_io_set(const CallRegs& r) {
@@ -338,12 +344,12 @@ int32_t fn_type(const CallRegs& r) {
 int32_t fn_bottom(const CallRegs& r) {
   constexpr int32_t kNoModel = 2147483647;
   const uint32_t* s = element_arg(r.eax);
-  if (!s || !g_vertex_walk) return kNoModel;
+  if (!s || !g_state.vertex_walk) return kNoModel;
   const int kind = sim::aspect_kind(s);
   if (kind != 1 && kind != 9) return kNoModel;  // .a3d, .v3d
   Lowest l{INT32_MAX, sim::word(s, w::scale_x), sim::word(s, w::scale_y), sim::word(s, w::scale_z),
            sim::normalise(sim::word(s, w::rotation_x)), sim::normalise(sim::word(s, w::rotation_z))};
-  if (g_vertex_walk(sim::current_aspect(s), visit_vertex, &l) <= 0) return kNoModel;
+  if (g_state.vertex_walk(sim::current_aspect(s), visit_vertex, &l) <= 0) return kNoModel;
   return wrap_mul(l.y, 512);
 }
 

@@ -456,11 +456,22 @@ void Clip::draw(platform::Surface& dst, int x, int y) const {
 
 // ---- Players ----------------------------------------------------------------------------------
 
-MediaWindow g_window;
-Clip g_task;
-bool g_task_open = false;
-int g_task_x = 0, g_task_y = 0;
-void (*g_redraw_frames)() = nullptr;
+// The players' state: the window of the media functions, the clip of the media task with its
+// place on the screen, and the frame redraw the scene installs (reset() keeps it).
+struct MediaState {
+  MediaWindow window;
+  Clip task;
+  bool task_open = false;
+  int task_x = 0, task_y = 0;
+  void (*redraw_frames)() = nullptr;
+  void reset() {  // keeps the redraw
+    task.close();
+    task_open = false;
+    task_x = task_y = 0;
+    window = MediaWindow{};
+  }
+};
+MediaState g_media;
 
 bool readable(const std::string& path) {
   const int fd = core::open_resource(path);
@@ -471,9 +482,9 @@ bool readable(const std::string& path) {
 
 void play_blocking(const std::string& path) {
   Clip clip;
-  if (!clip.open(path, g_window.width, g_window.height)) return;
-  if (g_redraw_frames && platform::display_active()) g_redraw_frames();
-  const int passes = std::max(1, g_window.repeat);
+  if (!clip.open(path, g_media.window.width, g_media.window.height)) return;
+  if (g_media.redraw_frames && platform::display_active()) g_media.redraw_frames();
+  const int passes = std::max(1, g_media.window.repeat);
   bool interrupted = false;
   for (int pass = 0; pass < passes && !interrupted; ++pass) {
     if (pass > 0) clip.rewind();
@@ -486,7 +497,7 @@ void play_blocking(const std::string& path) {
       }
       const bool playing = clip.advance();
       if (clip.take_changed()) {
-        clip.draw(platform::back_buffer(), g_window.x, g_window.y);
+        clip.draw(platform::back_buffer(), g_media.window.x, g_media.window.y);
         platform::display_flip();
       }
       if (!playing) break;
@@ -497,10 +508,10 @@ void play_blocking(const std::string& path) {
 
 }  // namespace
 
-MediaWindow& media_window() { return g_window; }
+MediaWindow& media_window() { return g_media.window; }
 void media_window_reset() {
-  g_window.x = 0;
-  g_window.y = 0;
+  g_media.window.x = 0;
+  g_media.window.y = 0;
 }
 
 void play_media(const char* path, bool task) {
@@ -513,28 +524,28 @@ void play_media(const char* path, bool task) {
     play_blocking(resolved);
     return;
   }
-  if (!g_task.open(resolved, g_window.width, g_window.height)) return;
-  g_task_open = true;
-  g_task_x = g_window.x;
-  g_task_y = g_window.y;
-  g_task.start();
-  g_task.advance();
+  if (!g_media.task.open(resolved, g_media.window.width, g_media.window.height)) return;
+  g_media.task_open = true;
+  g_media.task_x = g_media.window.x;
+  g_media.task_y = g_media.window.y;
+  g_media.task.start();
+  g_media.task.advance();
 }
 
-bool media_task_playing() { return g_task_open && !g_task.ended(); }
-bool media_task_open() { return g_task_open; }
+bool media_task_playing() { return g_media.task_open && !g_media.task.ended(); }
+bool media_task_open() { return g_media.task_open; }
 
 void media_task_close() {
-  g_task.close();
-  g_task_open = false;
+  g_media.task.close();
+  g_media.task_open = false;
 }
 
 void media_task_frame() {
-  if (!g_task_open) return;
-  g_task.advance();
-  g_task.draw(platform::back_buffer(), g_task_x, g_task_y);
+  if (!g_media.task_open) return;
+  g_media.task.advance();
+  g_media.task.draw(platform::back_buffer(), g_media.task_x, g_media.task_y);
 }
 
-void set_media_frame_redraw(void (*redraw)()) { g_redraw_frames = redraw; }
+void set_media_frame_redraw(void (*redraw)()) { g_media.redraw_frames = redraw; }
 
 }  // namespace sound
