@@ -72,16 +72,8 @@ constexpr int kMaxLine = 1020;
 
 // ---- Text helpers (the counted-string rules, on plain buffers) -----------------------------------
 
-// The integer written at the start of s: leading spaces, one optional '-', digits, 32-bit wrap.
-int32_t to_int(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool neg = false;
-  if (i < s.size() && s[i] == '-') neg = true, ++i;
-  uint32_t v = 0;
-  while (i < s.size() && is_digit(s[i])) v = v * 10u + uint32_t(s[i++] - '0');
-  return int32_t(neg ? 0u - v : v);
-}
+using core::to_int_view;
+using core::trim_view;
 
 // Thousandths: the integer part followed by the first three digits of the fraction.
 int32_t thousandths(std::string_view s) {
@@ -94,7 +86,7 @@ int32_t thousandths(std::string_view s) {
   }
   frac += "000";
   t += frac.substr(0, 3);
-  return to_int(t);
+  return to_int_view(t);
 }
 
 // Lower-cases A-Z and turns TAB into a blank.
@@ -103,12 +95,6 @@ void lower(std::string& s) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     else if (c == '\t') c = ' ';
   }
-}
-std::string_view trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return s.substr(a, b - a);
 }
 std::string_view cut_comment(std::string_view s) { return s.substr(0, s.find(';')); }
 void replace_all(std::string& s, std::string_view find, std::string_view repl) {
@@ -130,33 +116,6 @@ std::string name_part(std::string_view path) {
   const size_t p = path.find_last_of("\\/:");
   return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
 }
-std::string_view field_of(std::string_view line, int n) {
-  size_t start = 0;
-  for (int i = 1; i < n; ++i) {
-    const size_t bar = line.find('|', start);
-    if (bar == std::string_view::npos) return {};
-    start = bar + 1;
-  }
-  const size_t end = line.find('|', start);
-  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
-// Lines as the file layer reads them (CR LF or a lone LF ends a line), cut at 1020 characters;
-// a last line without line end still counts.
-class LineReader {
- public:
-  explicit LineReader(std::string_view bytes) : lines_(bytes) {}
-  bool next(std::string& line) {
-    std::string_view l;
-    if (!lines_.next(l)) return false;
-    line.assign(l.substr(0, kMaxLine));
-    return true;
-  }
-
- private:
-  core::TextLines lines_;
-};
-
 // Declaration test: "var " or "user" + kind word + blank. Returns the kind (0..6) and the
 // prefix length, or -1.
 int declaration_kind(std::string_view line, size_t& prefix) {
@@ -337,18 +296,18 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
 
   // Declarations pass.
   {
-    LineReader r(*file);
-    std::string line;
+    core::TextLines r(*file);
+    std::string_view line;
     int k = 0;
-    while (k < 128 && r.next(line)) {
-      std::string t(trim(cut_comment(line)));
+    while (k < 128 && r.next_cut(line)) {
+      std::string t(trim_view(cut_comment(line)));
       if (t.empty()) continue;
       lower(t);
       size_t p = 0;
       const int kind = declaration_kind(t, p);
       if (kind < 0) continue;
       std::string_view rest = std::string_view(t).substr(p);
-      symbols_.push_back({std::string(trim(rest.substr(0, rest.find('=')))), kind, project::variable_byte(k)});
+      symbols_.push_back({std::string(trim_view(rest.substr(0, rest.find('=')))), kind, project::variable_byte(k)});
       ++k;
     }
     variables = k;
@@ -361,15 +320,16 @@ void BrainCompiler::compile(const std::string* file, std::string_view path) {
   // Statements.
   ifs_.push_back(kSentinelBody);
   line_number_ = 0;
-  LineReader r(*file);
-  std::string raw;
-  while (error.empty() && r.next(raw)) {
+  core::TextLines r(*file);
+  std::string_view cut;
+  while (error.empty() && r.next_cut(cut)) {
+    std::string raw(cut);
     written_ = raw;
     while (!written_.empty() && (written_.back() == ' ' || written_.back() == '\t'))
       written_.pop_back();
     lower(raw);
     ++line_number_;
-    std::string t(trim(cut_comment(raw)));
+    std::string t(trim_view(cut_comment(raw)));
     prefix = t + " (" + std::to_string(line_number_) + ")|";
     if (t.empty()) continue;
     line_text_ = t;
@@ -781,7 +741,7 @@ bool BrainCompiler::binary(std::string_view left, BinaryOp op, std::string_view 
 
 // Operands: element references, temporaries, numbers with unit suffixes, declared names.
 bool number_value(std::string_view text, int32_t& value) {
-  const bool numeric = starts_with(text, "0") || starts_with(text, "-0") || to_int(text) != 0;
+  const bool numeric = starts_with(text, "0") || starts_with(text, "-0") || to_int_view(text) != 0;
   if (!numeric) return false;
   if (text.size() >= 2) {
     const std::string_view suffix = text.substr(text.size() - 2);
@@ -805,7 +765,7 @@ bool number_value(std::string_view text, int32_t& value) {
   const bool ok = n == 1 ? is_digit(text[0])
                          : is_digit(text[n - 1]) && (is_digit(text[n - 2]) || text[n - 2] == '-');
   if (!ok) return false;
-  value = to_int(text);
+  value = to_int_view(text);
   return true;
 }
 
@@ -921,10 +881,10 @@ void compile_all_brains() { compile_all_brains(project::elements().last); }
 
 std::vector<DeclaredVariable> declared_variables(std::string_view file_bytes) {
   std::vector<DeclaredVariable> out;
-  LineReader r(file_bytes);
-  std::string line;
-  while (out.size() < 128 && r.next(line)) {
-    std::string t(trim(cut_comment(line)));
+  core::TextLines r(file_bytes);
+  std::string_view line;
+  while (out.size() < 128 && r.next_cut(line)) {
+    std::string t(trim_view(cut_comment(line)));
     if (t.empty()) continue;
     lower(t);
     size_t p = 0;
@@ -932,10 +892,10 @@ std::vector<DeclaredVariable> declared_variables(std::string_view file_bytes) {
     if (kind < 0) continue;
     const std::string_view rest = std::string_view(t).substr(p);
     const size_t eq = rest.find('=');
-    DeclaredVariable d{kind, std::string(trim(rest.substr(0, eq))), {}};
+    DeclaredVariable d{kind, std::string(trim_view(rest.substr(0, eq))), {}};
     if (eq != std::string_view::npos) {
       const std::string_view v = rest.substr(eq + 1);
-      d.value = std::string(trim(v.substr(0, v.find('='))));
+      d.value = std::string(trim_view(v.substr(0, v.find('='))));
     }
     out.push_back(std::move(d));
   }
@@ -968,7 +928,7 @@ void compile_all_brains(int last_element) {
     info = BrainInfo{};
     const std::string_view line = core::element_line(i).view();
     const std::string path(project::line_path(i, project::field::brain));
-    const std::string_view name = field_of(line, 1);
+    const std::string_view name = core::field_view(line, 1, '|');
     files[i].clear();
     source[i] = path == "-" ? Source::none
                 : core::read_whole(path, files[i]) ? Source::file

@@ -85,6 +85,12 @@ class TextLines {
   explicit TextLines(std::string_view text) : text_(text) {}
   // The next line without its line end; false when every line was given.
   bool next(std::string_view& line);
+  // The same, the line cut at 1020 characters as read_line cuts it.
+  bool next_cut(std::string_view& line) {
+    if (!next(line)) return false;
+    line = line.substr(0, kMaxLength);
+    return true;
+  }
   // True when the last line given had no line end (it was the last line of the text).
   bool at_end() const { return done_; }
 

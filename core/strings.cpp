@@ -158,19 +158,22 @@ int compare_nocase(std::string_view a, std::string_view b) {
 
 int length(std::string_view s) { return cut(s.size()); }
 
-const Str& field_get(std::string_view s0, int n, char sep) {
-  Temp a(s0);
-  const std::string_view s = a.view();
-  if (n <= 0 || sep == 0 || s.empty()) return set_result("", 0);
+std::string_view field_view(std::string_view s, int n, char sep) {
+  if (n <= 0 || sep == 0 || s.empty()) return {};
   size_t pos = 0;
   for (int k = 1; k < n; ++k) {
     const size_t p = s.find(sep, pos);
-    if (p == std::string_view::npos) return set_result("", 0);
+    if (p == std::string_view::npos) return {};
     pos = p + 1;
   }
   size_t end = s.find(sep, pos);
   if (end == std::string_view::npos) end = s.size();
-  return set_result(s.substr(pos, end - pos));
+  return s.substr(pos, end - pos);
+}
+
+const Str& field_get(std::string_view s0, int n, char sep) {
+  Temp a(s0);
+  return set_result(field_view(a.view(), n, sep));
 }
 
 const Str& field_set(std::string_view s0, int n, std::string_view v0, char sep) {
@@ -243,13 +246,16 @@ const Str& drop_left(std::string_view s, int n) {
   return substring64(s, int64_t(n) + 1, len - n);
 }
 
-const Str& trim(std::string_view s0) {
-  Temp a(s0);
-  std::string_view s = a.view();
+std::string_view trim_view(std::string_view s) {
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return set_result(s);
+  return s;
+}
+
+const Str& trim(std::string_view s0) {
+  Temp a(s0);
+  return set_result(trim_view(a.view()));
 }
 
 const Str& to_upper(std::string_view s0) {
@@ -321,9 +327,7 @@ int find_from(std::string_view s0, std::string_view sub0, int start) {
   return 0;
 }
 
-int to_int(std::string_view s0) {
-  Temp a(s0);
-  const std::string_view s = a.view();
+int32_t to_int_view(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
@@ -335,6 +339,11 @@ int to_int(std::string_view s0) {
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10u + uint32_t(s[i++] - '0');
   if (negative) v = 0u - v;
   return int32_t(v);
+}
+
+int to_int(std::string_view s0) {
+  Temp a(s0);
+  return to_int_view(a.view());
 }
 
 const Str& from_int(int32_t n) {

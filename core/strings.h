@@ -143,6 +143,12 @@ const Str& zero_pad(int32_t n, int w);
 int parse_thousandths(std::string_view s);
 const Str& format_thousandths(int32_t v);
 
+// The same rules on views, for text of any length: no copy through the string pool and no cut
+// at 1020 characters. The forms above apply them to their 1020-character copy.
+std::string_view trim_view(std::string_view s);
+std::string_view field_view(std::string_view s, int n, char sep);
+int32_t to_int_view(std::string_view s);
+
 // Convenience for C++ callers: an owned copy.
 inline std::string to_std(std::string_view s) { return std::string(s); }
 

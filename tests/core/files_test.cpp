@@ -98,9 +98,15 @@ TEST_F(Files, LineEndRule) {
 
 TEST_F(Files, ReadLineCutsLongLinesAt1020) {
   const std::string longline(1500, 'x');
-  put("long.txt", longline + "\r\nnext\r\n" + std::string(1020, 'y') + "\r\n" +
-                      std::string(1600, 'w') + "\nlf\n" + std::string(1021, 'z'));
+  const std::string bytes = longline + "\r\nnext\r\n" + std::string(1020, 'y') + "\r\n" +
+                            std::string(1600, 'w') + "\nlf\n" + std::string(1021, 'z');
+  put("long.txt", bytes);
   const Lines got = lines("long.txt");
+  // TextLines::next_cut gives the lines read_line gives.
+  Lines cut;
+  core::TextLines text(bytes);
+  for (std::string_view l; text.next_cut(l);) cut.push_back({std::string(l), text.at_end() ? -1 : 0});
+  EXPECT_EQ(cut, got);
   ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[0].first, std::string(1020, 'x'));
   EXPECT_EQ(got[1].first, "next");

@@ -220,6 +220,25 @@ TEST_F(Strings, TrimAndCase) {
   EXPECT_EQ(S(core::to_upper("z{`@")), "Z{`@");
 }
 
+// The view forms follow the same rules as the pool forms, past 1020 characters too.
+TEST_F(Strings, ViewFormsKeepTextOfAnyLength) {
+  EXPECT_EQ(core::trim_view(" \t a b\t "), "a b");
+  EXPECT_EQ(core::trim_view("   "), "");
+  EXPECT_EQ(core::field_view("a|b|c", 2, '|'), "b");
+  EXPECT_EQ(core::field_view("a|b", 0, '|'), "");
+  EXPECT_EQ(core::field_view("a|b", 3, '|'), "");
+  EXPECT_EQ(core::to_int_view("  -12x"), -12);
+  EXPECT_EQ(core::to_int_view("4294967297"), 1);
+
+  const std::string blanks(1100, ' ');
+  EXPECT_EQ(core::trim_view(blanks + "x"), "x");
+  EXPECT_EQ(core::to_int_view(blanks + "42"), 42);
+  EXPECT_EQ(core::to_int(blanks + "42"), 0);  // the pool form sees only the first 1020 blanks
+  const std::string wide(1500, 'w');
+  EXPECT_EQ(core::field_view(wide + "|b", 1, '|').size(), 1500u);
+  EXPECT_EQ(core::field_view(wide + "|b", 2, '|'), "b");
+}
+
 TEST_F(Strings, ReplaceAllAndFindFrom) {
   EXPECT_EQ(S(core::replace_all("aaa", "aa", "b")), "ba");
   EXPECT_EQ(S(core::replace_all("", "a", "b")), "");
