@@ -55,6 +55,8 @@ core::Surface32& large_buffer();  // the cameras' target at scale > 1 (no pixels
 // Scales the rectangle (screen coordinates) of the large picture down into the back buffer
 // and marks it as drawn large until the next display_flip.
 void keep_large_area(int x, int y, int w, int h);
+// The last frame shown at scale > 1 (no pixels at scale 1, where the front buffer is shown).
+const core::Surface32& presented_frame();
 // Screenshots: the presented frame at the drawn resolution, or the 640 x 480 front buffer
 // after set_screenshot_scale(1). Writes a PNG; false on failure.
 void set_screenshot_scale(int n);

@@ -117,11 +117,33 @@ void set_render_scale(int n) {
 int render_scale() { return g_scale; }
 int fitting_render_scale() { return g_backend ? g_backend->fitting_render_scale() : 1; }
 core::Surface32& large_buffer() { return g_large; }
+const core::Surface32& presented_frame() { return g_presented; }
 void set_screenshot_scale(int n) { g_screenshot_small = n == 1; }
 bool write_screenshot(const char* path) {
   return g_scale > 1 && !g_screenshot_small ? write_png(path, g_presented) : write_png(path, g_front);
 }
 void set_row_runner(RowRunner runner) { g_row_runner = runner; }
+
+namespace {
+// The back-buffer pixels of columns x0 .. x1 and rows y0 .. y1 averaged from N x N large ones.
+template <int N>
+void scale_down(int x0, int x1, int y0, int y1) {
+  constexpr unsigned k = N * N, half = k / 2;
+  for (int sy = y0; sy < y1; ++sy) {
+    const uint32_t* rows[N];
+    for (int j = 0; j < N; ++j) rows[j] = g_large.row(sy * N + j);
+    for (int sx = x0; sx < x1; ++sx) {
+      unsigned rb = 0, g = 0;  // red and blue side by side: at most 16 sums of 255 each
+      for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i) rb += rows[j][sx * N + i] & 0xFF00FF, g += rows[j][sx * N + i] & 0xFF00;
+      const uint32_t rgb = ((rb >> 16) + half) / k << 16 | (((g >> 8) + half) / k) << 8 | ((rb & 0xFFFF) + half) / k;
+      const size_t at = size_t(sy) * kScreenWidth + sx;
+      g_back_pixels[at] = g_kept[at] = core::rgb565_of(rgb);
+      g_large_mask[at] = 1;
+    }
+  }
+}
+}  // namespace
 
 void keep_large_area(int x, int y, int w, int h) {
   const int n = g_scale;
@@ -129,40 +151,50 @@ void keep_large_area(int x, int y, int w, int h) {
   const int x1 = std::min(x + w, kScreenWidth), y1 = std::min(y + h, kScreenHeight);
   if (n == 1 || x0 >= x1 || y0 >= y1) return;
   for_rows(y1 - y0, int64_t(y1 - y0) * (x1 - x0) * n * n, [&](int first, int last) {
-    const unsigned k = unsigned(n * n), half = k / 2;
-    for (int sy = y0 + first; sy < y0 + last; ++sy)
-      for (int sx = x0; sx < x1; ++sx) {
-        unsigned rb = 0, g = 0;  // red and blue side by side: at most 16 sums of 255 each
-        for (int j = 0; j < n; ++j) {
-          const uint32_t* p = g_large.row(sy * n + j) + sx * n;
-          for (int i = 0; i < n; ++i) rb += p[i] & 0xFF00FF, g += p[i] >> 8 & 255;
-        }
-        const uint32_t rgb = ((rb >> 16) + half) / k << 16 | ((g + half) / k) << 8 | ((rb & 0xFFFF) + half) / k;
-        const size_t at = size_t(sy) * kScreenWidth + sx;
-        g_back_pixels[at] = g_kept[at] = core::rgb565_of(rgb);
-        g_large_mask[at] = 1;
-      }
+    switch (n) {
+      case 2: return scale_down<2>(x0, x1, y0 + first, y0 + last);
+      case 3: return scale_down<3>(x0, x1, y0 + first, y0 + last);
+      default: return scale_down<4>(x0, x1, y0 + first, y0 + last);
+    }
   });
   g_any_large = true;
 }
 
 namespace {
 // The frame shown at scale > 1: large pixels where the back buffer still holds what was
-// scaled down from them, the back buffer's pixel repeated N x N elsewhere.
+// scaled down from them, the back buffer's pixel repeated N x N elsewhere. Rows wholly of one
+// kind are copied whole.
 void compose_large_frame() {
   const int n = g_scale;
-  for_rows(kScreenHeight, int64_t(kScreenWidth) * kScreenHeight * n * n, [n](int first, int last) {
-    for (int y = first; y < last; ++y)
+  const size_t wide = size_t(kScreenWidth) * n;
+  for_rows(kScreenHeight, int64_t(kScreenWidth) * kScreenHeight * n * n, [n, wide](int first, int last) {
+    bool large[kScreenWidth];
+    for (int y = first; y < last; ++y) {
+      int count = 0;
       for (int x = 0; x < kScreenWidth; ++x) {
         const size_t at = size_t(y) * kScreenWidth + x;
-        const bool large = g_any_large && g_large_mask[at] && g_kept[at] == g_back_pixels[at];
-        const uint32_t flat = core::rgb_of_565(g_back_pixels[at]);
-        for (int j = 0; j < n; ++j) {
-          uint32_t* out = g_presented.row(y * n + j) + x * n;
-          if (large) std::memcpy(out, g_large.row(y * n + j) + x * n, size_t(n) * sizeof(uint32_t));
-          else std::fill_n(out, n, flat);
-        }
+        large[x] = g_any_large && g_large_mask[at] && g_kept[at] == g_back_pixels[at];
+        count += large[x];
       }
+      if (count == kScreenWidth) {
+        for (int j = 0; j < n; ++j) std::memcpy(g_presented.row(y * n + j), g_large.row(y * n + j), wide * sizeof(uint32_t));
+        continue;
+      }
+      uint32_t* first_row = g_presented.row(y * n);
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (large[x]) std::memcpy(first_row + x * n, g_large.row(y * n) + x * n, size_t(n) * sizeof(uint32_t));
+        else std::fill_n(first_row + x * n, n, core::rgb_of_565(g_back_pixels[size_t(y) * kScreenWidth + x]));
+      }
+      for (int j = 1; j < n; ++j) {
+        uint32_t* out = g_presented.row(y * n + j);
+        if (count == 0) {
+          std::memcpy(out, first_row, wide * sizeof(uint32_t));
+          continue;
+        }
+        for (int x = 0; x < kScreenWidth; ++x)
+          std::memcpy(out + x * n, (large[x] ? g_large.row(y * n + j) : first_row) + x * n, size_t(n) * sizeof(uint32_t));
+      }
+    }
   });
   if (g_any_large) std::fill(g_large_mask.begin(), g_large_mask.end(), uint8_t(0));
   g_any_large = false;

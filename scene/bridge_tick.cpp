@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "brain/executor.h"
 #include "core/arena.h"
@@ -171,12 +172,17 @@ static void fill_large_area(const Viewport& vp, const platform::Surface& back, i
   const int x1 = std::min(vp.x() + vp.width(), back.width), y1 = std::min(vp.y() + vp.height(), back.height);
   if (x0 >= x1 || y0 >= y1) return;
   state().device->for_rows(y0, y1, int64_t(y1 - y0) * (x1 - x0) * n * n, [&](int first, int last) {
-    for (int y = first; y < last; ++y)
+    const size_t row_bytes = size_t(x1 - x0) * n * sizeof(uint32_t);
+    for (int y = first; y < last; ++y) {
+      uint16_t sky[4];
+      for (int k = 0; k < 4; ++k) sky[k] = pixel565(bg, k, y, dither);
+      uint32_t* top = large.row(y * n);
       for (int x = x0; x < x1; ++x) {
         const uint16_t px = back.row(y)[x];
-        const uint32_t rgb = px == pixel565(bg, x, y, dither) ? bg & 0xFFFFFF : core::rgb_of_565(px);
-        for (int j = 0; j < n; ++j) std::fill_n(large.row(y * n + j) + x * n, n, rgb);
+        std::fill_n(top + x * n, n, px == sky[x & 3] ? bg & 0xFFFFFF : core::rgb_of_565(px));
       }
+      for (int j = 1; j < n; ++j) std::memcpy(large.row(y * n + j) + x0 * n, top + x0 * n, row_bytes);
+    }
   });
 }
 
