@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/files.h"
 #include "formats/bitmap.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     }
     else frames = std::atoi(argv[i]);
   }
+  core::ReadAnywhere anywhere;  // the scene and texture are files named on the command line
   FILE* f = std::fopen(argv[1], "r");
   int n = 0;
   if (!f || std::fscanf(f, "%d", &n) != 1) return 1;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "core/files.h"
 #include "renderer/renderer.h"
 
 using namespace scene;
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   }
   if (frames < 1) frames = 1;
 
+  core::ReadAnywhere anywhere;  // the scene and texture are files named on the command line
   std::string error;
   TexturePtr tex = Texture::load(argv[2], &error);
   if (!tex) {
