@@ -19,22 +19,13 @@ namespace arena {
   X(aspect_objects, 262144, "4096 aspect objects of 64 bytes")                                     \
   X(collision_map, 65536, "256 x 256 collision channels")                                          \
   X(globals, 737280, "global variables block; the first 8192 bytes are the 2048 globals")          \
-  X(work_a, 6000, "work block")                                                                    \
-  X(work_b, 4096, "work block")                                                                    \
-  X(work_c, 4096, "work block")                                                                    \
-  X(work_d, 256, "work block")                                                                     \
   X(sinus, 115200, "sinus.bin: 450 rows of 256 signed bytes")                                      \
   X(sinusbig, 14400, "sinusbig.bin: 3600 sines in 1/8 degree steps")                               \
   X(atan, 2880, "atan.bin: 720 tangents in 1/8 degree steps")                                      \
-  X(work_e, 12800, "work block")                                                                   \
   X(panels, 16384, "panel image panels.pcx")                                                       \
   X(random, 2000, "random.bin")                                                                    \
   X(project_file, 737280, "project file buffer")                                                   \
-  X(work_f, 1048576, "work block")                                                                 \
   X(track_recording, 524288, "track recording")                                                    \
-  X(work_g, 6144, "work block")                                                                    \
-  X(work_h, 24000, "work block")                                                                   \
-  X(work_i, 4096, "work block")                                                                    \
   X(temporaries, 4096, "1024 temporaries of the brain code")                                       \
   X(brain_stubs, 65536, "handler call stubs reached from brain code")                              \
   X(brain_memory, 524288, "compiled brains, then the label table")                                 \
