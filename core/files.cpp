@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -887,6 +888,16 @@ void SafeSave::abandon() {
 void SafeSave::fail(int error) {
   failed_ = true;
   g_files.write_error = std::strerror(error ? error : EIO);
+}
+
+Lock lock_file(std::string_view path) {
+  Place place;
+  if (!place.open(path)) return Lock::unavailable;
+  const int fd = openat(place.dir, place.name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return Lock::unavailable;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::taken;  // fd stays open with the lock
+  ::close(fd);
+  return Lock::held_elsewhere;
 }
 
 const std::string& last_write_error() { return g_files.write_error; }

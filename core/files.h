@@ -244,6 +244,13 @@ class SafeSave {
 // Why the last save failed ("No space left on device" ...); empty when none has failed.
 const std::string& last_write_error();
 
+// ---- Locks ------------------------------------------------------------------------------------
+
+// An exclusive lock on the file at path (made when missing, in its place as for writing), held
+// as long as the process lives.
+enum class Lock { taken, held_elsewhere, unavailable };
+Lock lock_file(std::string_view path);
+
 // ---- Paths ------------------------------------------------------------------------------------
 
 // The process's current directory with '/' separators and a trailing '/'.

@@ -2,8 +2,6 @@
 // orderly shutdown.
 #include "shell/engine.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -285,9 +283,8 @@ std::string default_base(const char* argv0, bool verbose) {
 bool take_lock(const std::string& base, const char* name) {
   std::error_code ec;
   fs::create_directories(base + "temp", ec);
-  const int fd = ::open((base + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return true;  // a read-only folder cannot hold a lock; do not refuse to start
-  return flock(fd, LOCK_EX | LOCK_NB) == 0;
+  // A read-only folder cannot hold a lock; do not refuse to start.
+  return core::lock_file(base + name) != core::Lock::held_elsewhere;
 }
 
 // The single-copy rule: one engine job per base folder.
@@ -394,7 +391,7 @@ int run_engine(bool from_runmode_ini) {
   }
   if (!s.state_hashes.empty()) play_steps::open_state_hashes(s.state_hashes.c_str());
   const bool job_ran = dispatch();
-  play_steps::close_state_hashes();
+  const bool hashes_written = play_steps::close_state_hashes();
   stop_network();
   brain::report_running_tasks();
   int status = 0;
@@ -405,6 +402,10 @@ int run_engine(bool from_runmode_ini) {
   }
   if (!s.dump_states.empty() && !play_steps::dump_states(s.dump_states.c_str())) {
     std::fprintf(stderr, "zuvel: cannot write the state dump %s\n", s.dump_states.c_str());
+    status = 1;
+  }
+  if (!hashes_written) {
+    std::fprintf(stderr, "zuvel: cannot write the state hashes %s\n", s.state_hashes.c_str());
     status = 1;
   }
   write_quality();

@@ -32,7 +32,8 @@
 namespace shell::play_steps {
 namespace {
 
-FILE* g_hashes = nullptr;
+core::SafeSave g_hashes;  // the state-hash file while a run writes it
+bool g_hashes_wanted = false;
 
 int last_element() { return project::elements().last; }
 
@@ -73,9 +74,12 @@ void compile_brains() { brain::compile_all_brains(); }
 
 void run_brains() {
   brain::run_brains();
-  if (g_hashes)
-    std::fprintf(g_hashes, "%d %016llx\n", brain::tick_counter(),
-                 static_cast<unsigned long long>(state_hash()));
+  if (g_hashes.is_open()) {
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "%d %016llx\n", brain::tick_counter(),
+                                static_cast<unsigned long long>(state_hash()));
+    g_hashes.write(line, size_t(n));
+  }
 }
 
 void start_sound() { sound::run_start(play_state().quality_copy); }
@@ -128,12 +132,15 @@ OperandReader operand_reader() { return brain::operand_word; }
 
 void open_state_hashes(const char* path) {
   close_state_hashes();
-  g_hashes = std::fopen(path, "w");
+  g_hashes_wanted = true;
+  g_hashes.open(path);
 }
 
-void close_state_hashes() {
-  if (g_hashes) std::fclose(g_hashes);
-  g_hashes = nullptr;
+bool close_state_hashes() {
+  const bool ok = !g_hashes_wanted || (g_hashes.is_open() && g_hashes.commit());
+  g_hashes.abandon();
+  g_hashes_wanted = false;
+  return ok;
 }
 
 uint64_t state_hash() {

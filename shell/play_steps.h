@@ -28,7 +28,8 @@ OperandReader operand_reader();
 // Test outputs of `zuvel play`: the state hash file (one line per executor pass) and the state
 // dump written when the run ends.
 void open_state_hashes(const char* path);
-void close_state_hashes();
+// False when the file could not be written (it is then left as it was).
+bool close_state_hashes();
 bool dump_states(const char* path);
 uint64_t state_hash();
 

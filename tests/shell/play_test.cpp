@@ -201,6 +201,10 @@ TEST_F(Play, TicksOptionAndSameHashesOnBothBrainBackends) {
   EXPECT_EQ(native, interp);
   ASSERT_EQ(play("--fast --ticks 50 --state-hashes again.txt").status, 0);
   EXPECT_EQ(read("again.txt"), native);
+  // A hash file that cannot be written is said, and the run fails.
+  const Result r = play("--fast --ticks 5 --state-hashes missing/hashes.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("zuvel: cannot write the state hashes"), std::string::npos) << r.output;
 }
 
 TEST_F(Play, HeadlessRunWithoutInputOrTickLimitEndsAfterItsFirstTick) {
