@@ -68,8 +68,16 @@ struct Build {
   void wrote(bool ok, const std::string& path) {
     if (!ok) report.failed.push_back(path + " (" + core::last_write_error() + ")");
   }
+  // Resources of the entry that lie outside the base folder: they are not read, and the entry
+  // is left out, so a project cannot carry a file from elsewhere into a game folder.
+  std::vector<std::string> outside;
+  bool readable(const std::string& source) {
+    if (!exists(source) || core::resource_exists(source)) return true;
+    outside.push_back(source);
+    return false;
+  }
   void scramble(const std::string& source, const std::string& name) {
-    wrote(project::scramble_resource(source, out + name), out + name);
+    if (readable(source)) wrote(project::scramble_resource(source, out + name), out + name);
   }
 };
 
@@ -107,7 +115,7 @@ std::string ship_resource(Build& b, std::string_view field) {
 // empty), written unscrambled as target.
 void copy_visual(Build& b, const std::string& source, const std::string& target) {
   std::string text;
-  if (!core::read_whole(source, text)) return;  // a missing default is skipped
+  if (!b.readable(source) || !core::read_whole(source, text)) return;  // a missing default is skipped
   std::vector<std::string> lines;
   for (const std::string& line : text_lines(text)) {
     if (line.empty()) break;
@@ -199,6 +207,12 @@ bool compile_entry(Build& b, const MultiList& list, int k) {
     core::assign(p.background_image, "./" + name);
   }
   ship_media(b);
+  if (!b.outside.empty()) {
+    b.report.skipped.push_back(shown + " (cannot ship " + b.outside.front() +
+                               ": it lies outside the base folder or is no plain file)");
+    b.outside.clear();
+    return false;
+  }
 
   const std::string level = b.out + "level" + std::string(core::zero_pad(k + 1, 3).view()) + ".prj";
   if (!project::project_save(level)) {

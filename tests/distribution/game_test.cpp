@@ -428,6 +428,25 @@ TEST_F(Game, MediaClipsOfTheBrainsAreShipped) {
   EXPECT_EQ(game.output.find("File not found"), std::string::npos) << game.output;
 }
 
+// A resource elsewhere (here a sound beside the base folder) is not read into the game folder:
+// the entry is left out and named.
+TEST_F(Game, AResourceOutsideTheBaseFolderIsNotShipped) {
+  write(dir_ / "secret.wav", "private words of the user");
+  project("one", "exit(-3)\n",
+          {camera("E0"), element_line("A", "./cameras/default_.03d", (dir_ / "secret.wav").string())});
+  list({"one"});
+  const Result r = compile();
+  EXPECT_NE(r.output.find("secret.wav: it lies outside the base folder or is no plain file"), std::string::npos)
+      << r.output;
+  if (fs::exists(out()))
+    for (const auto& e : fs::recursive_directory_iterator(out()))
+      if (e.is_regular_file()) {
+        const std::string bytes = read(e.path());
+        EXPECT_EQ(bytes.find("private words"), std::string::npos) << e.path();
+        EXPECT_EQ(unscramble(bytes).find("private words"), std::string::npos) << e.path();
+      }
+}
+
 TEST_F(Game, OnlyANetworkedGameGetsNetmodeIni) {
   std::string synced = camera("E0");
   synced.replace(synced.rfind("|0|0|0|0|0|0"), 12, "|0|0|0|0|204|0");  // sync bits 2, 3, 6, 7 only
