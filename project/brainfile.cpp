@@ -372,7 +372,10 @@ int check_header(int element) {
   core::Temp path(project::line_path(element, project::field::brain));
   const Header h = header_signature(path.view());
   const uint32_t stored = uint32_t(core::to_int(project::line_field(element, project::field::header_signature)));
-  const int show = (h.signature != stored && h.parameters > 0) ? 1 : 0;
+  // Statements edited, declarations not: the element keeps its parameter values (a list never
+  // built is built).
+  if (h.signature == stored && !project::line_field(element, project::field::parameters).empty()) return 0;
+  const int show = h.parameters > 0 ? 1 : 0;
   read_declarations(element);
   project::line_field_set(element, project::field::header_signature, core::from_int(int32_t(h.signature)));
   project::line_field_set(element, project::field::parameter_entry, "0");

@@ -122,10 +122,11 @@ void make_private_copies(int first, int last);
 // parameter editor), 0 otherwise.
 int assign_brain(int element, std::string_view brain_path);
 
-// After the brain editor saved element's brain: when the signature differs from field 40 and
-// the brain declares parameters, returns 1 and the caller shows header_changed_message(element)
-// with " OK ". In every case the parameter list is rebuilt from the header, field 40 takes the
-// signature and fields 45 and 46 become "0".
+// After the brain editor saved element's brain: when the signature differs from field 40, the
+// parameter list is rebuilt from the header, field 40 takes the signature and fields 45 and 46
+// become "0"; when the brain also declares parameters, returns 1 and the caller shows
+// header_changed_message(element) with " OK ". An unchanged signature keeps a built list, so
+// editing statements keeps the element's parameter values.
 int check_header(int element);
 const core::Str& header_changed_message(int element);
 

@@ -328,9 +328,10 @@ TEST_F(BrainFiles, AssignBrainAndCheckHeader) {
   // Editing statements keeps the values and shows nothing.
   spit(copy, std::string(kCarBrain) + "exit(2)\r\n");
   project::line_field_set(0, project::field::brain, copy);
+  project::line_field_set(0, project::field::parameter_entry, "3");
   EXPECT_EQ(project::check_header(0), 0);
-  // check_header always rebuilds the list from the header's values.
-  EXPECT_EQ(field(0, project::field::parameters), "4/2/5/1020/7/1.5mt/1016/0/3/1012/1/3/1008");
+  EXPECT_EQ(field(0, project::field::parameters), "4/2/9/1020/7/1.5mt/1016/0/3/1012/1/3/1008");
+  EXPECT_EQ(field(0, project::field::parameter_entry), "3");
 
   // Renaming a declaration changes the signature: message, parameters reset.
   project::line_field_set(0, project::field::parameters, "4/2/9/1020/7/1.5mt/1016/0/3/1012/1/3/1008");
