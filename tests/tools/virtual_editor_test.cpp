@@ -4,6 +4,7 @@
 // and the write-back conversions as one table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -108,6 +109,30 @@ TEST_F(VirtualEditor, OpeningAndLeavingKeepsEveryValueAndTheSecondTimeEveryByte)
   const std::string saved = read_file(project_);
   ASSERT_EQ(run(kEscape).status, 0);
   EXPECT_EQ(read_file(project_), saved);
+}
+
+// The editor loads first frames only; the frame counts the demo's sprites hold in field 38
+// stay as they were.
+TEST_F(VirtualEditor, LeavingKeepsTheFrameCountsOfAnimatedSprites) {
+  const fs::path demo = dir_ / "base/projects/demo/demo.prj";
+  auto frame_counts = [&] {
+    std::vector<std::string> counts;
+    for (const std::string& line : split(read_file(demo), "\r\n")) {
+      const std::vector<std::string> f = split(line, "|");
+      if (f.size() >= 38) counts.push_back(f[37]);
+    }
+    return counts;
+  };
+  const std::vector<std::string> before = frame_counts();
+  ASSERT_GT(before.size(), 10u);
+  EXPECT_NE(std::find_if(before.begin(), before.end(),
+                         [](const std::string& c) { return c.size() > 2 && c.substr(c.size() - 2) != "/0" &&
+                                                           c.substr(c.size() - 2) != "/1"; }),
+            before.end());  // some element has several frames
+  std::ofstream(dir_ / "input.txt") << kEscape;
+  ASSERT_EQ(testing_support::run_in(dir_, "run-mode 3 base/projects/demo/demo.prj --element 0"
+                                          " --base base --headless --input-script input.txt").status, 0);
+  EXPECT_EQ(frame_counts(), before);
 }
 
 TEST_F(VirtualEditor, CtrlDragMovesElementsAndUndoRestoresThemAll) {

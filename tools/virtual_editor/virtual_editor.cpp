@@ -488,6 +488,12 @@ void run_virtual_editor(FlatView flat_view) {
   project::InitOptions init;
   init.editor_mode = true;
   init.unpack_file = core::config().engine_file;
+  // Only first frames are loaded here, which sets the frame count of field 38 to 0: the
+  // counts the project holds are put back on leaving, so the editor changes no field it shows
+  // nothing of.
+  std::vector<std::string> frame_counts;
+  for (int i = 0; i <= project::elements().last; ++i)
+    frame_counts.emplace_back(project::line_field(i, project::field::frames));
   show_notice("Loading data, please wait...");
   project::load_aspects(init);
   remove_notice();
@@ -508,6 +514,8 @@ void run_virtual_editor(FlatView flat_view) {
     editor->run();
     overlay::select_font(overlay::kFontNormal);
   }
+  for (int i = 0; i <= project::elements().last && i < int(frame_counts.size()); ++i)
+    project::line_field_set(i, project::field::frames, frame_counts[size_t(i)]);
   overlay::set_sprite_clipping(clipping);
   scene::release_scene();
   tools::wait_release();
