@@ -352,6 +352,25 @@ bool start_up(const std::string& data_folder) {
 
 // Start-up up to the dispatcher and the shutdown after it. The front end's start ends
 // silently where the engine says nothing; a sub-command says why it failed and returns 1.
+// Opens the display as the session asks and installs the subsystems on it; false (the reason
+// shown) when it cannot be opened.
+bool open_display(const Session& s) {
+  platform::Options options;
+  options.headless = core::config().headless;
+  options.window_scale = s.window_scale;
+  options.input_script = s.input_script;
+  options.title = dist::program_title();
+  if (!platform::open(options)) {
+    platform::fatal_message(platform::display_last_error());
+    return false;
+  }
+  core::config().headless = platform::display_headless();
+  apply_render_scale();
+  platform::set_typed_key_sink(input::queue_typed_key);
+  install_subsystems();
+  return true;
+}
+
 int run_engine(bool from_runmode_ini) {
   Session& s = g_session;
   const bool sub_command = !from_runmode_ini;
@@ -371,19 +390,7 @@ int run_engine(bool from_runmode_ini) {
   core::config().engine_file = sub_command ? core::config().base + "temp.tmp" : "engine.dll";
   read_quality();
 
-  platform::Options options;
-  options.headless = core::config().headless;
-  options.window_scale = s.window_scale;
-  options.input_script = s.input_script;
-  options.title = dist::program_title();
-  if (!platform::open(options)) {
-    platform::fatal_message(platform::display_last_error());
-    return 1;
-  }
-  core::config().headless = platform::display_headless();
-  apply_render_scale();
-  platform::set_typed_key_sink(input::queue_typed_key);
-  install_subsystems();
+  if (!open_display(s)) return 1;
   write_quality();
   if (!start_network()) {  // no session, and the user chose not to launch without one
     platform::close();
@@ -429,19 +436,7 @@ int run_studio_engine(const std::string& project) {
   }
   if (!start_up(core::config().base + "data/")) return 1;
   core::config().engine_file = "engine.dll";
-  platform::Options options;
-  options.headless = core::config().headless;
-  options.window_scale = s.window_scale;
-  options.input_script = s.input_script;
-  options.title = dist::program_title();
-  if (!platform::open(options)) {
-    platform::fatal_message(platform::display_last_error());
-    return 1;
-  }
-  core::config().headless = platform::display_headless();
-  apply_render_scale();
-  platform::set_typed_key_sink(input::queue_typed_key);
-  install_subsystems();
+  if (!open_display(s)) return 1;
   tools::studio::run_studio(project);
   int status = 0;
   if (!s.screenshot.empty() && !platform::write_screenshot(s.screenshot.c_str())) {
