@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ Read3ds walk_3ds(const uint8_t* data, size_t size, TriangleList& out);
 // replaced by "3dsfiles/default_.3ds" under the base folder (read once, without a further
 // fallback). *fell_back tells whether the default model was used.
 TriangleList read_3ds(const std::string& path, bool* fell_back = nullptr);
+
+// Little-endian values appended as 3DS chunks hold them.
+inline void put16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+inline void put32(std::vector<uint8_t>& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+inline void put_float(std::vector<uint8_t>& b, float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  put32(b, v);
+}
 
 // Writes triangles as a 3DS file: one object per 21845 triangles (the 16-bit vertex count), each
 // triangle with its own three vertices, coordinates written back in the file's (x, y, z) order.

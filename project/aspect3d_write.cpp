@@ -8,19 +8,10 @@
 
 namespace {
 
-void put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-void putf(std::vector<uint8_t>& b, float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  put32(b, u);
-}
+using formats::put16;
+using formats::put32;
+using formats::put_float;
+
 void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
@@ -54,7 +45,7 @@ std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string
     const size_t vertices = open_chunk(b, chunk3ds::kVertices);
     put16(b, uint32_t(count * 3));
     for (size_t t = first; t < first + count; ++t)
-      for (const scene::Vec3& v : triangles[t].v) putf(b, v.x), putf(b, v.z), putf(b, v.y);
+      for (const scene::Vec3& v : triangles[t].v) put_float(b, v.x), put_float(b, v.z), put_float(b, v.y);
     close_chunk(b, vertices);
     const size_t faces = open_chunk(b, chunk3ds::kFaces);
     put16(b, uint32_t(count));

@@ -62,19 +62,9 @@ using core::three_digits;
 
 std::string lower(std::string_view s) { return core::ascii_lower(s); }
 
-void put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-void put_float(std::vector<uint8_t>& b, float f) {
-  uint32_t v;
-  std::memcpy(&v, &f, 4);
-  put32(b, v);
-}
+using formats::put16;
+using formats::put32;
+using formats::put_float;
 
 // One generated frame: the fixed head, the vertex list and the two-sided faces.
 std::vector<uint8_t> encode_frame(const formats::TriangleList& t) {
