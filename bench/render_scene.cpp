@@ -21,6 +21,7 @@
 #include "core/files.h"
 #include "renderer/renderer.h"
 
+using namespace renderer;
 using namespace scene;
 
 // Heap allocations are counted to show that drawing a frame allocates nothing.

@@ -14,30 +14,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* d = data + 1;
   size_t n = size - 1;
   if (kind == 0) {
-    scene::MeshPtr mesh = scene::Mesh::create();
+    renderer::MeshPtr mesh = renderer::Mesh::create();
     if (!mesh->load_x(reinterpret_cast<const char*>(d), n, nullptr)) return 0;
     mesh->generate_normals(1.0f);
     static std::vector<uint16_t> pixels(64 * 48);
     core::Surface s;
     s.pixels = pixels.data();
     s.width = 64, s.height = 48, s.pitch = 64;
-    scene::Device device(s);
-    scene::FramePtr root = scene::Frame::create();
-    scene::FramePtr camera = scene::Frame::create(root.get());
+    renderer::Device device(s);
+    renderer::FramePtr root = renderer::Frame::create();
+    renderer::FramePtr camera = renderer::Frame::create(root.get());
     camera->set_position(root.get(), {0, 0, -10});
-    scene::FramePtr obj = scene::Frame::create(root.get());
+    renderer::FramePtr obj = renderer::Frame::create(root.get());
     obj->add_visual(mesh);
-    scene::ViewportPtr vp = scene::Viewport::create(device, camera, 0, 0, 64, 48);
-    vp->clear(scene::Viewport::kClearTarget | scene::Viewport::kClearDepth);
+    renderer::ViewportPtr vp = renderer::Viewport::create(device, camera, 0, 0, 64, 48);
+    vp->clear(renderer::Viewport::kClearTarget | renderer::Viewport::kClearDepth);
     vp->render(*root);
-    scene::PickList hits;
+    renderer::PickList hits;
     vp->pick(32, 24, hits);
     return 0;
   }
   scene::Image im;
   bool ok = kind == 1 ? scene::decode_bmp(d, n, im, nullptr) : scene::decode_ppm(d, n, im, nullptr);
   if (ok && static_cast<size_t>(im.width) * im.height <= (1u << 20)) {
-    scene::TexturePtr t = scene::Texture::create(im);
+    renderer::TexturePtr t = renderer::Texture::create(im);
     t->set_decal_transparency(true);
   }
   return 0;

@@ -5,7 +5,7 @@
 
 #include "renderer/internal.h"
 
-namespace scene {
+namespace renderer {
 
 Device::Device(const core::Surface& target) : renderer_(std::make_unique<Renderer>(*this)) {
   set_target(target);
@@ -257,4 +257,4 @@ bool Frame::ray_pick(const Frame* ref, Vec3 origin, Vec3 direction, PickList& ou
   return !out.empty();
 }
 
-}  // namespace scene
+}  // namespace renderer

@@ -5,7 +5,7 @@
 
 #include "renderer/renderer.h"
 
-namespace scene {
+namespace renderer {
 
 FramePtr Frame::create(Frame* parent) {
   auto f = std::make_shared<Frame>();
@@ -273,4 +273,4 @@ void Animation::set_time(float time) {
   }
 }
 
-}  // namespace scene
+}  // namespace renderer

@@ -10,7 +10,7 @@
 
 #include "renderer/renderer.h"
 
-namespace scene {
+namespace renderer {
 
 // Pixel-stage switches of one primitive.
 enum : uint32_t {
@@ -177,4 +177,4 @@ class Renderer {
   void run_bands();
 };
 
-}  // namespace scene
+}  // namespace renderer

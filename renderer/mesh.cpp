@@ -5,7 +5,7 @@
 
 #include "renderer/renderer.h"
 
-namespace scene {
+namespace renderer {
 
 void Face::set_texture_coordinates(int corner, float tu, float tv) {
   if (corner < 0 || corner >= static_cast<int>(vertices.size())) return;
@@ -184,7 +184,7 @@ void Mesh::scale(float sx, float sy, float sz) {
   for (Vec3& p : positions_) p = {p.x * sx, p.y * sy, p.z * sz};
   // Normals transform by the inverse scale.
   auto inv = [](float s) { return s != 0 ? 1.0f / s : 0.0f; };
-  for (Vec3& n : normals_) n = normalize({n.x * inv(sx), n.y * inv(sy), n.z * inv(sz)});
+  for (Vec3& n : normals_) n = normalize(Vec3{n.x * inv(sx), n.y * inv(sy), n.z * inv(sz)});
 }
 
 Box Mesh::box() const {
@@ -321,4 +321,4 @@ void Wrap::apply(Mesh& mesh) const {
   for (int f = 0; f < mesh.face_count(); ++f) apply(mesh, f);
 }
 
-}  // namespace scene
+}  // namespace renderer

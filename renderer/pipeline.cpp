@@ -8,7 +8,7 @@
 
 #include "renderer/internal.h"
 
-namespace scene {
+namespace renderer {
 
 int prim_first_row(int fy);
 
@@ -703,4 +703,4 @@ void Renderer::rasterize() {
   stats_.pixels += job_pixels_.load();
 }
 
-}  // namespace scene
+}  // namespace renderer

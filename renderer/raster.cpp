@@ -11,7 +11,7 @@
 
 #include "renderer/internal.h"
 
-namespace scene {
+namespace renderer {
 namespace {
 
 // 4 x 4 ordered-dither thresholds 0..15.
@@ -648,4 +648,4 @@ uint16_t pixel565(Color c, int x, int y, bool dither) {
   return pack565(c >> 16 & 255, c >> 8 & 255, c & 255, d, x);
 }
 
-}  // namespace scene
+}  // namespace renderer

@@ -16,7 +16,13 @@
 #include "formats/bitmap.h"
 #include "core/vecmath.h"
 
-namespace scene {
+namespace renderer {
+
+// The vector and image types the renderer works in.
+using scene::Image;
+using scene::Matrix;
+using scene::Quat;
+using scene::Vec3;
 
 using Color = uint32_t;  // 0xAARRGGBB
 
@@ -629,4 +635,4 @@ class Viewport {
   float front_ = 1, back_ = 100, field_ = 0.5f;
 };
 
-}  // namespace scene
+}  // namespace renderer

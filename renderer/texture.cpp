@@ -3,7 +3,7 @@
 
 #include "renderer/renderer.h"
 
-namespace scene {
+namespace renderer {
 
 Color color_rgba(float r, float g, float b, float a) {
   auto c = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -119,6 +119,6 @@ void Light::set_color_rgb(float r, float g, float b) { colour_ = {r, g, b}; }
 void Light::set_color(Color c) {
   colour_ = {(c >> 16 & 255) / 255.0f, (c >> 8 & 255) / 255.0f, (c & 255) / 255.0f};
 }
-Color Light::color() const { return scene::color_rgb(colour_.x, colour_.y, colour_.z); }
+Color Light::color() const { return renderer::color_rgb(colour_.x, colour_.y, colour_.z); }
 
-}  // namespace scene
+}  // namespace renderer

@@ -9,7 +9,7 @@
 
 #include "renderer/renderer.h"
 
-namespace scene {
+namespace renderer {
 namespace {
 
 constexpr int kMaxDepth = 64;
@@ -417,7 +417,7 @@ bool Mesh::load_x_from(const char* text, size_t size, const std::string& dir, st
 
 bool Mesh::load(const std::string& path, std::string* error) {
   std::vector<uint8_t> data;
-  if (!read_file(path, data)) {
+  if (!scene::read_file(path, data)) {
     if (error) *error = "cannot read " + path;
     return false;
   }
@@ -426,4 +426,4 @@ bool Mesh::load(const std::string& path, std::string* error) {
   return load_x_from(reinterpret_cast<const char*>(data.data()), data.size(), dir, error);
 }
 
-}  // namespace scene
+}  // namespace renderer

@@ -37,18 +37,18 @@ bool hood_built();
 
 // Renderer objects other subsystems reach.
 constexpr int kSplineAnimations = 50;
-Animation* spline_animation(int i);  // 0..49; nullptr without a scene
-Frame* spline_frame(int i);
-Frame* main_scene();
-Frame* sorted_scene();
-Frame* backdrop_scene();
-Device* device();
+renderer::Animation* spline_animation(int i);  // 0..49; nullptr without a scene
+renderer::Frame* spline_frame(int i);
+renderer::Frame* main_scene();
+renderer::Frame* sorted_scene();
+renderer::Frame* backdrop_scene();
+renderer::Device* device();
 // Object frame, light and viewport of aspect object n (nullptr when it has none).
-Frame* object_frame(int n);
-Light* object_light(int n);
-Viewport* object_viewport(int n);
+renderer::Frame* object_frame(int n);
+renderer::Light* object_light(int n);
+renderer::Viewport* object_viewport(int n);
 // The camera viewport of an element that shows a camera.
-Viewport* camera_viewport(uint32_t element);
+renderer::Viewport* camera_viewport(uint32_t element);
 
 // Quality word bits read by the scene.
 namespace quality {

@@ -13,6 +13,9 @@
 
 namespace scene {
 
+// The bridge works in the renderer's objects throughout.
+using namespace renderer;
+
 struct SceneState {
   bool built = false;
   std::unique_ptr<Device> device;  // made once, kept across runs

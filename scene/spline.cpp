@@ -15,9 +15,9 @@ namespace w = project::word;
 
 namespace {
 
-scene::Animation* animation(int32_t s) { return s >= 0 && s < kSplines ? scene::spline_animation(s) : nullptr; }
+renderer::Animation* animation(int32_t s) { return s >= 0 && s < kSplines ? scene::spline_animation(s) : nullptr; }
 
-void put_key(scene::Animation* a, int32_t time, int32_t x, int32_t y, int32_t z) {
+void put_key(renderer::Animation* a, int32_t time, int32_t x, int32_t y, int32_t z) {
   a->delete_key(float(time));
   a->add_position_key(float(time), scene::Vec3(float(x), float(y), float(z)));
 }
@@ -29,11 +29,11 @@ int32_t truncate32(float v) {
 }
 
 bool sample(int32_t s, int32_t time, int32_t mode, int32_t out[3]) {
-  scene::Animation* a = animation(s);
-  scene::Frame* f = s >= 0 && s < kSplines ? scene::spline_frame(s) : nullptr;
+  renderer::Animation* a = animation(s);
+  renderer::Frame* f = s >= 0 && s < kSplines ? scene::spline_frame(s) : nullptr;
   if (!a || !f) return false;
-  a->set_options(scene::Animation::kPosition | scene::Animation::kClosed |
-                 (mode == 1 ? scene::Animation::kLinearPosition : scene::Animation::kSplinePosition));
+  a->set_options(renderer::Animation::kPosition | renderer::Animation::kClosed |
+                 (mode == 1 ? renderer::Animation::kLinearPosition : renderer::Animation::kSplinePosition));
   a->set_time(float(time));
   const scene::Vec3 p = f->position(scene::main_scene());
   out[0] = truncate32(p.x);
@@ -45,17 +45,17 @@ bool sample(int32_t s, int32_t time, int32_t mode, int32_t out[3]) {
 }  // namespace
 
 void spline_key_add(int32_t s, int32_t time, uint32_t e) {
-  scene::Animation* a = animation(s);
+  renderer::Animation* a = animation(s);
   const uint32_t* st = arena::element_state(e);
   if (a && st) put_key(a, time, at(st, w::position_x), at(st, w::position_y), at(st, w::position_z));
 }
 
 void spline_key_set(int32_t s, int32_t time, int32_t x, int32_t y, int32_t z) {
-  if (scene::Animation* a = animation(s)) put_key(a, time, x, y, z);
+  if (renderer::Animation* a = animation(s)) put_key(a, time, x, y, z);
 }
 
 void spline_key_remove(int32_t s, int32_t time) {
-  if (scene::Animation* a = animation(s)) a->delete_key(float(time));
+  if (renderer::Animation* a = animation(s)) a->delete_key(float(time));
 }
 
 void spline(int32_t s, int32_t time, uint32_t e, int32_t mode) {

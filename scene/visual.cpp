@@ -16,6 +16,9 @@
 #include "core/config.h"
 
 namespace scene {
+
+using namespace renderer;
+
 namespace {
 
 bool g_editor_mode = false;

@@ -97,17 +97,17 @@ void view_vectors(int view, bool wrap, Vec3& direction, Vec3& up);
 // that cannot be loaded is replaced by a plain white one.
 class TextureCache {
  public:
-  TexturePtr get(const std::string& path);
+  renderer::TexturePtr get(const std::string& path);
   void clear() { entries_.clear(); }
   int size() const { return int(entries_.size()); }
 
  private:
-  std::vector<std::pair<std::string, TexturePtr>> entries_;
+  std::vector<std::pair<std::string, renderer::TexturePtr>> entries_;
 };
 // A small plain white texture (what stands in for an image that cannot be read).
-TexturePtr white_texture();
+renderer::TexturePtr white_texture();
 // Loads a BMP or PPM texture through the case-insensitive file layer; nullptr when unreadable.
-TexturePtr load_texture_file(const std::string& path);
+renderer::TexturePtr load_texture_file(const std::string& path);
 
 struct PartBuild {
   bool test_mode = false;          // quality bit 2 clear: wireframe in a random colour
@@ -116,8 +116,8 @@ struct PartBuild {
 };
 
 // Builds the mesh of one part (texture mode, wraps, morphing, normals, quality, material).
-MeshPtr build_part_mesh(const VisualPart& part, const PartGeometry& geometry,
-                        const PartBuild& options, TextureCache& textures);
+renderer::MeshPtr build_part_mesh(const VisualPart& part, const PartGeometry& geometry,
+                                  const PartBuild& options, TextureCache& textures);
 
 // The loader of the aspect pass: loads the visual at path for element and fills one object per
 // visual frame from `object` on; returns the number of objects filled (at least 1, at most up

@@ -11,16 +11,16 @@
 
 namespace tools {
 
-TextureView::TextureView() : device_(std::make_unique<scene::Device>(platform::back_buffer())) {
+TextureView::TextureView() : device_(std::make_unique<renderer::Device>(platform::back_buffer())) {
   // Exact texel colours: what is picked from the view is the image's own colour.
   device_->set_dither(false);
-  scene_ = scene::Frame::create();
+  scene_ = renderer::Frame::create();
   scene_->set_scene_background(0xFF000000);
-  scene_->add_light(scene::Light::create(scene::LightType::ambient, 1, 1, 1));
-  camera_ = scene::Frame::create(scene_.get());
-  decal_ = scene::Frame::create(scene_.get());
+  scene_->add_light(renderer::Light::create(renderer::LightType::ambient, 1, 1, 1));
+  camera_ = renderer::Frame::create(scene_.get());
+  decal_ = renderer::Frame::create(scene_.get());
   decal_->set_position(scene_.get(), {0, 0, 1.1f});
-  viewport_ = scene::Viewport::create(*device_, camera_, 0, 0, kTextureViewWidth, kTextureViewHeight);
+  viewport_ = renderer::Viewport::create(*device_, camera_, 0, 0, kTextureViewWidth, kTextureViewHeight);
   // The front plane stays at the renderer's 1: a plane at 0 is refused.
   viewport_->set_back(16);
   viewport_->set_field(0.9375f);
@@ -33,7 +33,7 @@ bool TextureView::show(const std::string& path) {
   shown_ = true;
   path_ = path;
   if (texture_) decal_->delete_visual(texture_.get());
-  texture_ = scene::Texture::load(scene::normalise_path(path));
+  texture_ = renderer::Texture::load(scene::normalise_path(path));
   if (!texture_) return false;
   texture_->set_full_resolution(true);
   texture_->set_decal_scale(true);
@@ -49,7 +49,7 @@ void TextureView::render() {
   platform::Surface& back = platform::back_buffer();
   platform::surface_clear(back);
   device_->set_target(back);
-  viewport_->clear(scene::Viewport::kClearTarget | scene::Viewport::kClearDepth);
+  viewport_->clear(renderer::Viewport::kClearTarget | renderer::Viewport::kClearDepth);
   viewport_->render(*scene_);
   device_->update();
 }

@@ -34,10 +34,10 @@ class TextureView {
   void render();
 
  private:
-  std::unique_ptr<scene::Device> device_;
-  scene::FramePtr scene_, camera_, decal_;
-  scene::ViewportPtr viewport_;
-  scene::TexturePtr texture_;
+  std::unique_ptr<renderer::Device> device_;
+  renderer::FramePtr scene_, camera_, decal_;
+  renderer::ViewportPtr viewport_;
+  renderer::TexturePtr texture_;
   std::string path_;
   bool shown_ = false;
 };

@@ -66,7 +66,7 @@ int inspect_3ds(const std::string& path) {
 
 int inspect_x(const std::string& path) {
   if (!core::file_exists(path)) return cannot_open(path);
-  MeshPtr mesh = Mesh::create();
+  renderer::MeshPtr mesh = renderer::Mesh::create();
   std::string error;
   if (!mesh->load(core::resolve_path(path), &error)) {
     std::fprintf(stderr, "zuvel: %s: %s\n", path.c_str(), error.c_str());

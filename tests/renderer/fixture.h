@@ -15,6 +15,7 @@
 
 namespace scene_test {
 
+using namespace renderer;
 using namespace scene;
 
 // An 8-bit checker texture: 8 x 8 squares of two palette colours, plus a marker corner.

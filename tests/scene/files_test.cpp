@@ -13,6 +13,7 @@
 namespace scene_test {
 namespace {
 
+using namespace renderer;
 using namespace scene;
 using Bytes = std::vector<uint8_t>;
 
