@@ -43,8 +43,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Session g_session;
-bool g_version = false;  // --version
+// The session read from the command line and runmode.ini, and --version.
+struct EngineState {
+  Session session;
+  bool version = false;
+  void reset() { *this = EngineState{}; }
+};
+constinit EngineState g_engine;
 
 // `zuvel help [COMMAND]`: the usage lines of the sub-commands whose name begins with COMMAND.
 int help_for(const std::string& word) {
@@ -127,7 +132,7 @@ bool no_display_present() {
 // Parses the common options out of argv; the rest stays in `rest`. Returns false on an error.
 bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::string& base,
                    bool& help, std::string& error) {
-  Session& s = g_session;
+  Session& s = g_engine.session;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -140,7 +145,7 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
     };
     std::string v;
     if (a == "--help" || a == "-h") help = true;
-    else if (a == "--version") g_version = true;
+    else if (a == "--version") g_engine.version = true;
     else if (a == "--headless") core::config().headless = true;
     else if (a == "--verbose") s.verbose = true;
     else if (a == "--fast") s.fast = true;
@@ -293,7 +298,7 @@ bool take_single_copy_lock(const std::string& base) { return take_lock(base, "te
 // The render scale: from --render-scale, which is then kept in data/zuvel-render.ini, or from
 // that file ("1" to "4" or "auto" on its first line); 1 without either.
 void apply_render_scale() {
-  Session& s = g_session;
+  Session& s = g_engine.session;
   const std::string path = core::config().base + "data/zuvel-render.ini";
   std::string value = s.render_scale;
   if (value.empty()) {
@@ -372,7 +377,7 @@ bool open_display(const Session& s) {
 }
 
 int run_engine(bool from_runmode_ini) {
-  Session& s = g_session;
+  Session& s = g_engine.session;
   const bool sub_command = !from_runmode_ini;
   if (!take_single_copy_lock(core::config().base)) {
     if (!sub_command) return 0;  // another copy runs here: leave silently
@@ -383,7 +388,7 @@ int run_engine(bool from_runmode_ini) {
   // however it ends; the tools that save the project keep theirs.
   struct PlayCopies {
     ~PlayCopies() {
-      if (g_session.run_mode == 1) project::delete_private_copies_made();
+      if (g_engine.session.run_mode == 1) project::delete_private_copies_made();
     }
   } play_copies;
   if (!start_up(sub_command && s.run_mode == 0 ? core::config().base : core::config().base + "data/")) return 1;
@@ -428,7 +433,7 @@ int run_engine(bool from_runmode_ini) {
 // lock, not the engine's, since every tool it starts is a child engine in the same base
 // folder; it leaves quality.dat and the network to those children.
 int run_studio_engine(const std::string& project) {
-  Session& s = g_session;
+  Session& s = g_engine.session;
   if (!take_lock(core::config().base, "temp/studio.lock")) {
     std::fprintf(stderr, "zuvel: another studio is running in the base folder %s\n",
                  core::config().base.c_str());
@@ -473,11 +478,11 @@ bool takes_option(const Command& c, const std::string& option) {
 
 }  // namespace
 
-Session& session() { return g_session; }
+Session& session() { return g_engine.session; }
 
 // runmode.ini: five lines; a missing file reads as empty lines (run mode 0, no project).
 void read_runmode_ini() {
-  Session& s = g_session;
+  Session& s = g_engine.session;
   const std::string path = core::config().base + "runmode.ini";
   std::string lines[5];
   if (core::open_read(0, path)) {
@@ -499,7 +504,7 @@ void read_runmode_ini() {
 
 
 int cmd_run_mode(CommandContext& ctx) {
-  Session& s = g_session;
+  Session& s = g_engine.session;
   auto usage = [] {
     std::fprintf(stderr, "usage: zuvel run-mode N [PROJECT] [--element K]\n");
     return 2;
@@ -530,7 +535,7 @@ int cmd_run_mode(CommandContext& ctx) {
 }
 
 int cmd_play(CommandContext& ctx) {
-  Session& s = g_session;
+  Session& s = g_engine.session;
   if (ctx.args.size() != 1) {
     std::fprintf(stderr, "usage: zuvel play PROJECT.prj [--headless] [--fast] [--ticks N] ...\n");
     return 2;
@@ -555,7 +560,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zuvel: %s\n", error.c_str());
     return 2;
   }
-  if (g_version) {
+  if (g_engine.version) {
     std::printf("%s\n", core::kProductName);
     return 0;
   }
@@ -568,7 +573,7 @@ int main(int argc, char** argv) {
     for (size_t i = 2; i < rest.size(); ++i) word += " " + rest[i];
     return help_for(word);
   }
-  Session& s = g_session;
+  Session& s = g_engine.session;
   if (s.window_scale > 0 && !core::config().headless && no_display_present()) {
     std::fprintf(stderr, "zuvel: --window needs a display and there is none (DISPLAY and "
                          "WAYLAND_DISPLAY are not set); leave out --window to run headless\n");

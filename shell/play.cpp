@@ -22,8 +22,13 @@
 namespace shell {
 namespace {
 
-PlayState g_play;
-uint8_t g_map_backup[65536];
+// The current run, and the collision map as it was before the run (brains may change it).
+struct RunState {
+  PlayState play;
+  uint8_t map_backup[65536] = {};
+  void reset() { *this = RunState{}; }
+};
+constinit RunState g_run;
 
 // Steps of the run loop.
 void tick_steps() {
@@ -54,7 +59,7 @@ void load_saved_globals(const std::string& file) {
 
 }  // namespace
 
-PlayState& play_state() { return g_play; }
+PlayState& play_state() { return g_run.play; }
 
 void notice(const char* text) {
   if (core::config().standalone) return;  // the level's loading picture stays on the screen
@@ -69,13 +74,13 @@ void play_project(const PlayOptions& play_options) {
   Session& s = session();
   input::flush_input();
   input::wait_release();
-  g_play = PlayState{};
-  g_play.playing = true;
+  g_run.reset();
+  g_run.play.playing = true;
   play_steps::save_run_settings();
   load_saved_globals(play_options.globals_file);
   brain::set_exit_choice(-1);
-  g_play.random_start = true;
-  g_play.quality_copy = core::config().quality;
+  g_run.play.random_start = true;
+  g_run.play.quality_copy = core::config().quality;
   brain::debug_bar_reset();
   brain::forget_refused_programs();
 
@@ -97,13 +102,13 @@ void play_project(const PlayOptions& play_options) {
   platform::surface_clear(platform::front_buffer());
   play_steps::start_sound();
   if (play_options.after_prepare) play_options.after_prepare();
-  std::memcpy(g_map_backup, arena::block(arena::Block::collision_map), sizeof g_map_backup);
+  std::memcpy(g_run.map_backup, arena::block(arena::Block::collision_map), sizeof g_run.map_backup);
   play_steps::overlay_start();
 
   for (int i = 0; i < 4; ++i) play_steps::run_brains();
-  g_play.suppress_present = true;
+  g_run.play.suppress_present = true;
   play_steps::draw();
-  g_play.suppress_present = false;
+  g_run.play.suppress_present = false;
   play_steps::refresh_frames();
 
   TickSteps steps;
@@ -114,17 +119,17 @@ void play_project(const PlayOptions& play_options) {
   options.fast = s.fast;
   options.max_ticks = s.ticks;
   const TickReport report = run_tick_loop(steps, options);
-  g_play.ticks = report.ticks;
-  g_play.draws = report.draws;
+  g_run.play.ticks = report.ticks;
+  g_run.play.draws = report.draws;
   if (s.verbose && report.draws > 0)
     std::fprintf(stderr, "zuvel: %d ticks, %d drawn, %.2f ms a drawn frame (draw and present)\n", report.ticks,
                  report.draws, report.draw_seconds * 1000 / report.draws);
 
   play_steps::overlay_end();
-  std::memcpy(arena::block(arena::Block::collision_map), g_map_backup, sizeof g_map_backup);
-  g_play.random_start = false;
+  std::memcpy(arena::block(arena::Block::collision_map), g_run.map_backup, sizeof g_run.map_backup);
+  g_run.play.random_start = false;
   play_steps::restore_run_settings();
-  g_play.playing = false;
+  g_run.play.playing = false;
   play_steps::release_run();
   input::wait_release();
   input::flush_input();

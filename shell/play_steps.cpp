@@ -32,9 +32,6 @@
 namespace shell::play_steps {
 namespace {
 
-core::SafeSave g_hashes;  // the state-hash file while a run writes it
-bool g_hashes_wanted = false;
-
 int last_element() { return project::elements().last; }
 
 // Values brains may change during a run, put back afterwards so the project keeps its own.
@@ -43,42 +40,54 @@ struct SavedSettings {
   int32_t fog_start = 0, fog_end = 0, background_colour = 0;
   overlay::SpriteClipping clipping;
 };
-SavedSettings g_saved;
+
+// The state-hash file while a run writes it, and the settings kept across the run.
+struct StepsState {
+  core::SafeSave hashes;
+  bool hashes_wanted = false;
+  SavedSettings saved;
+  void reset() {
+    hashes.abandon();
+    hashes_wanted = false;
+    saved = SavedSettings{};
+  }
+};
+StepsState g_steps;
 
 }  // namespace
 
 void save_run_settings() {
   const project::ViewSettings& v = project::current_project().view;
-  g_saved.sprite_clipping = project::tool_settings().sprite_clipping;
-  g_saved.fog_start = v.fog_start;
-  g_saved.fog_end = v.fog_end;
-  g_saved.background_colour = v.background_colour;
-  g_saved.clipping = overlay::sprite_clipping();
+  g_steps.saved.sprite_clipping = project::tool_settings().sprite_clipping;
+  g_steps.saved.fog_start = v.fog_start;
+  g_steps.saved.fog_end = v.fog_end;
+  g_steps.saved.background_colour = v.background_colour;
+  g_steps.saved.clipping = overlay::sprite_clipping();
   // Sprites are clipped to their rectangles while a project plays.
   project::tool_settings().sprite_clipping = 1;
-  overlay::SpriteClipping during = g_saved.clipping;
+  overlay::SpriteClipping during = g_steps.saved.clipping;
   during.to_element = true;
   overlay::set_sprite_clipping(during);
 }
 
 void restore_run_settings() {
   project::ViewSettings& v = project::current_project().view;
-  project::tool_settings().sprite_clipping = g_saved.sprite_clipping;
-  v.fog_start = g_saved.fog_start;
-  v.fog_end = g_saved.fog_end;
-  v.background_colour = g_saved.background_colour;
-  overlay::set_sprite_clipping(g_saved.clipping);
+  project::tool_settings().sprite_clipping = g_steps.saved.sprite_clipping;
+  v.fog_start = g_steps.saved.fog_start;
+  v.fog_end = g_steps.saved.fog_end;
+  v.background_colour = g_steps.saved.background_colour;
+  overlay::set_sprite_clipping(g_steps.saved.clipping);
 }
 
 void compile_brains() { brain::compile_all_brains(); }
 
 void run_brains() {
   brain::run_brains();
-  if (g_hashes.is_open()) {
+  if (g_steps.hashes.is_open()) {
     char line[48];
     const int n = std::snprintf(line, sizeof line, "%d %016llx\n", brain::tick_counter(),
                                 static_cast<unsigned long long>(state_hash()));
-    g_hashes.write(line, size_t(n));
+    g_steps.hashes.write(line, size_t(n));
   }
 }
 
@@ -132,14 +141,14 @@ OperandReader operand_reader() { return brain::operand_word; }
 
 void open_state_hashes(const char* path) {
   close_state_hashes();
-  g_hashes_wanted = true;
-  g_hashes.open(path);
+  g_steps.hashes_wanted = true;
+  g_steps.hashes.open(path);
 }
 
 bool close_state_hashes() {
-  const bool ok = !g_hashes_wanted || (g_hashes.is_open() && g_hashes.commit());
-  g_hashes.abandon();
-  g_hashes_wanted = false;
+  const bool ok = !g_steps.hashes_wanted || (g_steps.hashes.is_open() && g_steps.hashes.commit());
+  g_steps.hashes.abandon();
+  g_steps.hashes_wanted = false;
   return ok;
 }
 
