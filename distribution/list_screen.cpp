@@ -20,9 +20,15 @@ namespace {
 
 using namespace layout;
 
-std::string g_direct_list;   // list compiled without the screen
-bool g_direct = false;
-bool g_libraries = true;
+// Create Executable without the screen (`zuvel compile-game`): the list and whether the
+// program's libraries go with it.
+struct ListScreenState {
+  bool direct = false;
+  std::string direct_list;
+  bool libraries = true;
+  void reset() { *this = ListScreenState{}; }
+};
+constinit ListScreenState g_list;
 
 constexpr int kLastPage = kListEntries / kPageEntries - 1;
 
@@ -81,9 +87,9 @@ void create_executable(MultiList& list) {
 }  // namespace
 
 void set_compile_without_screen(const std::string& list_path, bool libraries) {
-  g_direct = true;
-  g_libraries = libraries;
-  g_direct_list = list_path;
+  g_list.direct = true;
+  g_list.libraries = libraries;
+  g_list.direct_list = list_path;
 }
 
 std::string shown_name(const std::string& path) {
@@ -161,11 +167,11 @@ void draw_list_screen(const MultiList& list, int page, const ListHit& hover, con
 
 void run_list_editor() {
   MultiList list;
-  if (g_direct) {
-    list_load(list, g_direct_list);
-    if (!g_direct_list.empty()) list_save(list);
+  if (g_list.direct) {
+    list_load(list, g_list.direct_list);
+    if (!g_list.direct_list.empty()) list_save(list);
     CompileOptions options;
-    options.libraries = g_libraries;
+    options.libraries = g_list.libraries;
     compile_multi_project(list, options);
     return;
   }

@@ -31,15 +31,25 @@
 
 namespace dist {
 namespace {
-PlayHooks g_play;  // the shell's play loop, once installed
-}  // namespace
-namespace {
 
 namespace fs = std::filesystem;
 
-RuntimeState g_state;
-std::string g_complete_picture;  // load-complete picture of the level being loaded
-std::string g_globals_file;      // globvars.dat of the game
+// The level chain, the load-complete picture of the level being loaded, the game's
+// globvars.dat, the last sound file unpacked, and the shell's play loop (installed at start-up;
+// reset() keeps it).
+struct StandAloneState {
+  RuntimeState chain;
+  std::string complete_picture;
+  std::string globals_file;
+  std::string mapped_sound;
+  PlayHooks play;
+  void reset() {
+    const PlayHooks kept = play;
+    *this = StandAloneState{};
+    play = kept;
+  }
+};
+constinit StandAloneState g_game;
 
 std::string base() { return core::config().base; }
 std::string unpack_file() { return core::config().engine_file; }
@@ -70,9 +80,8 @@ std::string map_visual(const std::string& path, formats::VisualFileKind kind) {
 }
 
 const char* map_sound(const char* path) {
-  static std::string mapped;
-  mapped = unpack_part(path);
-  return mapped.empty() ? nullptr : mapped.c_str();
+  g_game.mapped_sound = unpack_part(path);
+  return g_game.mapped_sound.empty() ? nullptr : g_game.mapped_sound.c_str();
 }
 
 void delete_parts() { core::delete_files(core::config().scratch, "*.part"); }
@@ -123,7 +132,7 @@ bool usable_state_file(int32_t slot, int32_t* level) {
 void restore_saved_game() {
   uint32_t first[arena::kElementCount];
   for (int i = 0; i < arena::kElementCount; ++i) first[i] = arena::state_of(i)[project::word::first_aspect];
-  if (!project::state_file_restore(g_state.resume_slot)) return;
+  if (!project::state_file_restore(g_game.chain.resume_slot)) return;
   auto valid = [](uint32_t a) {
     const int n = project::object_number(a);
     return n >= 0 && n < project::object_count();
@@ -140,18 +149,18 @@ void restore_saved_game() {
 // load-complete picture or the saved game (with the element that heard the sounds).
 void level_loaded() {
   core::delete_files(std::string(project::private_brain_folder().view()), "*.bra");
-  if (!g_state.resume) {
-    if (!g_complete_picture.empty()) {
-      show_picture(g_complete_picture, true);
+  if (!g_game.chain.resume) {
+    if (!g_game.complete_picture.empty()) {
+      show_picture(g_game.complete_picture, true);
       wait_for_press();
     }
   }
   brain::set_exit_choice(-1);
   core::delete_file(unpack_file());
-  if (g_state.resume) {
-    g_state.resume = false;
+  if (g_game.chain.resume) {
+    g_game.chain.resume = false;
     int32_t hearer = 0;
-    project::state_file_header(g_state.resume_slot, nullptr, &hearer);
+    project::state_file_header(g_game.chain.resume_slot, nullptr, &hearer);
     restore_saved_game();
     if (hearer >= 0 && hearer < arena::kElementCount)
       sound::hearer(int32_t(arena::address32(arena::state_of(hearer))));
@@ -180,12 +189,12 @@ void install_mappers() {
   project::set_resource_unpacker(unpack_part);
   formats::set_visual_file_mapper(map_visual);
   sound::set_standalone_mapper(map_sound);
-  brain::run_hooks().runtime_level = [] { return g_state.level; };
+  brain::run_hooks().runtime_level = [] { return g_game.chain.level; };
 }
 
 }  // namespace
 
-RuntimeState& runtime_state() { return g_state; }
+RuntimeState& runtime_state() { return g_game.chain; }
 
 std::string game_scratch_folder(const std::string& game_folder) {
   std::string root;
@@ -207,22 +216,22 @@ std::string inside_game(std::string_view path0) {
   return plain_name(std::string_view(path).substr(b.size())) ? path : std::string();
 }
 
-void set_play_hooks(const PlayHooks& hooks) { g_play = hooks; }
+void set_play_hooks(const PlayHooks& hooks) { g_game.play = hooks; }
 
 void play_level(const std::string& path) {
   const core::Config& s = core::config();
   input::flush_input();
   input::wait_release();
   std::string loading;
-  if (g_state.resume) {
+  if (g_game.chain.resume) {
     loading = s.data + "wait_.pcx";
-    g_complete_picture.clear();
+    g_game.complete_picture.clear();
   } else {
-    level_pictures(g_state.level, loading, g_complete_picture);
+    level_pictures(g_game.chain.level, loading, g_game.complete_picture);
   }
   platform::surface_clear(platform::back_buffer());
   platform::surface_clear(platform::front_buffer());
-  if (!loading.empty()) show_picture(loading, !g_state.resume);
+  if (!loading.empty()) show_picture(loading, !g_game.chain.resume);
 
   core::delete_file(unpack_file());
   project::unscramble_resource(path, unpack_file());
@@ -231,23 +240,23 @@ void play_level(const std::string& path) {
   project::collision_load(path);
   confine_level_files();
 
-  if (g_play.play) g_play.play(path, g_globals_file, level_loaded);
-  save_file(g_globals_file,
+  if (g_game.play.play) g_game.play.play(path, g_game.globals_file, level_loaded);
+  save_file(g_game.globals_file,
             std::string_view(reinterpret_cast<const char*>(project::globals()), project::kGlobalCount * 4));
   delete_parts();
   core::delete_file(unpack_file());
 }
 
 void run_stand_alone() {
+  g_game.reset();
   core::Config& s = core::config();
   // The per-user folder is made only for a folder that holds a game.
   s.scratch = core::file_exists(s.base + "level001.prj") ? game_scratch_folder(s.base) : s.base;
   s.engine_file = s.scratch + "temp.tmp";
   // The globals carry from level to level through their file: a game folder that cannot be
   // written keeps it in the per-user folder.
-  g_globals_file = (access(s.base.c_str(), W_OK) == 0 ? s.base : s.scratch) + "globvars.dat";
+  g_game.globals_file = (access(s.base.c_str(), W_OK) == 0 ? s.base : s.scratch) + "globvars.dat";
   install_mappers();
-  g_state = RuntimeState{};
   project::settings_load();
   int32_t code = 1;
   for (;;) {
@@ -257,22 +266,22 @@ void run_stand_alone() {
         platform::message("Sub-project " + std::string(core::zero_pad(code, 3).view()) + " not found, error!");
       break;
     }
-    g_state.level = code;
+    g_game.chain.level = code;
     const uint32_t quality = s.quality;
     play_level(path);
     s.quality = quality;  // brains and the level's collision file may change it
     code = brain::exit_choice();
     if (code == -4) {
-      g_state.resume_slot = brain::resume_slot();
+      g_game.chain.resume_slot = brain::resume_slot();
       int32_t level = 0;
-      if (!usable_state_file(g_state.resume_slot, &level)) {
+      if (!usable_state_file(g_game.chain.resume_slot, &level)) {
         platform::message("The saved game cannot be resumed: its file is damaged or belongs to another "
                        "version of the game.");
         code = -2;
         break;
       }
       code = level;
-      g_state.resume = true;
+      g_game.chain.resume = true;
       continue;
     }
     if (code == -3 || code == -2 || code == -1) break;
@@ -282,7 +291,7 @@ void run_stand_alone() {
     show_picture(s.data + "end_.pcx", false);
     wait_for_press();
   }
-  if (g_play.close_video) g_play.close_video();
+  if (g_game.play.close_video) g_game.play.close_video();
   delete_parts();
   std::error_code ec;
   if (s.scratch != s.base) fs::remove(s.scratch, ec);  // only when nothing is left in it
