@@ -18,72 +18,98 @@
 namespace platform {
 namespace {
 
-uint16_t g_front_pixels[kScreenWidth * kScreenHeight];
-uint16_t g_back_pixels[kScreenWidth * kScreenHeight];
-Surface g_front{g_front_pixels};
-Surface g_back{g_back_pixels};
+constexpr size_t kPixels = size_t(kScreenWidth) * kScreenHeight;
 
-// Render scale: the large picture, the back-buffer pixels scaled down from it (kept where
-// `g_large_mask` is set) and the composed frame last shown.
-int g_scale = 1;
-std::vector<uint32_t> g_large_pixels, g_presented_pixels;
-std::vector<uint16_t> g_kept(kScreenWidth * kScreenHeight);
-std::vector<uint8_t> g_large_mask(kScreenWidth * kScreenHeight);
-bool g_any_large = false;
-bool g_screenshot_small = false;
-core::Surface32 g_large, g_presented;
-RowRunner g_row_runner = nullptr;
+// The two 640 x 480 buffers, the render scale's pictures, the input state with its script, and
+// the backend chosen at open() with the hooks installed at start-up. Its own constructor keeps
+// the pixel buffers in zeroed storage rather than in the program file. reset() keeps the
+// backend, the hooks, the render and screenshot scales and the headless preference.
+struct PlatformState {
+  PlatformState();
+  uint16_t front_pixels[kPixels];
+  uint16_t back_pixels[kPixels];
+  Surface front{front_pixels};
+  Surface back{back_pixels};
+
+  // Render scale: the large picture, the back-buffer pixels scaled down from it (kept where
+  // `large_mask` is set) and the composed frame last shown.
+  int scale = 1;
+  std::vector<uint32_t> large_pixels, presented_pixels;
+  std::vector<uint16_t> kept = std::vector<uint16_t>(kPixels);
+  std::vector<uint8_t> large_mask = std::vector<uint8_t>(kPixels);
+  bool any_large = false;
+  bool screenshot_small = false;
+  core::Surface32 large, presented;
+  RowRunner row_runner = nullptr;
+
+  std::unique_ptr<Backend> backend;
+  std::string error;
+  InputState input;
+  bool active = true;
+  TypedKeySink sink = nullptr;
+  InputScript script;
+  bool has_script = false;
+  bool prefer_headless = true;
+
+  void reset() {
+    std::fill_n(front_pixels, kPixels, uint16_t(0));
+    std::fill_n(back_pixels, kPixels, uint16_t(0));
+    std::fill(large_pixels.begin(), large_pixels.end(), 0u);
+    std::fill(presented_pixels.begin(), presented_pixels.end(), 0u);
+    std::fill(kept.begin(), kept.end(), uint16_t(0));
+    std::fill(large_mask.begin(), large_mask.end(), uint8_t(0));
+    any_large = false;
+    error.clear();
+    input = InputState{};
+    active = true;
+    script = InputScript{};
+    has_script = false;
+  }
+};
+PlatformState::PlatformState() {}
+PlatformState g_state;
 
 // Runs fn(first, last) over the rows 0 .. rows through the row runner.
 template <class Fn>
 void for_rows(int rows, int64_t pixels, const Fn& fn) {
   const RowBody body = [](const void* c, int a, int b) { (*static_cast<const Fn*>(c))(a, b); };
-  if (g_row_runner) g_row_runner(rows, pixels, body, &fn);
+  if (g_state.row_runner) g_state.row_runner(rows, pixels, body, &fn);
   else body(&fn, 0, rows);
 }
-
-std::unique_ptr<Backend> g_backend;
-std::string g_error;
-InputState g_input;
-bool g_active = true;
-TypedKeySink g_sink = nullptr;
-InputScript g_script;
-bool g_has_script = false;
-bool g_prefer_headless = true;
 
 }  // namespace
 
 bool open(const Options& options) {
-  if (g_backend) return true;
-  g_backend.reset(options.headless ? make_headless_backend() : make_sdl_backend());
-  if (!g_backend->open(options, g_error)) {
-    g_backend.reset();
+  if (g_state.backend) return true;
+  g_state.backend.reset(options.headless ? make_headless_backend() : make_sdl_backend());
+  if (!g_state.backend->open(options, g_state.error)) {
+    g_state.backend.reset();
     return false;
   }
-  g_has_script = false;
+  g_state.has_script = false;
   if (!options.input_script.empty()) {
-    if (!g_script.load(options.input_script, g_error)) {
-      g_backend->close();
-      g_backend.reset();
+    if (!g_state.script.load(options.input_script, g_state.error)) {
+      g_state.backend->close();
+      g_state.backend.reset();
       return false;
     }
-    g_has_script = true;
+    g_state.has_script = true;
   }
-  surface_clear(g_front);
-  surface_clear(g_back);
-  g_active = true;
+  surface_clear(g_state.front);
+  surface_clear(g_state.back);
+  g_state.active = true;
   return true;
 }
 
 void close() {
-  if (!g_backend) return;
-  g_backend->close();
-  g_backend.reset();
+  if (!g_state.backend) return;
+  g_state.backend->close();
+  g_state.backend.reset();
   // The next open starts afresh: nothing held, no script.
-  g_input = InputState{};
-  g_script = InputScript{};
-  g_has_script = false;
-  g_active = true;
+  g_state.input = InputState{};
+  g_state.script = InputScript{};
+  g_state.has_script = false;
+  g_state.active = true;
 }
 
 bool display_open(const DisplayOptions& o) {
@@ -93,36 +119,37 @@ bool display_open(const DisplayOptions& o) {
   return open(options);
 }
 void display_close() { close(); }
-bool display_headless() { return !g_backend || g_backend->headless(); }
-const char* display_last_error() { return g_error.c_str(); }
+void reset() { g_state.reset(); }
+bool display_headless() { return !g_state.backend || g_state.backend->headless(); }
+const char* display_last_error() { return g_state.error.c_str(); }
 
-Surface& back_buffer() { return g_back; }
-Surface& front_buffer() { return g_front; }
+Surface& back_buffer() { return g_state.back; }
+Surface& front_buffer() { return g_state.front; }
 PixelFormat pixel_format() { return {}; }
 
 void set_render_scale(int n) {
-  g_scale = std::clamp(n, 1, 4);
-  const int w = kScreenWidth * g_scale, h = kScreenHeight * g_scale;
-  if (g_scale == 1) {
-    g_large_pixels.clear(), g_presented_pixels.clear();
-    g_large = core::Surface32{}, g_presented = core::Surface32{};
+  g_state.scale = std::clamp(n, 1, 4);
+  const int w = kScreenWidth * g_state.scale, h = kScreenHeight * g_state.scale;
+  if (g_state.scale == 1) {
+    g_state.large_pixels.clear(), g_state.presented_pixels.clear();
+    g_state.large = core::Surface32{}, g_state.presented = core::Surface32{};
   } else {
-    g_large_pixels.assign(size_t(w) * h, 0), g_presented_pixels.assign(size_t(w) * h, 0);
-    g_large = core::Surface32{g_large_pixels.data(), w, h, w};
-    g_presented = core::Surface32{g_presented_pixels.data(), w, h, w};
+    g_state.large_pixels.assign(size_t(w) * h, 0), g_state.presented_pixels.assign(size_t(w) * h, 0);
+    g_state.large = core::Surface32{g_state.large_pixels.data(), w, h, w};
+    g_state.presented = core::Surface32{g_state.presented_pixels.data(), w, h, w};
   }
-  std::fill(g_large_mask.begin(), g_large_mask.end(), uint8_t(0));
-  g_any_large = false;
+  std::fill(g_state.large_mask.begin(), g_state.large_mask.end(), uint8_t(0));
+  g_state.any_large = false;
 }
-int render_scale() { return g_scale; }
-int fitting_render_scale() { return g_backend ? g_backend->fitting_render_scale() : 1; }
-core::Surface32& large_buffer() { return g_large; }
-const core::Surface32& presented_frame() { return g_presented; }
-void set_screenshot_scale(int n) { g_screenshot_small = n == 1; }
+int render_scale() { return g_state.scale; }
+int fitting_render_scale() { return g_state.backend ? g_state.backend->fitting_render_scale() : 1; }
+core::Surface32& large_buffer() { return g_state.large; }
+const core::Surface32& presented_frame() { return g_state.presented; }
+void set_screenshot_scale(int n) { g_state.screenshot_small = n == 1; }
 bool write_screenshot(const char* path) {
-  return g_scale > 1 && !g_screenshot_small ? write_png(path, g_presented) : write_png(path, g_front);
+  return g_state.scale > 1 && !g_state.screenshot_small ? write_png(path, g_state.presented) : write_png(path, g_state.front);
 }
-void set_row_runner(RowRunner runner) { g_row_runner = runner; }
+void set_row_runner(RowRunner runner) { g_state.row_runner = runner; }
 
 namespace {
 // The back-buffer pixels of columns x0 .. x1 and rows y0 .. y1 averaged from N x N large ones.
@@ -131,22 +158,22 @@ void scale_down(int x0, int x1, int y0, int y1) {
   constexpr unsigned k = N * N, half = k / 2;
   for (int sy = y0; sy < y1; ++sy) {
     const uint32_t* rows[N];
-    for (int j = 0; j < N; ++j) rows[j] = g_large.row(sy * N + j);
+    for (int j = 0; j < N; ++j) rows[j] = g_state.large.row(sy * N + j);
     for (int sx = x0; sx < x1; ++sx) {
       unsigned rb = 0, g = 0;  // red and blue side by side: at most 16 sums of 255 each
       for (int j = 0; j < N; ++j)
         for (int i = 0; i < N; ++i) rb += rows[j][sx * N + i] & 0xFF00FF, g += rows[j][sx * N + i] & 0xFF00;
       const uint32_t rgb = ((rb >> 16) + half) / k << 16 | (((g >> 8) + half) / k) << 8 | ((rb & 0xFFFF) + half) / k;
       const size_t at = size_t(sy) * kScreenWidth + sx;
-      g_back_pixels[at] = g_kept[at] = core::rgb565_of(rgb);
-      g_large_mask[at] = 1;
+      g_state.back_pixels[at] = g_state.kept[at] = core::rgb565_of(rgb);
+      g_state.large_mask[at] = 1;
     }
   }
 }
 }  // namespace
 
 void keep_large_area(int x, int y, int w, int h) {
-  const int n = g_scale;
+  const int n = g_state.scale;
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, kScreenWidth), y1 = std::min(y + h, kScreenHeight);
   if (n == 1 || x0 >= x1 || y0 >= y1) return;
@@ -157,7 +184,7 @@ void keep_large_area(int x, int y, int w, int h) {
       default: return scale_down<4>(x0, x1, y0 + first, y0 + last);
     }
   });
-  g_any_large = true;
+  g_state.any_large = true;
 }
 
 namespace {
@@ -165,7 +192,7 @@ namespace {
 // scaled down from them, the back buffer's pixel repeated N x N elsewhere. Rows wholly of one
 // kind are copied whole.
 void compose_large_frame() {
-  const int n = g_scale;
+  const int n = g_state.scale;
   const size_t wide = size_t(kScreenWidth) * n;
   for_rows(kScreenHeight, int64_t(kScreenWidth) * kScreenHeight * n * n, [n, wide](int first, int last) {
     bool large[kScreenWidth];
@@ -173,42 +200,42 @@ void compose_large_frame() {
       int count = 0;
       for (int x = 0; x < kScreenWidth; ++x) {
         const size_t at = size_t(y) * kScreenWidth + x;
-        large[x] = g_any_large && g_large_mask[at] && g_kept[at] == g_back_pixels[at];
+        large[x] = g_state.any_large && g_state.large_mask[at] && g_state.kept[at] == g_state.back_pixels[at];
         count += large[x];
       }
       if (count == kScreenWidth) {
-        for (int j = 0; j < n; ++j) std::memcpy(g_presented.row(y * n + j), g_large.row(y * n + j), wide * sizeof(uint32_t));
+        for (int j = 0; j < n; ++j) std::memcpy(g_state.presented.row(y * n + j), g_state.large.row(y * n + j), wide * sizeof(uint32_t));
         continue;
       }
-      uint32_t* first_row = g_presented.row(y * n);
+      uint32_t* first_row = g_state.presented.row(y * n);
       for (int x = 0; x < kScreenWidth; ++x) {
-        if (large[x]) std::memcpy(first_row + x * n, g_large.row(y * n) + x * n, size_t(n) * sizeof(uint32_t));
-        else std::fill_n(first_row + x * n, n, core::rgb_of_565(g_back_pixels[size_t(y) * kScreenWidth + x]));
+        if (large[x]) std::memcpy(first_row + x * n, g_state.large.row(y * n) + x * n, size_t(n) * sizeof(uint32_t));
+        else std::fill_n(first_row + x * n, n, core::rgb_of_565(g_state.back_pixels[size_t(y) * kScreenWidth + x]));
       }
       for (int j = 1; j < n; ++j) {
-        uint32_t* out = g_presented.row(y * n + j);
+        uint32_t* out = g_state.presented.row(y * n + j);
         if (count == 0) {
           std::memcpy(out, first_row, wide * sizeof(uint32_t));
           continue;
         }
         for (int x = 0; x < kScreenWidth; ++x)
-          std::memcpy(out + x * n, (large[x] ? g_large.row(y * n + j) : first_row) + x * n, size_t(n) * sizeof(uint32_t));
+          std::memcpy(out + x * n, (large[x] ? g_state.large.row(y * n + j) : first_row) + x * n, size_t(n) * sizeof(uint32_t));
       }
     }
   });
-  if (g_any_large) std::fill(g_large_mask.begin(), g_large_mask.end(), uint8_t(0));
-  g_any_large = false;
+  if (g_state.any_large) std::fill(g_state.large_mask.begin(), g_state.large_mask.end(), uint8_t(0));
+  g_state.any_large = false;
 }
 }  // namespace
 
 void display_flip() {
-  std::memcpy(g_front_pixels, g_back_pixels, sizeof g_back_pixels);
-  if (g_scale == 1) {
-    if (g_backend) g_backend->present(g_front);
+  std::memcpy(g_state.front_pixels, g_state.back_pixels, sizeof g_state.back_pixels);
+  if (g_state.scale == 1) {
+    if (g_state.backend) g_state.backend->present(g_state.front);
     return;
   }
   compose_large_frame();
-  if (g_backend) g_backend->present(g_presented);
+  if (g_state.backend) g_state.backend->present(g_state.presented);
 }
 
 void surface_clear(Surface& s) {
@@ -228,10 +255,10 @@ void surface_blit(Surface& dst, int dx, int dy, const Surface& src, int sx, int 
     std::memmove(dst.row(dy + y) + dx, src.row(sy + y) + sx, size_t(w) * sizeof(uint16_t));
 }
 
-bool display_lost() { return !g_active; }
-bool display_restore() { return g_active; }
-bool display_active() { return g_active; }
-void set_display_active(bool active) { g_active = active; }
+bool display_lost() { return !g_state.active; }
+bool display_restore() { return g_state.active; }
+bool display_active() { return g_state.active; }
+void set_display_active(bool active) { g_state.active = active; }
 
 namespace {
 // Writes rows of 8-bit RGB made by row_rgb(y, out) as a PNG file.
@@ -306,73 +333,73 @@ bool read_png(const std::string& path, std::vector<uint16_t>& pixels, int& width
 
 void pump() {
   core::pump_counter_increment();
-  if (g_backend) g_backend->pump(g_input);
-  if (g_has_script) g_script.feed(core::pump_counter(), g_input);
+  if (g_state.backend) g_state.backend->pump(g_state.input);
+  if (g_state.has_script) g_state.script.feed(core::pump_counter(), g_state.input);
   run_pump_service();
-  g_input.mouse_x = std::clamp(g_input.mouse_x, 0, kScreenWidth - 1);
-  g_input.mouse_y = std::clamp(g_input.mouse_y, 0, kScreenHeight - 1);
+  g_state.input.mouse_x = std::clamp(g_state.input.mouse_x, 0, kScreenWidth - 1);
+  g_state.input.mouse_y = std::clamp(g_state.input.mouse_y, 0, kScreenHeight - 1);
 }
 
 uint32_t pump_count() { return core::pump_counter(); }
 void begin_tick() {
-  if (g_has_script) g_script.begin_tick(core::pump_counter());
+  if (g_state.has_script) g_state.script.begin_tick(core::pump_counter());
 }
-const InputState& input() { return g_input; }
+const InputState& input() { return g_state.input; }
 
 void poll_joysticks() {
-  if (g_backend && !g_has_script) g_backend->poll_joysticks(g_input);
+  if (g_state.backend && !g_state.has_script) g_state.backend->poll_joysticks(g_state.input);
 }
 
 void set_mouse(int x, int y) {
-  g_input.mouse_x = std::clamp(x, 0, kScreenWidth - 1);
-  g_input.mouse_y = std::clamp(y, 0, kScreenHeight - 1);
-  if (g_backend) g_backend->set_mouse(g_input.mouse_x, g_input.mouse_y);
+  g_state.input.mouse_x = std::clamp(x, 0, kScreenWidth - 1);
+  g_state.input.mouse_y = std::clamp(y, 0, kScreenHeight - 1);
+  if (g_state.backend) g_state.backend->set_mouse(g_state.input.mouse_x, g_state.input.mouse_y);
 }
 
-void set_typed_key_sink(TypedKeySink sink) { g_sink = sink; }
+void set_typed_key_sink(TypedKeySink sink) { g_state.sink = sink; }
 void deliver_typed_key(uint8_t character, uint8_t scan_code) {
-  if (g_sink) g_sink(character, scan_code);
+  if (g_state.sink) g_state.sink(character, scan_code);
 }
 
-bool input_exhausted() { return g_has_script && g_script.done(); }
+bool input_exhausted() { return g_state.has_script && g_state.script.done(); }
 bool waiting_is_futile() {
-  if (g_has_script) return g_script.nothing_due_now();
+  if (g_state.has_script) return g_state.script.nothing_due_now();
   return display_headless();
 }
 
 int message_box(const std::string& title, const std::string& text,
                 const std::vector<std::string>& buttons) {
-  if (!g_backend && !g_prefer_headless) return sdl_message_box_without_window(title, text, buttons);
-  if (!g_backend || g_backend->headless()) {
+  if (!g_state.backend && !g_state.prefer_headless) return sdl_message_box_without_window(title, text, buttons);
+  if (!g_state.backend || g_state.backend->headless()) {
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '|', '\n');
     std::fprintf(stderr, "%s\n", shown.c_str());
     return 1;
   }
-  return g_backend->message_box(title, text, buttons);
+  return g_state.backend->message_box(title, text, buttons);
 }
 
-void set_headless_preference(bool headless) { g_prefer_headless = headless; }
+void set_headless_preference(bool headless) { g_state.prefer_headless = headless; }
 
 void show_cursor(bool visible) {
-  if (g_backend) g_backend->show_cursor(visible);
+  if (g_state.backend) g_state.backend->show_cursor(visible);
 }
 
 void minimise_window() {
-  if (g_backend) g_backend->minimise();
+  if (g_state.backend) g_state.backend->minimise();
 }
 
 void restore_window() {
-  if (g_backend) g_backend->restore();
+  if (g_state.backend) g_state.backend->restore();
 }
 
 bool clipboard_text(std::string& text) {
   text.clear();
-  return g_backend && g_backend->clipboard_get(text);
+  return g_state.backend && g_state.backend->clipboard_get(text);
 }
 
 void set_clipboard_text(const std::string& text) {
-  if (g_backend) g_backend->clipboard_set(text);
+  if (g_state.backend) g_state.backend->clipboard_set(text);
 }
 
 }  // namespace platform

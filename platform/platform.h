@@ -44,6 +44,10 @@ struct Options {
 bool open(const Options& options);
 // Closes display and input; the input state and the script are dropped with them.
 void close();
+// Back to the state of a fresh start with the display as it is: buffers and pictures blank, no
+// input held, no script, no large areas, no error. The backend, the render and screenshot
+// scales, the row runner, the typed-key sink and the headless preference stay.
+void reset();
 
 // One pass of the message pump: window events, keys, mouse, joystick hot-plug and scripted
 // input due at this pump count. Typed keys go to the sink set with set_typed_key_sink().

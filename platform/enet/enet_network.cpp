@@ -18,15 +18,24 @@ namespace platform {
 
 namespace {
 
-PumpService g_service = nullptr;
+// The service run at every pump (the network session's while one runs) and whether the ENet
+// library was initialised, which holds for the rest of the process (reset() keeps it).
+struct EnetState {
+  PumpService service = nullptr;
+  bool initialise_tried = false;
+  bool initialised = false;
+  void reset() { service = nullptr; }
+};
+constinit EnetState g_enet;
 
+// Hosts are opened on the main thread only.
 bool enet_ready() {
-  static const bool ok = [] {
-    if (enet_initialize() != 0) return false;
-    std::atexit(enet_deinitialize);
-    return true;
-  }();
-  return ok;
+  if (!g_enet.initialise_tried) {
+    g_enet.initialise_tried = true;
+    g_enet.initialised = enet_initialize() == 0;
+    if (g_enet.initialised) std::atexit(enet_deinitialize);
+  }
+  return g_enet.initialised;
 }
 
 // ENet keeps addresses in network byte order.
@@ -242,9 +251,9 @@ bool parse_address(std::string_view text, uint16_t default_port, NetAddress& out
 std::unique_ptr<NetHost> make_enet_host() { return std::make_unique<EnetHost>(); }
 std::unique_ptr<Discovery> make_discovery() { return std::make_unique<UdpDiscovery>(); }
 
-void set_pump_service(PumpService service) { g_service = service; }
+void set_pump_service(PumpService service) { g_enet.service = service; }
 void run_pump_service() {
-  if (g_service) g_service();
+  if (g_enet.service) g_enet.service();
 }
 
 }  // namespace platform
