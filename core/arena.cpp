@@ -15,9 +15,15 @@ constexpr size_t kPage = 4096;
 constexpr uintptr_t kPreferredBase = 0x10000000;
 constexpr size_t round_up(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
 
-uint8_t* g_base = nullptr;  // first usable byte (after the low guard page)
-size_t g_span = 0;          // usable bytes
-uint8_t* g_blocks[size_t(Block::count)] = {};
+// The mapping, made once by init() and held for the rest of the process: element values,
+// compiled brains and every pointer into the blocks hold its addresses. So it has no reset():
+// what a new run starts afresh is the blocks' contents, which each block's user clears.
+struct ArenaState {
+  uint8_t* base = nullptr;  // first usable byte (after the low guard page)
+  size_t span = 0;          // usable bytes
+  uint8_t* blocks[size_t(Block::count)] = {};
+};
+constinit ArenaState g_arena;
 
 constexpr size_t total_span() {
   size_t n = 0;
@@ -35,7 +41,7 @@ void protect(Block b, int prot) {
 }  // namespace
 
 bool init() {
-  if (g_base) return true;
+  if (g_arena.base) return true;
   const size_t span = total_span();
   const size_t whole = span + 2 * kPage;
   // A fixed address keeps element values the same from run to run (state files and replays
@@ -54,11 +60,11 @@ bool init() {
   auto* raw = static_cast<uint8_t*>(p);
   mprotect(raw, kPage, PROT_NONE);
   mprotect(raw + kPage + span, kPage, PROT_NONE);
-  g_base = raw + kPage;
-  g_span = span;
-  uint8_t* at = g_base;
+  g_arena.base = raw + kPage;
+  g_arena.span = span;
+  uint8_t* at = g_arena.base;
   for (size_t i = 0; i < size_t(Block::count); ++i) {
-    g_blocks[i] = at;
+    g_arena.blocks[i] = at;
     at += round_up(kBlocks[i].bytes);
   }
   protect(Block::state_guard_low, PROT_NONE);
@@ -66,13 +72,13 @@ bool init() {
   return true;
 }
 
-bool ready() { return g_base != nullptr; }
+bool ready() { return g_arena.base != nullptr; }
 
-uint8_t* block(Block b) { return g_blocks[size_t(b)]; }
+uint8_t* block(Block b) { return g_arena.blocks[size_t(b)]; }
 
 bool contains(const void* p, size_t bytes) {
   auto* q = static_cast<const uint8_t*>(p);
-  return g_base && q >= g_base && bytes <= g_span && q - g_base <= ptrdiff_t(g_span - bytes);
+  return g_arena.base && q >= g_arena.base && bytes <= g_arena.span && q - g_arena.base <= ptrdiff_t(g_arena.span - bytes);
 }
 
 uint32_t element_value(int index) { return address32(state_of(index)); }
@@ -80,7 +86,7 @@ uint32_t element_value(int index) { return address32(state_of(index)); }
 uint32_t scratch_value() { return address32(block(Block::scratch_state)); }
 
 uint32_t* element_state(uint32_t value) {
-  if (!g_base) return nullptr;
+  if (!g_arena.base) return nullptr;
   const uint32_t first = element_value(0);
   if (value >= first && value < first + kElementCount * kStateBytes &&
       (value - first) % kStateBytes == 0)
@@ -90,7 +96,7 @@ uint32_t* element_state(uint32_t value) {
 }
 
 int element_index(uint32_t value) {
-  if (!g_base) return -1;
+  if (!g_arena.base) return -1;
   const uint32_t first = element_value(0);
   if (value >= first && value < first + kElementCount * kStateBytes &&
       (value - first) % kStateBytes == 0)

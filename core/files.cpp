@@ -144,8 +144,9 @@ int slot_getc(Slot& s) {
 
 // The file layer's state: the slots with the read and write slot selected, the end and cut
 // flags of the last read, the overlay font and text cursor, the last write error, and the paths
-// already reported as refused with the reporter the shell installs. reset() closes every slot
-// (an unfinished write is abandoned, its old file kept) and keeps the font and the reporter.
+// already reported as refused with the reporter the shell installs, the ReadAnywhere scopes alive
+// and the last safe-save temporary's number. reset() closes every slot (an unfinished write is
+// abandoned, its old file kept) and keeps the font, the reporter, the scopes and the number.
 struct FileState {
   Slot slots[kFileSlots];
   int read = -1;   // current read slot or -1
@@ -157,6 +158,8 @@ struct FileState {
   std::string write_error;
   FileReporter file_reporter = nullptr;
   std::vector<std::string> reported_files;
+  int read_anywhere = 0;          // ReadAnywhere scopes alive
+  unsigned temporary_number = 0;  // of the last safe-save temporary, so names never repeat
   void reset() {
     for (Slot& s : slots) {
       if (s.fd >= 0) ::close(s.fd);
@@ -204,8 +207,6 @@ int open_file_read(std::string_view path) {
 
 // ---- Resources ---------------------------------------------------------------------------------
 
-int g_read_anywhere = 0;  // ReadAnywhere scopes alive
-
 // folder as its links lead, ending with '/'; empty when it does not exist.
 std::string real_folder(const std::string& folder) {
   if (folder.empty()) return {};
@@ -240,7 +241,7 @@ std::string opened_path(int fd) {
 // so a link changed in between leads nowhere either.
 int open_resource_read(std::string_view path) {
   if (path.empty()) return -1;
-  if (g_read_anywhere > 0) return open_file_read(path);
+  if (g_files.read_anywhere > 0) return open_file_read(path);
   const std::string p = resolve_path(path);
   char real[PATH_MAX];
   if (!realpath(p.c_str(), real)) return -1;  // missing, or a link leading nowhere
@@ -739,8 +740,8 @@ int read_resource_block(std::string_view path, int64_t offset, int64_t count, vo
   return 0;
 }
 
-ReadAnywhere::ReadAnywhere() { ++g_read_anywhere; }
-ReadAnywhere::~ReadAnywhere() { --g_read_anywhere; }
+ReadAnywhere::ReadAnywhere() { ++g_files.read_anywhere; }
+ReadAnywhere::~ReadAnywhere() { --g_files.read_anywhere; }
 
 int open_plain_file(std::string_view path) { return open_file_read(path); }
 
@@ -829,9 +830,8 @@ bool SafeSave::open(std::string_view path, Flush flush) {
   // What the user saves is saved seldom enough to tidy its folder first; copies made at every
   // load are not.
   if (flush == Flush::to_disk) remove_dead_temporaries(place_.dir);
-  static unsigned counter = 0;
   for (int tries = 0; tries < 100; ++tries) {
-    temporary_ = std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    temporary_ = std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(++g_files.temporary_number);
     fd_ = ::openat(place_.dir, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ >= 0 || errno != EEXIST) break;
   }

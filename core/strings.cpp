@@ -11,13 +11,27 @@
 namespace core {
 namespace {
 
-uint8_t* g_pool = nullptr;  // start of the pool block; slot i at g_pool + i * kSlotBytes
-int g_next = -1;            // index of the next slot to take (counts down from 959)
-int g_floor = -1;           // g_next right after the permanent strings were taken
-Str* g_globals[kGlobalStrings];
-Str* g_element_lines[kElementLineSlots];
-Str* g_items[kItemSlots];
-alignas(8) Str g_result;
+// The pool with its stack of slots, laid out once by strings_init() and kept for the process as
+// the arena is; the permanent strings taken from it; the result register. reset() empties the
+// permanent strings and the result: no slot moves, and temporaries held stay valid.
+struct StringState {
+  uint8_t* pool = nullptr;  // start of the pool block; slot i at pool + i * kSlotBytes
+  int next = -1;            // index of the next slot to take (counts down from 959)
+  int floor = -1;           // next right after the permanent strings were taken
+  Str* globals[kGlobalStrings] = {};
+  Str* element_lines[kElementLineSlots] = {};
+  Str* items[kItemSlots] = {};
+  alignas(8) Str result = {};
+  void reset() {
+    if (!pool) return;
+    for (Str* s : globals) s->len = 0, s->text[0] = 0;
+    for (Str* s : element_lines) s->len = 0, s->text[0] = 0;
+    for (Str* s : items) s->len = 0, s->text[0] = 0;
+    result.len = 0;
+    result.text[0] = 0;
+  }
+};
+constinit StringState g_strings;
 
 static_assert(size_t(kPoolSlots) * kSlotBytes <= arena::kBlocks[int(arena::Block::string_pool)].bytes,
               "string pool block too small for 960 slots with their spare bytes");
@@ -28,7 +42,7 @@ static_assert(size_t(kPoolSlots) * kSlotBytes <= arena::kBlocks[int(arena::Block
   std::abort();
 }
 
-Str* slot(int i) { return reinterpret_cast<Str*>(g_pool + size_t(i) * kSlotBytes); }
+Str* slot(int i) { return reinterpret_cast<Str*>(g_strings.pool + size_t(i) * kSlotBytes); }
 
 inline int cut(size_t n) { return n > size_t(kMaxLength) ? kMaxLength : int(n); }
 
@@ -41,15 +55,15 @@ void store(Str& dst, const char* p, size_t n) {
 }
 
 const Str& set_result(const char* p, size_t n) {
-  store(g_result, p, n);
-  return g_result;
+  store(g_strings.result, p, n);
+  return g_strings.result;
 }
 
 const Str& set_result(std::string_view s) { return set_result(s.data(), s.size()); }
 
 // Builds text in the result string, dropping whatever would pass 1020 characters.
 struct Builder {
-  Str& out = g_result;
+  Str& out = g_strings.result;
   int len = 0;
   void put(char c) {
     if (len < kMaxLength) out.text[len++] = c;
@@ -74,25 +88,25 @@ inline unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c +
 // ---- Pool -------------------------------------------------------------------------------------
 
 bool strings_init() {
-  if (g_pool) return true;
+  if (g_strings.pool) return true;
   if (!arena::init()) return false;
-  g_pool = arena::block(arena::Block::string_pool);
-  g_next = kPoolSlots - 1;
-  g_result.len = 0;
-  g_result.text[0] = 0;
-  for (Str*& s : g_globals) s = take_temporary();
-  take_temporaries(g_element_lines, kElementLineSlots - 1);
-  take_temporaries(g_items, kItemSlots - 1);
-  g_floor = g_next;
+  g_strings.pool = arena::block(arena::Block::string_pool);
+  g_strings.next = kPoolSlots - 1;
+  g_strings.result.len = 0;
+  g_strings.result.text[0] = 0;
+  for (Str*& s : g_strings.globals) s = take_temporary();
+  take_temporaries(g_strings.element_lines, kElementLineSlots - 1);
+  take_temporaries(g_strings.items, kItemSlots - 1);
+  g_strings.floor = g_strings.next;
   return true;
 }
 
-bool strings_ready() { return g_pool != nullptr; }
+bool strings_ready() { return g_strings.pool != nullptr; }
 
 Str* take_temporary() {
-  if (!g_pool) internal_fault("string pool used before strings_init");
-  if (g_next < 0) internal_fault("string pool exhausted (temporaries nested too deeply)");
-  Str* s = slot(g_next--);
+  if (!g_strings.pool) internal_fault("string pool used before strings_init");
+  if (g_strings.next < 0) internal_fault("string pool exhausted (temporaries nested too deeply)");
+  Str* s = slot(g_strings.next--);
   s->len = 0;
   s->text[0] = 0;
   return s;
@@ -103,9 +117,9 @@ void take_temporaries(Str** array, int n) {
 }
 
 void return_temporary(Str* s) {
-  if (g_next + 1 > g_floor || s != slot(g_next + 1))
+  if (g_strings.next + 1 > g_strings.floor || s != slot(g_strings.next + 1))
     internal_fault("string slot given back out of order");
-  ++g_next;
+  ++g_strings.next;
 }
 
 Str* copy_argument(std::string_view s) {
@@ -114,17 +128,17 @@ Str* copy_argument(std::string_view s) {
   return c;
 }
 
-int pool_used() { return g_pool ? kPoolSlots - 1 - g_next : 0; }
-int pool_free() { return g_pool ? g_next + 1 : 0; }
+int pool_used() { return g_strings.pool ? kPoolSlots - 1 - g_strings.next : 0; }
+int pool_free() { return g_strings.pool ? g_strings.next + 1 : 0; }
 
 // ---- Permanent strings ------------------------------------------------------------------------
 
-Str& global_string(int i) { return *g_globals[i]; }
-Str& element_line(int i) { return *g_element_lines[i]; }
-Str** element_lines() { return g_element_lines; }
-Str& item(int i) { return *g_items[i]; }
-Str** items() { return g_items; }
-Str& result() { return g_result; }
+Str& global_string(int i) { return *g_strings.globals[i]; }
+Str& element_line(int i) { return *g_strings.element_lines[i]; }
+Str** element_lines() { return g_strings.element_lines; }
+Str& item(int i) { return *g_strings.items[i]; }
+Str** items() { return g_strings.items; }
+Str& result() { return g_strings.result; }
 
 // ---- Value operations -------------------------------------------------------------------------
 
@@ -261,7 +275,7 @@ const Str& trim(std::string_view s0) {
 const Str& to_upper(std::string_view s0) {
   Temp a(s0);
   set_result(a.view());
-  Str& r = g_result;
+  Str& r = g_strings.result;
   for (int i = 0; i < r.len; ++i) {
     char& c = r.text[i];
     if (c >= 'a' && c <= 'z') c = char(c - 32);
@@ -286,7 +300,7 @@ std::string three_digits(int n) {
 const Str& to_lower(std::string_view s0) {
   Temp a(s0);
   set_result(a.view());
-  Str& r = g_result;
+  Str& r = g_strings.result;
   for (int i = 0; i < r.len; ++i) {
     char& c = r.text[i];
     if (c >= 'A' && c <= 'Z') c = char(c + 32);
