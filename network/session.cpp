@@ -23,7 +23,6 @@ namespace word = project::word;
 namespace flag = project::flag;
 
 NetState g_state;
-Sender g_sender = nullptr;
 
 void copy3(int32_t (&to)[3], const uint32_t* from) {
   for (int i = 0; i < 3; ++i) to[i] = int32_t(from[i]);
@@ -56,8 +55,10 @@ NetState& state() { return g_state; }
 
 void NetState::reset() {
   const int drop = drop_every;
+  const Sender kept = sender;
   *this = NetState{};
   drop_every = drop;
+  sender = kept;
 }
 
 int parse_globals_list(std::string_view list, GlobalEntry* out) {
@@ -323,7 +324,7 @@ int build_state(PartSink emit, void* context) {
   return parts;
 }
 
-void set_sender(Sender sender) { g_sender = sender; }
+void set_sender(Sender sender) { g_state.sender = sender; }
 
 void send_state() {
   NetState& s = g_state;
@@ -347,7 +348,7 @@ void send_state() {
         NetState& st = g_state;
         ++st.messages_sent;
         st.bytes_sent += size;
-        if (g_sender) g_sender(bytes, size, last);
+        if (st.sender) st.sender(bytes, size, last);
       },
       nullptr);
 }

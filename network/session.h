@@ -37,6 +37,11 @@ struct Snapshot {
   uint32_t current_aspect;
 };
 
+// The sender of the transport: sends one part to every member, unguaranteed. `last` is false
+// for all but the final part of a split message (the receiver counts a message once).
+using Sender = void (*)(const uint8_t* bytes, size_t size, bool last);
+
+// The engine-wide network state. reset() keeps the sender and the test setting drop_every.
 struct NetState {
   bool mode = false;          // a session was hosted or joined
   bool host = false;
@@ -60,6 +65,7 @@ struct NetState {
   int last_element = -1;
   uint64_t messages_sent = 0, bytes_sent = 0;          // state message parts and their bytes
   uint64_t messages_received = 0, bytes_received = 0;  // those taken (tag and machine good)
+  Sender sender = nullptr;    // installed by the transport while a session runs
   void reset();
 };
 NetState& state();
@@ -104,9 +110,7 @@ void refresh_remote_globals();
 using PartSink = void (*)(void* context, const uint8_t* bytes, size_t size, bool last);
 int build_state(PartSink emit, void* context);
 
-// The sender of the transport: sends one part to every member, unguaranteed. `last` is false
-// for all but the final part of a split message (the receiver counts a message once).
-using Sender = void (*)(const uint8_t* bytes, size_t size, bool last);
+// The sender of the transport (in NetState); installs it.
 void set_sender(Sender s);
 
 // A state message from the transport. `counts` is false for the leading parts of a split
