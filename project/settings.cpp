@@ -54,6 +54,7 @@ using core::data_folder;
 
 std::string settings_path() { return data_folder() + "zuvel.ini"; }
 std::string paths_path() { return base_folder() + "data/curpaths.ini"; }
+std::string render_scale_path() { return base_folder() + kRenderScaleFile; }
 
 // The numbers of zuvel.ini in line order (line 18 and 19 are texts).
 int32_t* number_line(int line) {
@@ -149,6 +150,23 @@ bool settings_save(std::string* failed) {
     for (int n = 1; n <= kPathLines; ++n) core::print_line(g_state.paths[n]);
   });
   return settings && paths;
+}
+
+bool render_scale_valid(std::string_view value) {
+  for (const char* choice : kRenderScales)
+    if (value == choice) return true;
+  return false;
+}
+
+std::string kept_render_scale() {
+  std::string value;
+  read_lines(render_scale_path(), 1, [&](int, std::string_view text) { value = core::trim_view(text); });
+  return render_scale_valid(value) ? value : "";
+}
+
+bool keep_render_scale(std::string_view value) {
+  const std::string line = std::string(value) + "\r\n";
+  return core::write_whole(render_scale_path(), line.data(), line.size());
 }
 
 }  // namespace project

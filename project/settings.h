@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/strings.h"
 
@@ -46,5 +47,16 @@ void settings_load();
 bool settings_save(std::string* failed = nullptr);
 // Reads data/curpaths.ini or sets its defaults; then the track path.
 void paths_load();
+
+// The render scale, kept on the first line of this file in the base folder (zuvel.ini's lines
+// stay as they are): one of the choices below, in the order a settings item steps through them.
+constexpr const char* kRenderScaleFile = "data/zuvel-render.ini";
+constexpr const char* kRenderScales[] = {"1", "2", "3", "4", "auto"};
+bool render_scale_valid(std::string_view value);
+// The kept choice; "" when none is kept or the line holds none of the choices.
+std::string kept_render_scale();
+// Keeps a choice through the safe save. False when it cannot be written (the old file stays;
+// core::last_write_error says why).
+bool keep_render_scale(std::string_view value);
 
 }  // namespace project

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "project/brainfile.h"
+#include "project/settings.h"
 #include "brain/compiler.h"
 #include "shell/run_functions.h"
 #include "core/arena.h"
@@ -162,7 +162,7 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
     else if (a == "--screenshot") { if (!value(s.screenshot)) return false; }
     else if (a == "--render-scale") {
       if (!value(s.render_scale)) return false;
-      if (s.render_scale != "auto" && (s.render_scale.size() != 1 || s.render_scale[0] < '1' || s.render_scale[0] > '4')) {
+      if (!project::render_scale_valid(s.render_scale)) {
         error = "--render-scale takes 1, 2, 3, 4 or auto";
         return false;
       }
@@ -295,26 +295,20 @@ bool take_lock(const std::string& base, const char* name) {
 // The single-copy rule: one engine job per base folder.
 bool take_single_copy_lock(const std::string& base) { return take_lock(base, "temp/engine.lock"); }
 
-// The render scale: from --render-scale, which is then kept in data/zuvel-render.ini, or from
-// that file ("1" to "4" or "auto" on its first line); 1 without either.
+// The render scale: from --render-scale, which is then kept, or the kept one; 1 without either.
 void apply_render_scale() {
   Session& s = g_engine.session;
-  const std::string path = core::config().base + "data/zuvel-render.ini";
   std::string value = s.render_scale;
   if (value.empty()) {
-    std::ifstream in(path);
-    std::getline(in, value);
-    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    value = project::kept_render_scale();
   } else {
-    core::SafeSave save(path);
-    const std::string line = value + "\r\n";
-    if (!save.is_open() || !save.write(line.data(), line.size()) || !save.commit())
-      std::fprintf(stderr, "zuvel: cannot keep the render scale in %s: %s\n", path.c_str(),
-                   core::last_write_error().c_str());
+    if (!project::keep_render_scale(value))
+      std::fprintf(stderr, "zuvel: cannot keep the render scale in %s%s: %s\n", core::base_folder().c_str(),
+                   project::kRenderScaleFile, core::last_write_error().c_str());
   }
   int n = 1;
   if (value == "auto") n = platform::fitting_render_scale();
-  else if (value.size() == 1 && value[0] >= '1' && value[0] <= '4') n = value[0] - '0';
+  else if (!value.empty()) n = value[0] - '0';
   platform::set_render_scale(n);
   platform::set_screenshot_scale(s.screenshot_scale);
 }

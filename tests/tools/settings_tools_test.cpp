@@ -51,6 +51,68 @@ TEST_F(SettingsTools, GoldenEngineSettingsF2ThenEscape) {
   EXPECT_EQ(compare("engine_settings"), "");
 }
 
+TEST(EngineSettingsMenu, RenderScaleItemStepsThroughTheChoices) {
+  const struct {
+    const char* kept;
+    const char* caption;
+    const char* next;
+  } cases[] = {
+      {"", "RENDER SCALE: 1", "2"},  // none kept
+      {"1", "RENDER SCALE: 1", "2"},
+      {"3", "RENDER SCALE: 3", "4"},
+      {"4", "RENDER SCALE: 4", "auto"},
+      {"auto", "RENDER SCALE: AUTO", "1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tools::render_scale_caption(c.kept), c.caption) << c.kept;
+    EXPECT_EQ(tools::next_render_scale(c.kept), c.next) << c.kept;
+  }
+}
+
+// The render-scale item, the menu's last, clicked: the next choice is kept in
+// data/zuvel-render.ini; the quality word and zuvel.ini stay as they were.
+class RenderScaleItem : public SettingsTools {
+ protected:
+  static std::string click_item(int pump) { return gui_test::click_at(pump, 320, 345); }
+  fs::path kept() const { return dir_ / "base/data/zuvel-render.ini"; }
+};
+
+TEST_F(RenderScaleItem, GoldenEachClickKeepsTheNextChoice) {
+  // zuvel.ini as the tool leaves it without the item clicked.
+  ASSERT_EQ(run(11, key_at(20, 1)).status, 0);
+  const std::string ini = tool_run::read_file(dir_ / "base/data/zuvel.ini");
+  const struct {
+    const char* before;  // nullptr: no file
+    int clicks;
+    const char* after;
+  } cases[] = {
+      {nullptr, 4, "auto\r\n"},  // 2, 3, 4, auto; the menu shown after the last
+      {"auto \n", 1, "1\r\n"},   // a lone LF and a trailing blank read too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    if (c.before) std::ofstream(kept(), std::ios::binary | std::ios::trunc) << c.before;
+    std::string script;
+    for (int i = 0; i < c.clicks; ++i) script += click_item(20 + 20 * i);
+    if (c.clicks == 4) script += "95 screenshot render_scale_auto.png\n";
+    const testing_support::Result r = run(11, script + key_at(100, 1));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool_run::read_file(kept()), c.after);
+    EXPECT_EQ(tool_run::read_file(dir_ / "base/data/zuvel.ini"), ini);
+    EXPECT_EQ(word_at(tool_run::read_file(dir_ / "base/quality.dat"), 0), 0x30F);
+  }
+  EXPECT_EQ(compare("render_scale_auto"), "");
+}
+
+TEST_F(RenderScaleItem, GoldenAFailedWriteIsShown) {
+  fs::create_directories(kept() / "x");  // a folder in the file's place
+  const testing_support::Result r =
+      run(11, click_item(20) + "35 screenshot render_scale_failed.png\n" + key_at(40, 28) + key_at(60, 1));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::is_directory(kept() / "x"));
+  EXPECT_EQ(compare("render_scale_failed"), "");
+}
+
 TEST_F(SettingsTools, FogStartAndEndStoredTimes512InMetres) {
   // F2, clear the field, "5&10", Enter; Escape leaves the menu.
   std::string script = key_at(20, 60);

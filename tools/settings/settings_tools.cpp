@@ -2,6 +2,8 @@
 #include "tools/settings/settings_tools.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -74,11 +76,33 @@ uint32_t engine_settings_choose(uint32_t q, int item) {
   return q;
 }
 
+std::string render_scale_caption(std::string_view kept) {
+  std::string c = "RENDER SCALE: ";
+  for (const char ch : kept.empty() ? std::string_view("1") : kept) c += char(std::toupper(uint8_t(ch)));
+  return c;
+}
+
+std::string next_render_scale(std::string_view kept) {
+  constexpr size_t kCount = std::size(project::kRenderScales);
+  for (size_t i = 0; i < kCount; ++i)
+    if (kept == project::kRenderScales[i]) return project::kRenderScales[(i + 1) % kCount];
+  return project::kRenderScales[1];  // none kept counts as 1
+}
+
 void run_engine_settings() {
+  constexpr int kRenderScaleItem = 11;
   for (;;) {
-    const int item = menu(engine_settings_menu(core::config().quality));
+    const std::string kept = project::kept_render_scale();
+    const int item = menu(engine_settings_menu(core::config().quality) + "|" + render_scale_caption(kept));
     if (item == 0) break;
-    core::config().quality = engine_settings_choose(core::config().quality, item);
+    if (item != kRenderScaleItem) {
+      core::config().quality = engine_settings_choose(core::config().quality, item);
+      continue;
+    }
+    if (!project::keep_render_scale(next_render_scale(kept)))
+      message_box(std::string("The render scale could not be kept in ") + project::kRenderScaleFile + ":|" +
+                      core::last_write_error(),
+                  " OK ", "");
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tools {
 
@@ -11,7 +12,12 @@ std::string engine_settings_menu(uint32_t quality);
 // The quality word after choosing menu item (1..10).
 uint32_t engine_settings_choose(uint32_t quality, int item);
 
-// Run mode 11: the menu on the process's quality word until Escape.
+// The render-scale item: its caption for the kept choice ("" counts as 1) and the choice after
+// it (1, 2, 3, 4, auto, then 1 again).
+std::string render_scale_caption(std::string_view kept);
+std::string next_render_scale(std::string_view kept);
+
+// Run mode 11: the menu on the process's quality word and the kept render scale until Escape.
 void run_engine_settings();
 // Run mode 12: the visibility-settings menu on the loaded project's view settings.
 void run_visibility_settings();
