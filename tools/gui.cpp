@@ -19,9 +19,7 @@
 namespace tools {
 namespace {
 
-ButtonSlot g_buttons[kButtonSlots];
-TitleBar g_title;
-uint32_t g_last_buttons = 0;  // mouse buttons of the previous pass, for presses
+constinit GuiState g_gui;
 
 // Sheet columns of the eight border tiles of a style: top-left, top, top-right, left, right,
 // bottom-left, bottom, bottom-right.
@@ -129,7 +127,7 @@ int colour(Colour c) {
 // ---- Button table ---------------------------------------------------------------------------
 
 void clear_buttons() {
-  for (ButtonSlot& b : g_buttons) b = ButtonSlot{};
+  for (ButtonSlot& b : g_gui.buttons) b = ButtonSlot{};
 }
 
 void draw_button_frame(int x1, int y1, int x2, int y2, int style) {
@@ -146,7 +144,7 @@ int add_button(int x1, int y1, int x2, int y2, int style) {
   order(x1, x2);
   order(y1, y2);
   for (int s = 0; s < kButtonSlots; ++s) {
-    ButtonSlot& b = g_buttons[s];
+    ButtonSlot& b = g_gui.buttons[s];
     if (b.x1 != -1) continue;
     // Kept on the screen: bit 15 of x1 is the style bit, and only the screen is hit-tested.
     b.x1 = int16_t(std::clamp(x1, 0, overlay::kCanvasWidth - 1) | (style == kFieldStyle ? kFieldBit : 0));
@@ -159,7 +157,7 @@ int add_button(int x1, int y1, int x2, int y2, int style) {
 }
 
 ButtonSlot button_slot(int slot) {
-  return slot >= 0 && slot < kButtonSlots ? g_buttons[slot] : ButtonSlot{};
+  return slot >= 0 && slot < kButtonSlots ? g_gui.buttons[slot] : ButtonSlot{};
 }
 
 bool button_rect(int slot, int& x1, int& y1, int& x2, int& y2) {
@@ -179,7 +177,7 @@ bool button_is_field(int slot) {
 
 int button_count() {
   int n = 0;
-  for (const ButtonSlot& b : g_buttons) n += b.x1 != -1;
+  for (const ButtonSlot& b : g_gui.buttons) n += b.x1 != -1;
   return n;
 }
 
@@ -200,7 +198,7 @@ int hovered_button() {
   if (platform::display_lost()) return -1;
   const input::State& in = input::state();
   const int x = in.mouse_x, y = in.mouse_y;
-  const TitleBar& t = g_title;
+  const TitleBar& t = g_gui.title;
   if (t.window && (in.mouse_buttons & 1) &&
       inside(x, y, t.minimise_x1, t.minimise_y1, t.minimise_x2, t.minimise_y2)) {
     minimise_program_window();
@@ -249,7 +247,7 @@ void draw_window(int x1, int y1, int x2, int y2, bool close_box) {
   }
   // Close box: 15 x 15, ending 3 pixels inside the right edge, 6 pixels below the top; the
   // minimise box 18 pixels left of it. The corner icon draws both.
-  TitleBar& t = g_title;
+  TitleBar& t = g_gui.title;
   t.window = true;
   t.close_active = close_box;
   t.close_x2 = g.last_x() - 3;
@@ -273,9 +271,9 @@ void draw_window(int x1, int y1, int x2, int y2, bool close_box) {
   }
 }
 
-const TitleBar& title_bar() { return g_title; }
-void set_title_bar(const TitleBar& t) { g_title = t; }
-void forget_window() { g_title = TitleBar{}; }
+const TitleBar& title_bar() { return g_gui.title; }
+void set_title_bar(const TitleBar& t) { g_gui.title = t; }
+void forget_window() { g_gui.title = TitleBar{}; }
 
 // ---- Event loop -----------------------------------------------------------------------------
 
@@ -294,9 +292,6 @@ void present_canvas_now(bool pointer) {
 }
 
 namespace {
-// The last picture present_picture showed, without the pointer.
-uint16_t g_picture[platform::kScreenWidth * platform::kScreenHeight];
-
 void pump_paced() {
   input::pump();
   // Nothing paces the loop while the display is off (no presentation waits for the screen).
@@ -315,8 +310,10 @@ void present() { present_and_pump(!pointer_hidden()); }
 void present_picture() {
   if (!platform::display_lost() || platform::display_restore()) {
     platform::Surface& back = platform::back_buffer();
+    std::vector<uint16_t>& picture = g_gui.picture;
+    picture.resize(size_t(platform::kScreenWidth) * platform::kScreenHeight);
     for (int y = 0; y < platform::kScreenHeight; ++y)
-      std::copy_n(back.row(y), platform::kScreenWidth, g_picture + y * platform::kScreenWidth);
+      std::copy_n(back.row(y), platform::kScreenWidth, picture.data() + y * platform::kScreenWidth);
     int x, y;
     overlay::pointer_position(x, y);
     overlay::draw_pointer(back, x, y);
@@ -328,14 +325,27 @@ void present_picture() {
 uint16_t picture_pixel(int x, int y) {
   x = std::clamp(x, 0, platform::kScreenWidth - 1);
   y = std::clamp(y, 0, platform::kScreenHeight - 1);
-  return g_picture[y * platform::kScreenWidth + x];
+  const std::vector<uint16_t>& picture = g_gui.picture;
+  return picture.empty() ? 0 : picture[size_t(y) * platform::kScreenWidth + x];
 }
 
-ModalScope::ModalScope() : saved_(g_title) {}
-ModalScope::~ModalScope() { g_title = saved_; }
+ModalScope::ModalScope() : saved_(g_gui.title) {}
+ModalScope::~ModalScope() { g_gui.title = saved_; }
 void ModalScope::present() { present_and_pump(true); }
 
-void reset_presses() { g_last_buttons = input::state().mouse_buttons; }
+void reset_presses() { g_gui.last_buttons = input::state().mouse_buttons; }
+
+GuiState& gui_state() { return g_gui; }
+
+void reset() {
+  for (ButtonSlot& b : g_gui.buttons) b = ButtonSlot{};
+  g_gui.title = TitleBar{};
+  g_gui.pointer_hidden = false;
+  g_gui.field_slot = -1;
+  g_gui.field_cursor = 0;
+  g_gui.picture.clear();
+  reset_presses();
+}
 
 Pass read_pass() {
   Pass p;
@@ -343,8 +353,8 @@ Pass read_pass() {
   p.hovered = hovered_button();
   const input::State& in = input::state();
   p.buttons = in.mouse_buttons;
-  p.pressed = p.buttons & ~g_last_buttons;
-  g_last_buttons = p.buttons;
+  p.pressed = p.buttons & ~g_gui.last_buttons;
+  g_gui.last_buttons = p.buttons;
   p.mouse_x = in.mouse_x;
   p.mouse_y = in.mouse_y;
   p.futile = platform::waiting_is_futile();

@@ -239,4 +239,8 @@ void install_gui();
 // The engine's message box (the shell's handler): toolkit box or standard error.
 int engine_message(const std::string& text, const std::vector<std::string>& buttons);
 
+// The toolkit as at start: no buttons, no window, the pointer shown, no field being edited,
+// no kept picture, presses counted from the buttons held now. What install_gui installed stays.
+void reset();
+
 }  // namespace tools

@@ -12,9 +12,6 @@
 namespace tools {
 namespace {
 
-int g_field_slot = -1;
-int g_field_cursor = 0;
-
 int line_height() {
   const overlay::FontMetrics& f = overlay::font_metrics();
   return f.line_gap + f.height;
@@ -207,19 +204,19 @@ int menu(std::string_view items) {
 
 // ---- In-place text field --------------------------------------------------------------------
 
-int field_cursor() { return g_field_cursor; }
+int field_cursor() { return gui_state().field_cursor; }
 
 void set_field_cursor(int slot, int cursor) {
-  g_field_slot = slot;
-  g_field_cursor = std::max(0, cursor);
+  gui_state().field_slot = slot;
+  gui_state().field_cursor = std::max(0, cursor);
 }
 
 std::string text_field(std::string_view initial, const Key& key, int slot) {
   std::string text(initial.substr(0, size_t(core::kMaxLength)));
   int x1, y1, x2, y2;
   if (!button_rect(slot, x1, y1, x2, y2)) return text;
-  if (slot != g_field_slot) set_field_cursor(slot, int(text.size()));
-  int& cursor = g_field_cursor;
+  if (slot != gui_state().field_slot) set_field_cursor(slot, int(text.size()));
+  int& cursor = gui_state().field_cursor;
   cursor = std::clamp(cursor, 0, int(text.size()));
   const Grid g = tile_grid(x1, y1, x2, y2);
   const int ix1 = x1 + 4, iy1 = y1 + 4, ix2 = g.last_x() - 1, iy2 = g.last_y() - 1;

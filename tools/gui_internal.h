@@ -1,9 +1,25 @@
 // Pieces shared by the toolkit's files: the tile grid of a frame, border drawing, presenting
 // and reading one pass of a modal loop.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "tools/gui.h"
 
 namespace tools {
+
+// What one screen of the toolkit leaves for the next: the button table, the title bar, the
+// buttons of the previous pass, the notice that hides the pointer, the field being edited and
+// the last picture present_picture showed (without the pointer).
+struct GuiState {
+  ButtonSlot buttons[kButtonSlots];
+  TitleBar title;
+  uint32_t last_buttons = 0;  // mouse buttons of the previous pass, for presses
+  bool pointer_hidden = false;
+  int field_slot = -1, field_cursor = 0;
+  std::vector<uint16_t> picture;  // screen-sized once a picture was presented
+};
+GuiState& gui_state();
 
 // Border tiles start at x1 + 4 i for i = 0..nx and y1 + 4 j for j = 0..ny (at least one step
 // each way), so the last tiles may reach up to 3 pixels beyond x2 and y2.

@@ -11,8 +11,6 @@
 namespace tools {
 namespace {
 
-bool g_pointer_hidden = false;
-
 int line_height() {
   const overlay::FontMetrics& f = overlay::font_metrics();
   return f.line_gap + f.height;
@@ -80,10 +78,10 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 // ---- Notices --------------------------------------------------------------------------------
 
-bool pointer_hidden() { return g_pointer_hidden; }
+bool pointer_hidden() { return gui_state().pointer_hidden; }
 
 void show_notice(std::string_view text) {
-  g_pointer_hidden = true;
+  gui_state().pointer_hidden = true;
   const int L = line_height();
   overlay::set_drawing_colour(colour(Colour::text));
   if (text.find('|') != std::string_view::npos) {
@@ -109,7 +107,7 @@ void show_notice(std::string_view text) {
 }
 
 void remove_notice() {
-  g_pointer_hidden = false;
+  gui_state().pointer_hidden = false;
   overlay::canvas_clear();
   overlay::clear_screen();
 }

@@ -218,9 +218,7 @@ bool network_dialog(const net::TransportSettings& settings, const std::string& n
     d.edit(p.key);
   }
   overlay::canvas_clear();
-  clear_buttons();
-  forget_window();
-  set_field_cursor(-1, 0);  // its fields are gone: the next field edited starts afresh
+  reset();  // its buttons and fields are gone: the job after it starts afresh
   return hosted_or_joined;
 }
 

@@ -37,10 +37,9 @@ class GuiTest : public ::testing::Test {
     overlay::select_font(overlay::kFontNormal);
     ASSERT_TRUE(overlay::font_loaded(overlay::kFontNormal));
     open("");
-    tools::remove_notice();
-    tools::clear_buttons();
-    tools::forget_window();
-    tools::set_field_cursor(-1, 0);
+    tools::reset();
+    overlay::canvas_clear();
+    overlay::clear_screen();
   }
   void TearDown() override {
     drain();

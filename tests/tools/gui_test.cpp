@@ -158,6 +158,36 @@ TEST_F(GuiTest, WindowCornersRoundDownAndTitleBarComesFromTheSheet) {
   tools::draw_button_frame(INT_MIN, INT_MIN, INT_MAX, INT_MAX, tools::kFieldStyle);
 }
 
+// What one screen leaves behind (buttons, a window's close box, a notice's hidden pointer, a
+// field's cursor, a held button, the kept picture) is gone after reset.
+TEST_F(GuiTest, ResetLeavesNothingForTheNextScreen) {
+  ASSERT_TRUE(open("2 mouse 590 50\n3 button left down\n"));
+  tools::pump();
+  tools::pump();
+  tools::pump();
+  tools::draw_window(41, 40, 599, 300, true);
+  tools::add_button(10, 10, 90, 30, tools::kButtonStyle);
+  const int slot = tools::add_button(100, 200, 300, 221, tools::kFieldStyle);
+  tools::text_field("abc", tools::Key{0, tools::scan::kHome}, slot);
+  platform::back_buffer().row(7)[5] = 0x1234;
+  tools::present_picture();
+  ASSERT_EQ(tools::picture_pixel(5, 7), 0x1234);
+  tools::show_notice("Loading data, please wait...");
+  ASSERT_EQ(tools::hovered_button(), tools::kCloseBox);
+  ASSERT_TRUE(tools::pointer_hidden());
+
+  tools::reset();
+  EXPECT_EQ(tools::button_count(), 0);
+  EXPECT_FALSE(tools::title_bar().window);
+  EXPECT_EQ(tools::hovered_button(), -1);
+  EXPECT_FALSE(tools::pointer_hidden());
+  EXPECT_EQ(tools::picture_pixel(5, 7), 0);
+  EXPECT_EQ(tools::read_pass().pressed, 0u);  // the held button is no press
+  tools::add_button(10, 10, 90, 30, tools::kButtonStyle);
+  ASSERT_EQ(tools::add_button(100, 200, 300, 221, tools::kFieldStyle), slot);
+  EXPECT_EQ(tools::text_field("abc", tools::Key{'d', 32}, slot), "abcd");  // the cursor at the end
+}
+
 // ---- Notices --------------------------------------------------------------------------------
 
 TEST_F(GuiTest, NoticePanelsAndRemoval) {

@@ -633,8 +633,7 @@ void run_studio(const std::string& project) {
     if (open.empty()) break;
   }
   overlay::canvas_clear();
-  clear_buttons();
-  forget_window();
+  reset();
 }
 
 }  // namespace tools::studio
