@@ -89,7 +89,9 @@ Buffers& buffers() {
 
 // ---- The editor's state -----------------------------------------------------------------------
 
-struct Editor {
+// The open text with the view it is bound to, the selection, the undo ring's counters, the
+// status line and what the current pass did.
+struct EditorState {
   uint8_t* text = nullptr;
   // The view, lines 4..7 of zuvel.ini.
   int32_t* top = nullptr;
@@ -104,8 +106,9 @@ struct Editor {
   uint32_t waits = 0;  // waiting passes since opening
   bool refused = false;  // an edit did not fit in this pass
   std::string title;     // shown in the status line; empty for none
+  void reset() { *this = EditorState{}; }
 };
-Editor g;
+constinit EditorState g;
 
 int32_t& top() { return *g.top; }
 int32_t& length() { return *g.length; }
@@ -378,9 +381,9 @@ void paste() {
   if (clip.marker != kClipMarker) return;
   // The pasted bytes in their normal form (what normalising would make of them), checked for
   // room before the selection goes.
-  static uint8_t normal[kEditorMaxText];
+  std::vector<uint8_t> normal(kEditorMaxText);
   int32_t n = 0;
-  if (!normal_bytes(clip.text, size_t(std::clamp(clip.length, 0, kEditorMaxClip)), normal, kEditorMaxText, n)) {
+  if (!normal_bytes(clip.text, size_t(std::clamp(clip.length, 0, kEditorMaxClip)), normal.data(), kEditorMaxText, n)) {
     g.refused = true;
     return;
   }
@@ -396,7 +399,7 @@ void paste() {
   }
   if (!fits(removed, removed_crs, n, crs)) return;
   replace_selection();
-  insert(position(column(), row()), normal, n);
+  insert(position(column(), row()), normal.data(), n);
 }
 
 void store_search() {
@@ -830,6 +833,7 @@ void bind_view() {
 }  // namespace
 
 int edit_text_file(std::string_view path, std::string_view title) {
+  g.reset();
   bind_view();
   g.title = std::string(title.substr(0, std::min<size_t>(title.size(), kEditorColumns / 2)));
   const int32_t kept_top = top(), kept_length = length();
@@ -852,11 +856,7 @@ int edit_text_file(std::string_view path, std::string_view title) {
   clear_selection();
   normalise();
   if (top() > 0) top() = line_start(top());
-  g.next_slot = g.history = g.highest = 0;
   record();
-  g.dragging = false;
-  g.help_field = g.next_help = 0;
-  g.waits = 0;
   reset_presses();
 
   const int result = run_loop();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config.h"
 #include "core/files.h"
@@ -279,14 +280,19 @@ core::Str* remembered_aspect(int type) {
     default: return nullptr;
   }
 }
-bool g_chosen[project::kTypeCount];  // an aspect of the type was chosen since the panel opened
+// The types an aspect was chosen for since the panel opened.
+struct PanelState {
+  bool chosen[project::kTypeCount] = {};
+  void reset() { *this = PanelState{}; }
+};
+constinit PanelState g_panel;
 
 // The browser starts at the element's own aspect; after a choice of the same type, or for an
 // element without a readable aspect, at the path remembered for the type.
 std::string aspect_start(int e, int type) {
   const std::string current = project::line_path(e, field::aspect).str();
   const core::Str* remembered = remembered_aspect(type);
-  if (remembered && !remembered->view().empty() && (g_chosen[type] || !core::file_exists(current)))
+  if (remembered && !remembered->view().empty() && (g_panel.chosen[type] || !core::file_exists(current)))
     return std::string(remembered->view());
   return current;
 }
@@ -350,7 +356,7 @@ void choose_aspect(int e) {
   if (type != project::kLight) {
     if (!set(e, field::aspect, project::path_to_file(stored).view())) return;
     if (core::Str* remembered = remembered_aspect(type)) core::assign(*remembered, chosen);
-    g_chosen[type] = true;
+    g_panel.chosen[type] = true;
   }
   set(e, field::type, std::to_string(type));
   if (type == project::kSprite || type == project::kBackground) {
@@ -412,12 +418,11 @@ void display_area_page(int e) {
   if (p.size() < 4) p.resize(4);
   int edge[4];
   for (int i = 0; i < 4; ++i) edge[i] = core::to_int(p[size_t(i)]);
-  static uint8_t backdrop[overlay::kCanvasWidth * overlay::kCanvasHeight];
-  std::memset(backdrop, 0, sizeof backdrop);
+  std::vector<uint8_t> backdrop(size_t(overlay::kCanvasWidth) * overlay::kCanvasHeight);
   for (int k = 0; k <= project::elements().last; ++k)
     if (element_type(k) == project::kFrame)
-      overlay::frame_picture(project::line_path(k, field::aspect).view(), backdrop);
-  display_area_tool(edge[0], edge[1], edge[2], edge[3], backdrop);
+      overlay::frame_picture(project::line_path(k, field::aspect).view(), backdrop.data());
+  display_area_tool(edge[0], edge[1], edge[2], edge[3], backdrop.data());
   for (int i = 0; i < 4; ++i) p[size_t(i)] = std::to_string(edge[i]);
   set(e, field::type_settings, join(p, '/'));
 }
@@ -490,6 +495,7 @@ void run_element_panel(const PanelServices& services) {
     platform::message("The project holds no element.");
     return;
   }
+  g_panel.reset();
   overlay::select_font(overlay::kFontNormal);
   int e = project::limit_current_element();
   int h = kNameSlot;

@@ -20,7 +20,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ChildOptions g_options;
+// A project's thumbnail and what it was drawn from.
+struct Thumbnail {
+  std::string path;  // the project file's absolute path
+  int64_t time_ns = -1, size = -1;
+  std::vector<uint16_t> pixels;  // empty: the project cannot be drawn
+};
+
+// How the studio's children are started (set once by the studio command; reset() keeps it) and
+// the last thumbnail answer, so that a screen asking every frame reads no file.
+struct LaunchState {
+  ChildOptions options;
+  Thumbnail last;
+  void reset() { last = Thumbnail{}; }
+};
+constinit LaunchState g_launch;
 
 constexpr int kPlayMode = 1;
 const char* const kRunModeFile = "runmode.ini";
@@ -28,9 +42,12 @@ const char* const kRunMarker = "temp/wasok.dat";
 
 // The program to start and the name it is given: this executable unless a test names another.
 // /proc/self/exe starts the very file that runs, also when a new build has replaced it since.
-std::string engine_program() { return g_options.program.empty() ? "/proc/self/exe" : g_options.program; }
+std::string engine_program() {
+  const std::string& program = g_launch.options.program;
+  return program.empty() ? "/proc/self/exe" : program;
+}
 std::string engine_name() {
-  if (!g_options.program.empty()) return g_options.program;
+  if (!g_launch.options.program.empty()) return g_launch.options.program;
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string("zuvel") : self.string();
@@ -47,7 +64,7 @@ std::string absolute(const std::string& path) {
 std::vector<std::string> child_start(bool for_job) {
   std::vector<std::string> argv = {engine_name(), "--base", core::base_folder()};
   if (core::config().headless || !for_job) argv.push_back("--headless");
-  else if (g_options.window_scale > 0) argv.push_back("--window=" + std::to_string(g_options.window_scale));
+  else if (g_launch.options.window_scale > 0) argv.push_back("--window=" + std::to_string(g_launch.options.window_scale));
   return argv;
 }
 
@@ -66,13 +83,6 @@ std::string signal_text(int signal) {
 const char kThumbMagic[4] = {'Z', 'T', 'H', 'B'};
 constexpr uint32_t kThumbVersion = 1;
 constexpr int kThumbTimeLimitMs = 30000;  // a project that takes longer gets no picture
-
-struct Thumbnail {
-  std::string path;  // the project file's absolute path
-  int64_t time_ns = -1, size = -1;
-  std::vector<uint16_t> pixels;  // empty: the project cannot be drawn
-};
-Thumbnail g_last;  // the last answer, so that a screen asking every frame reads no file
 
 bool thumbnail_key(const std::string& project, Thumbnail& t) {
   struct stat st {};
@@ -196,8 +206,8 @@ void render_thumbnail(Thumbnail& t) {
 
 }  // namespace
 
-void set_child_options(const ChildOptions& options) { g_options = options; }
-const ChildOptions& child_options() { return g_options; }
+void set_child_options(const ChildOptions& options) { g_launch.options = options; }
+const ChildOptions& child_options() { return g_launch.options; }
 
 bool write_runmode_ini(const std::string& project, int run_mode, int element) {
   if (project.find_first_of("\r\n") != std::string::npos) return false;  // would shift the lines
@@ -223,11 +233,11 @@ JobOutcome run_job(const std::string& project, int run_mode, int element) {
   if (play) core::delete_file(base + kRunMarker);
 
   std::vector<std::string> argv = child_start(true);
-  if (!g_options.input_script.empty()) {
+  if (!g_launch.options.input_script.empty()) {
     argv.push_back("--input-script");
-    argv.push_back(absolute(g_options.input_script));
+    argv.push_back(absolute(g_launch.options.input_script));
   }
-  argv.insert(argv.end(), g_options.extra.begin(), g_options.extra.end());
+  argv.insert(argv.end(), g_launch.options.extra.begin(), g_launch.options.extra.end());
   platform::ProgramOptions hand_over;
   hand_over.hand_over_window = true;
   const platform::ProgramEnd end = platform::run_program_to_end(engine_program(), argv, hand_over);
@@ -259,16 +269,16 @@ bool project_thumbnail(const std::string& project, std::vector<uint16_t>& pixels
                        int& height) {
   Thumbnail t;
   if (!thumbnail_key(project, t)) return false;
-  if (!(g_last.path == t.path && g_last.time_ns == t.time_ns && g_last.size == t.size)) {
+  if (!(g_launch.last.path == t.path && g_launch.last.time_ns == t.time_ns && g_launch.last.size == t.size)) {
     const std::string cache = thumbnail_cache_path(t.path);
     if (!read_thumbnail(cache, t)) {
       render_thumbnail(t);
       write_thumbnail(cache, t);
     }
-    g_last = t;
+    g_launch.last = t;
   }
-  if (g_last.pixels.empty()) return false;
-  pixels = g_last.pixels;
+  if (g_launch.last.pixels.empty()) return false;
+  pixels = g_launch.last.pixels;
   width = kThumbnailWidth;
   height = kThumbnailHeight;
   return true;

@@ -169,7 +169,7 @@ enum Command {
 };
 
 std::string caption(int command) {
-  static const char* kCaptions[kCommandCount] = {
+  static constexpr const char* kCaptions[kCommandCount] = {
       "Virtual edit mode (F5)", "Top View edit mode (F6)", "Back View edit mode (F7)",
       "Right View edit mode (F8)", "Select previous element (PgUp or Shift+PgUp)",
       "Select next element (PgDn or Shift+PgDn)", "Reset X position to 0", "Reset Y position to 0",
