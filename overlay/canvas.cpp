@@ -11,38 +11,51 @@
 namespace overlay {
 namespace {
 
-uint8_t* g_rows[kCanvasHeight];
-bool g_ready = false;
-int g_colour = 255;
-bool g_highlight = false;
-int g_hx1, g_hy1, g_hx2, g_hy2;
+// The row table over the arena block (laid out once and kept, as the arena is), the drawing
+// colour and the highlight frame shown. reset() blanks the canvas and forgets the frame.
+struct CanvasState {
+  uint8_t* rows[kCanvasHeight] = {};
+  bool ready = false;
+  int colour = 255;
+  bool highlight = false;
+  int hx1 = 0, hy1 = 0, hx2 = 0, hy2 = 0;
+  void reset() {
+    if (ready) std::memset(rows[0], 0, size_t(kCanvasWidth) * kCanvasHeight);
+    colour = 255;
+    highlight = false;
+    hx1 = hy1 = hx2 = hy2 = 0;
+  }
+};
+constinit CanvasState g_canvas;
 
 void setup() {
   if (!arena::ready()) arena::init();
   uint8_t* base = arena::block(arena::Block::canvas);
-  for (int y = 0; y < kCanvasHeight; ++y) g_rows[y] = base + y * kCanvasWidth;
-  g_ready = true;
+  for (int y = 0; y < kCanvasHeight; ++y) g_canvas.rows[y] = base + y * kCanvasWidth;
+  g_canvas.ready = true;
 }
 
 inline void plot(int x, int y, int colour) {
   if (unsigned(x) < unsigned(kCanvasWidth) && unsigned(y) < unsigned(kCanvasHeight))
-    g_rows[y][x] = uint8_t(colour);
+    g_canvas.rows[y][x] = uint8_t(colour);
 }
 
 }  // namespace
 
 uint8_t* canvas() {
-  if (!g_ready) setup();
-  return g_rows[0];
+  if (!g_canvas.ready) setup();
+  return g_canvas.rows[0];
 }
 
 uint8_t* canvas_row(int y) {
-  if (!g_ready) setup();
-  return g_rows[y];
+  if (!g_canvas.ready) setup();
+  return g_canvas.rows[y];
 }
 
-void set_drawing_colour(int c) { g_colour = c & 255; }
-int drawing_colour() { return g_colour; }
+void canvas_reset() { g_canvas.reset(); }
+
+void set_drawing_colour(int c) { g_canvas.colour = c & 255; }
+int drawing_colour() { return g_canvas.colour; }
 
 void canvas_clear() { std::memset(canvas(), 0, size_t(kCanvasWidth) * kCanvasHeight); }
 
@@ -55,11 +68,11 @@ void fill_rect(int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2 || y1 > y2) return;
   const size_t n = size_t(x2 - x1 + 1);
   if (colour >= 0) {
-    for (int y = y1; y <= y2; ++y) std::memset(g_rows[y] + x1, colour & 255, n);
+    for (int y = y1; y <= y2; ++y) std::memset(g_canvas.rows[y] + x1, colour & 255, n);
   } else {
     const uint8_t mask = uint8_t(-int64_t(colour));
     for (int y = y1; y <= y2; ++y)
-      for (size_t i = 0; i < n; ++i) g_rows[y][x1 + i] ^= mask;
+      for (size_t i = 0; i < n; ++i) g_canvas.rows[y][x1 + i] ^= mask;
   }
 }
 
@@ -113,22 +126,22 @@ int read_pixel(int x, int y) {
 }
 
 void highlight_on(int x1, int y1, int x2, int y2) {
-  if (g_highlight) highlight_off();
-  g_hx1 = x1;
-  g_hy1 = y1;
-  g_hx2 = x2;
-  g_hy2 = y2;
+  if (g_canvas.highlight) highlight_off();
+  g_canvas.hx1 = x1;
+  g_canvas.hy1 = y1;
+  g_canvas.hx2 = x2;
+  g_canvas.hy2 = y2;
   fill_rect(x1, y1, x2, y2, -255);
-  g_highlight = true;
+  g_canvas.highlight = true;
 }
 
 void highlight_off() {
-  if (!g_highlight) return;
-  fill_rect(g_hx1, g_hy1, g_hx2, g_hy2, -255);
-  g_highlight = false;
+  if (!g_canvas.highlight) return;
+  fill_rect(g_canvas.hx1, g_canvas.hy1, g_canvas.hx2, g_canvas.hy2, -255);
+  g_canvas.highlight = false;
 }
 
-bool highlight_shown() { return g_highlight; }
+bool highlight_shown() { return g_canvas.highlight; }
 
 void draw_image_scaled(const uint8_t* pixels, int width, int height, int x1, int y1, int x2,
                        int y2) {
@@ -144,7 +157,7 @@ void draw_image_scaled(const uint8_t* pixels, int width, int height, int x1, int
     const uint8_t* src = pixels + sy * width;
     for (int x = cx1; x <= cx2; ++x) {
       const int64_t sx = std::min<int64_t>(((x - x1) * step_x) >> 16, width - 1);
-      g_rows[y][x] = src[sx];
+      g_canvas.rows[y][x] = src[sx];
     }
   }
 }

@@ -15,6 +15,8 @@ uint8_t* canvas_row(int y);
 void set_drawing_colour(int c);
 int drawing_colour();
 void canvas_clear();
+// Back to the start: a blank canvas, colour 255, no highlight frame.
+void canvas_reset();
 
 // Inclusive rectangle; a negative colour c XORs every pixel with -c instead of writing.
 void fill_rect(int x1, int y1, int x2, int y2, int colour);

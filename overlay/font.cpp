@@ -31,12 +31,18 @@ struct Font {
   std::vector<uint8_t> bitmap;
 };
 
-Font g_fonts[2];
-int g_active = 0;
-int g_pen_x = 0, g_pen_y = 0;
+// The two font slots, the active one and the pen. reset() makes the normal font active and puts
+// the pen at 0, 0; fonts loaded stay, read from the data folder as the math tables are.
+struct FontState {
+  Font fonts[2];
+  int active = 0;
+  int pen_x = 0, pen_y = 0;
+  void reset();
+};
+constinit FontState g_font;
 const Font kNoFont;
 
-const char* kFontFiles[2] = {"font.fnt", "font8.fnt"};
+constexpr const char* kFontFiles[2] = {"font.fnt", "font8.fnt"};
 // Line gap and spacing given to each slot at load.
 constexpr int kSlotGap[2] = {1, 2};
 constexpr int kSlotSpacing[2] = {2, 0};
@@ -48,7 +54,7 @@ int32_t s32(const uint8_t* p) {
                  uint32_t(p[3]) << 24);
 }
 
-const Font& font() { return g_fonts[g_active].loaded ? g_fonts[g_active] : kNoFont; }
+const Font& font() { return g_font.fonts[g_font.active].loaded ? g_font.fonts[g_font.active] : kNoFont; }
 
 int draw_width(const Font& f, uint8_t c) {
   return f.m.mode == fnt::kModeFixed ? 8 : f.widths[c];
@@ -85,7 +91,16 @@ void publish_print_font() {
   core::set_overlay_font(hook);
 }
 
+void FontState::reset() {
+  pen_x = pen_y = 0;
+  if (active == kFontNormal) return;
+  active = kFontNormal;
+  publish_print_font();  // the file layer prints in the active font
+}
+
 }  // namespace
+
+void font_reset() { g_font.reset(); }
 
 bool load_font(int slot, const uint8_t* data, size_t size, std::string* error) {
   auto refuse = [&](const char* why) {
@@ -101,7 +116,7 @@ bool load_font(int slot, const uint8_t* data, size_t size, std::string* error) {
   if (size < size_t(fnt::kBitmap) + size_t(height) * row_bytes)
     return refuse("font file shorter than its header says");
 
-  Font& f = g_fonts[slot];
+  Font& f = g_font.fonts[slot];
   f.m.mode = data[fnt::kWidthMode];
   f.m.height = height;
   f.m.line_gap = kSlotGap[slot];
@@ -116,7 +131,7 @@ bool load_font(int slot, const uint8_t* data, size_t size, std::string* error) {
   }
   f.bitmap.assign(data + fnt::kBitmap, data + fnt::kBitmap + size_t(height) * row_bytes);
   f.loaded = true;
-  if (slot == g_active) publish_print_font();
+  if (slot == g_font.active) publish_print_font();
   return true;
 }
 
@@ -134,13 +149,13 @@ bool load_font_file(int slot) {
 }
 
 void select_font(int n) {
-  g_active = n == kFontSmall ? kFontSmall : kFontNormal;
-  if (!g_fonts[g_active].loaded) load_font_file(g_active);
+  g_font.active = n == kFontSmall ? kFontSmall : kFontNormal;
+  if (!g_font.fonts[g_font.active].loaded) load_font_file(g_font.active);
   publish_print_font();
 }
 
-int active_font() { return g_active; }
-bool font_loaded(int slot) { return slot >= 0 && slot <= 1 && g_fonts[slot].loaded; }
+int active_font() { return g_font.active; }
+bool font_loaded(int slot) { return slot >= 0 && slot <= 1 && g_font.fonts[slot].loaded; }
 const FontMetrics& font_metrics() { return font().m; }
 
 int text_width(std::string_view s) {
@@ -161,11 +176,11 @@ int text_width(std::string_view s) {
 int glyph_width(uint8_t c) { return draw_width(font(), c); }
 
 void pen_set(int x, int y) {
-  g_pen_x = x;
-  g_pen_y = y;
+  g_font.pen_x = x;
+  g_font.pen_y = y;
 }
-int pen_x() { return g_pen_x; }
-int pen_y() { return g_pen_y; }
+int pen_x() { return g_font.pen_x; }
+int pen_y() { return g_font.pen_y; }
 
 int draw_glyph(int x, int y, uint8_t c) {
   const Font& f = font();
@@ -177,16 +192,16 @@ int draw_glyph(int x, int y, uint8_t c) {
 
 void draw_text(std::string_view s) {
   const Font& f = font();
-  g_pen_y += f.m.line_gap / 2;
+  g_font.pen_y += f.m.line_gap / 2;
   for (unsigned char c : s) {
     if (c == ' ')
-      g_pen_x += f.m.space_width;
+      g_font.pen_x += f.m.space_width;
     else if (c == '\r')
-      g_pen_x = 0;
+      g_font.pen_x = 0;
     else if (c == '\n')
-      g_pen_y += f.m.line_gap + f.m.height;
+      g_font.pen_y += f.m.line_gap + f.m.height;
     else
-      g_pen_x += draw_glyph(g_pen_x, g_pen_y, c);
+      g_font.pen_x += draw_glyph(g_font.pen_x, g_font.pen_y, c);
   }
 }
 

@@ -49,6 +49,8 @@ bool load_font_file(int slot);
 // Makes font n active, loading its file the first time it is needed.
 void select_font(int n);
 int active_font();
+// The normal font active and the pen at 0, 0; the fonts loaded stay.
+void font_reset();
 bool font_loaded(int slot);
 const FontMetrics& font_metrics();
 

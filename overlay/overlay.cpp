@@ -6,6 +6,8 @@
 
 #include "core/arena.h"
 #include "overlay/canvas.h"
+#include "overlay/font.h"
+#include "overlay/overlay_present.h"
 #include "overlay/image.h"
 #include "formats/palette.h"
 #include "project/element.h"
@@ -16,8 +18,13 @@ namespace {
 namespace word = project::word;
 namespace flag = project::flag;
 
-SpriteClipping g_clipping;
-CameraProjector g_projector = nullptr;
+// The sprite clipping in force and the camera projector the scene installs (reset() keeps it).
+struct OverlayState {
+  SpriteClipping clipping;
+  CameraProjector projector = nullptr;
+  void reset() { clipping = SpriteClipping{}; }
+};
+constinit OverlayState g_overlay;
 
 constexpr uint32_t kOnShown = flag::on | flag::shown;
 
@@ -32,7 +39,7 @@ struct Rect {
 // The clip rectangle a sprite is drawn and picked in, within the screen.
 Rect sprite_clip(const uint32_t* state, int width, int height) {
   Rect r{0, 0, width - 1, height - 1};
-  if (g_clipping.to_element) {
+  if (g_overlay.clipping.to_element) {
     r.x1 = std::max<int64_t>(r.x1, int32_t(state[word::clip_x1]));
     r.y1 = std::max<int64_t>(r.y1, int32_t(state[word::clip_y1]));
     r.x2 = std::min<int64_t>(r.x2, int32_t(state[word::clip_x2]));
@@ -129,8 +136,8 @@ const uint8_t* glyph_pixels(const GlyphTable& g, int glyph) {
 
 }  // namespace
 
-void set_sprite_clipping(const SpriteClipping& c) { g_clipping = c; }
-const SpriteClipping& sprite_clipping() { return g_clipping; }
+void set_sprite_clipping(const SpriteClipping& c) { g_overlay.clipping = c; }
+const SpriteClipping& sprite_clipping() { return g_overlay.clipping; }
 
 void draw_frames(platform::Surface& s, int last) {
   if (s.width < kFrameWidth || s.height < kFrameHeight || !s.pixels) return;
@@ -160,7 +167,7 @@ void draw_sprite(platform::Surface& s, const uint32_t* state) {
   if (!o || !s.pixels) return;
   const uint16_t* table = pool_data<const uint16_t>(o[sprite_word::screen_table], 512);
   if (!table) return;
-  if (g_clipping.outline_on_canvas)
+  if (g_overlay.clipping.outline_on_canvas)
     outline_rect(int32_t(state[word::clip_x1]), int32_t(state[word::clip_y1]),
                  int32_t(state[word::clip_x2]), int32_t(state[word::clip_y2]), 255);
   const bool translucent = state[word::flags] & flag::translucent;
@@ -239,7 +246,14 @@ int counter_under(int x, int y, int last) {
   return -1;
 }
 
-void set_camera_projector(CameraProjector projector) { g_projector = projector; }
-CameraProjector camera_projector() { return g_projector; }
+void set_camera_projector(CameraProjector projector) { g_overlay.projector = projector; }
+
+void reset() {
+  g_overlay.reset();
+  canvas_reset();
+  font_reset();
+  present_reset();
+}
+CameraProjector camera_projector() { return g_overlay.projector; }
 
 }  // namespace overlay

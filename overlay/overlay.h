@@ -43,4 +43,8 @@ using CameraProjector = bool (*)(uint32_t camera, const double world[3], double 
 void set_camera_projector(CameraProjector projector);
 CameraProjector camera_projector();
 
+// The overlay's state back to the start (the canvas, the font and pen, the sprite clipping,
+// the presentation); the fonts and panels loaded and the camera projector stay.
+void reset();
+
 }  // namespace overlay

@@ -15,22 +15,28 @@
 namespace overlay {
 namespace {
 
-int g_panels_height = 0;
-bool g_skip_pointer = false;
-// The back buffer's picture while the screen shows something else.
-uint16_t g_saved_back[platform::kScreenWidth * platform::kScreenHeight];
+// The rows of the panels sheet loaded, whether the next canvas shown goes without the pointer,
+// and the back buffer's picture while the screen shows something else. reset() keeps the sheet
+// (it stays loaded in the arena).
+struct PresentState {
+  int panels_height = 0;
+  bool skip_pointer = false;
+  uint16_t saved_back[platform::kScreenWidth * platform::kScreenHeight] = {};
+  void reset() { skip_pointer = false; }
+};
+constinit PresentState g_present;
 
 void save_back() {
   platform::Surface& b = platform::back_buffer();
   for (int y = 0; y < platform::kScreenHeight; ++y)
-    std::memcpy(g_saved_back + y * platform::kScreenWidth, b.row(y),
+    std::memcpy(g_present.saved_back + y * platform::kScreenWidth, b.row(y),
                 platform::kScreenWidth * sizeof(uint16_t));
 }
 
 void restore_back() {
   platform::Surface& b = platform::back_buffer();
   for (int y = 0; y < platform::kScreenHeight; ++y)
-    std::memcpy(b.row(y), g_saved_back + y * platform::kScreenWidth,
+    std::memcpy(b.row(y), g_present.saved_back + y * platform::kScreenWidth,
                 platform::kScreenWidth * sizeof(uint16_t));
 }
 
@@ -60,9 +66,9 @@ void set_panels(const PcxImage& image) {
   if (!arena::ready() && !arena::init()) return;
   uint8_t* sheet = panels();
   std::memset(sheet, 0, size_t(kPanelsWidth) * kPanelsRows);
-  g_panels_height = std::min(image.height, kPanelsRows);
+  g_present.panels_height = std::min(image.height, kPanelsRows);
   const int w = std::min(image.width, kPanelsWidth);
-  for (int y = 0; y < g_panels_height; ++y)
+  for (int y = 0; y < g_present.panels_height; ++y)
     std::memcpy(sheet + y * kPanelsWidth, image.pixels.data() + size_t(y) * image.width,
                 size_t(w));
 }
@@ -80,7 +86,7 @@ uint8_t* panels() {
   return arena::block(arena::Block::panels);
 }
 
-int panels_height() { return g_panels_height; }
+int panels_height() { return g_present.panels_height; }
 
 int panels_pixel(int x, int y) {
   if (unsigned(x) >= unsigned(kPanelsWidth) || unsigned(y) >= unsigned(kPanelsRows)) return 0;
@@ -97,7 +103,9 @@ void canvas_to_surface(platform::Surface& s) {
   }
 }
 
-void suppress_pointer_once() { g_skip_pointer = true; }
+void present_reset() { g_present.reset(); }
+
+void suppress_pointer_once() { g_present.skip_pointer = true; }
 
 void draw_pointer(platform::Surface& s, int px, int py) {
   if (px < 0 || py < 0) return;
@@ -112,8 +120,8 @@ void draw_pointer(platform::Surface& s, int px, int py) {
 }
 
 void present_canvas_at(int px, int py) {
-  const bool pointer = !g_skip_pointer;
-  g_skip_pointer = false;
+  const bool pointer = !g_present.skip_pointer;
+  g_present.skip_pointer = false;
   show_on_screen([&](platform::Surface& s) {
     canvas_to_surface(s);
     if (pointer) draw_pointer(s, px, py);

@@ -13,6 +13,8 @@ namespace overlay {
 // normal font (which also gives `print` its glyphs), a clear canvas, and the loaders of the 2D
 // element types installed into object initialisation.
 void start_overlay();
+// Forgets a pointer left out of the next presentation; the panels sheet stays.
+void present_reset();
 
 constexpr int kPanelsWidth = 128;
 constexpr int kPanelsRows = 128;  // the arena block holds 128 x 128 indexes
