@@ -21,16 +21,11 @@ using namespace renderer;
 
 namespace {
 
-bool g_editor_mode = false;
-
-std::vector<std::pair<std::string, formats::TriangleList>> g_models;
-
 // Face lists of the visual objects of the current pass, by object number.
 struct FaceList {
   uint32_t serial = 0;
   std::vector<project::ShapeFace> faces;
 };
-std::vector<FaceList> g_face_lists(project::kObjects);
 
 // Visual files loaded in this pass: exact path -> the first element's first object.
 struct Loaded {
@@ -39,7 +34,23 @@ struct Loaded {
   int frames;
   uint32_t serial;
 };
-std::vector<Loaded> g_loaded;
+
+// The editor mode (first frames only), the 3DS models read in this pass, the face lists and the
+// files loaded. reset() forgets them all.
+struct VisualState {
+  bool editor_mode = false;
+  std::vector<std::pair<std::string, formats::TriangleList>> models;
+  std::vector<FaceList> face_lists = std::vector<FaceList>(project::kObjects);
+  std::vector<Loaded> loaded;
+  void reset() {
+    editor_mode = false;
+    models.clear();
+    models.shrink_to_fit();
+    for (FaceList& list : face_lists) list = FaceList{};
+    loaded.clear();
+  }
+};
+VisualState g_visual;
 
 std::string_view field_of(std::string_view line, int n) {
   size_t at = 0;
@@ -168,7 +179,7 @@ std::string normalise_path(std::string_view path) {
   return out;
 }
 
-void set_visual_editor_mode(bool on) { g_editor_mode = on; }
+void set_visual_editor_mode(bool on) { g_visual.editor_mode = on; }
 
 VisualPart parse_part(std::string_view line) {
   VisualPart p;
@@ -230,15 +241,15 @@ const VisualPart* visual_part(const VisualFile& file, int f, int k) {
 // ---- Parts ----------------------------------------------------------------------------------------
 
 const formats::TriangleList& cached_3ds(const std::string& path) {
-  for (const auto& m : g_models)
+  for (const auto& m : g_visual.models)
     if (m.first == path) return m.second;
-  g_models.emplace_back(path, formats::read_3ds(path));
-  return g_models.back().second;
+  g_visual.models.emplace_back(path, formats::read_3ds(path));
+  return g_visual.models.back().second;
 }
 
 void clear_model_cache() {
-  g_models.clear();
-  g_models.shrink_to_fit();
+  g_visual.models.clear();
+  g_visual.models.shrink_to_fit();
 }
 
 PartGeometry read_part(const VisualPart& part) {
@@ -394,11 +405,11 @@ int load_visual(const std::string& path, int object, int element) {
   if (object < 0 || object >= project::kObjects) return 0;
   const uint32_t serial = project::next_load_serial();
   // Forget the files of an earlier pass (the aspect pass zeroed their objects).
-  std::erase_if(g_loaded, [](const Loaded& l) { return !project::object_holds(l.object, project::kTagVisual, l.serial); });
-  if (g_loaded.empty()) clear_model_cache();
+  std::erase_if(g_visual.loaded, [](const Loaded& l) { return !project::object_holds(l.object, project::kTagVisual, l.serial); });
+  if (g_visual.loaded.empty()) clear_model_cache();
 
   const int room = project::kObjects - object;
-  for (const Loaded& l : g_loaded) {
+  for (const Loaded& l : g_visual.loaded) {
     if (l.path != path) continue;
     // Another element already loaded this file: share its objects frame by frame.
     const int frames = l.frames < room ? l.frames : room;
@@ -408,7 +419,7 @@ int load_visual(const std::string& path, int object, int element) {
       o[project::visual_word::source] = uint32_t(l.object + k);
       o[project::visual_word::element] = uint32_t(element);
       o[project::kSerialWord] = serial;
-      g_face_lists[object + k].serial = 0;
+      g_visual.face_lists[object + k].serial = 0;
     }
     return frames;
   }
@@ -419,7 +430,7 @@ int load_visual(const std::string& path, int object, int element) {
     file = base_folder() + kDefaultVisual;
     read_visual(file, vf);
   }
-  int frames = g_editor_mode ? 1 : vf.frames;
+  int frames = g_visual.editor_mode ? 1 : vf.frames;
   // An element always keeps an object of its own, even for a file without frames.
   if (frames < 1) frames = 1;
   if (frames > room) frames = room;
@@ -440,7 +451,7 @@ int load_visual(const std::string& path, int object, int element) {
     o[project::visual_word::element] = uint32_t(element);
     o[project::visual_word::frames] = uint32_t(frames);
     o[project::kSerialWord] = serial;
-    FaceList& list = g_face_lists[n];
+    FaceList& list = g_visual.face_lists[n];
     list.serial = serial;
     list.faces.clear();
     for (int part = 1;; ++part) {
@@ -462,7 +473,7 @@ int load_visual(const std::string& path, int object, int element) {
     }
     o[project::visual_word::face_count] = uint32_t(list.faces.size());
   }
-  g_loaded.push_back({path, object, frames, serial});
+  g_visual.loaded.push_back({path, object, frames, serial});
   return frames;
 }
 
@@ -473,7 +484,7 @@ const project::ShapeFace* visual_faces(const uint32_t* object, int& count) {
   if (n < 0) return nullptr;
   int src = int(object[project::visual_word::source]);
   if (src < 0 || src >= project::kObjects) return nullptr;
-  const FaceList& list = g_face_lists[src];
+  const FaceList& list = g_visual.face_lists[src];
   if (list.serial == 0 || !project::object_holds(src, project::kTagVisual, list.serial)) return nullptr;
   count = int(list.faces.size());
   return count ? list.faces.data() : nullptr;
