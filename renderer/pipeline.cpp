@@ -661,7 +661,7 @@ void Renderer::rasterize() {
   // is worth waking for about 64 K pixels of it (a fraction of a millisecond: small pictures
   // stay on few threads, so more threads never cost time); bands are sized so that each thread
   // gets about four, for balance, with at least 8 rows each.
-  const int rows = state_.clip_y1 - state_.clip_y0;
+  const int rows = state_.clip_y1 - state_.clip_y0, cols = state_.clip_x1 - state_.clip_x0;
   int t = 1;
   if (threads_ > 1) {
     int64_t work = 0;
@@ -677,14 +677,18 @@ void Renderer::rasterize() {
     }
     t = std::min(threads_for(work, 65536), (rows + 7) / 8);
   }
-  if (t <= 1) {
+  // A band's colour and depth rows (about 32 K pixels) stay in the core's own cache while its
+  // primitives are drawn; a picture larger than the cache is drawn band by band on one thread
+  // too.
+  const int cache_rows = std::clamp(32768 / std::max(cols, 1), 8, 64);
+  if (t <= 1 && static_cast<int64_t>(rows) * cols <= 512 * 1024) {
     RasterCounters cnt;
     for (size_t i = 0; i < n; ++i)
       raster_prim(state_, *prim_ptr_[order ? order[i] : i], state_.clip_y0, state_.clip_y1, cnt);
     stats_.pixels += cnt.pixels;
     return;
   }
-  band_rows_ = std::clamp((rows + 4 * t - 1) / (4 * t), 8, 64);
+  band_rows_ = std::clamp((rows + 4 * t - 1) / (4 * t), 8, cache_rows);
   int nb = (rows + band_rows_ - 1) / band_rows_;
   if (static_cast<int>(bins_.size()) < nb) bins_.resize(nb);
   for (int b = 0; b < nb; ++b) bins_[b].clear();
