@@ -22,6 +22,7 @@ struct Config {
   std::string brain_backend;      // "native", "interp" or "" (the default)
   int brain_time_limit_ms = 2000;  // a brain pass running longer is stopped (brain/watchdog.h)
   bool headless = false;          // no window, no sound device
+  int render_threads = 0;         // threads drawing the 3D scene; 0: the cores, at most 8
 };
 
 Config& config();

@@ -428,7 +428,8 @@ void build_scene() {
     // Bands of the picture are drawn on worker threads; the picture is the same for any count.
     // Small pictures wake few of them; the large ones of the render scale gain up to about 8.
     const unsigned cores = std::thread::hardware_concurrency();
-    s.device->set_threads(int(std::clamp(cores, 1u, 8u)));
+    const int chosen = core::config().render_threads;
+    s.device->set_threads(chosen > 0 ? chosen : int(std::clamp(cores, 1u, 8u)));
     // The render scale's scaling down and composing share the device's threads.
     platform::set_row_runner([](int rows, int64_t pixels, platform::RowBody body, const void* ctx) {
       if (state().device) state().device->for_rows_raw(0, rows, pixels, body, ctx);

@@ -87,6 +87,8 @@ void usage(FILE* out) {
                "  --render-scale N|auto  draw the 3D scene at 640x480 x N (1 to 4; auto: the largest\n"
                "                       that fits the window); kept in data/zuvel-render.ini\n"
                "  --screenshot-scale 1 screenshots at 640x480 instead of the drawn resolution\n"
+               "  --render-threads N   threads drawing the 3D scene (1 to 64; default: the cores,\n"
+               "                       at most 8)\n"
                "  --ticks N            end a play run after N ticks, as Esc would\n"
                "  --fast               run ticks back to back, every tick drawn\n"
                "  --dump-states FILE   write the element states and globals when a run ends\n"
@@ -166,6 +168,14 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& rest, std::s
         error = "--render-scale takes 1, 2, 3, 4 or auto";
         return false;
       }
+    } else if (a == "--render-threads") {
+      if (!value(v)) return false;
+      int n = 0;
+      if (!parse_int(v, n) || n < 1 || n > 64) {
+        error = "--render-threads takes a number from 1 to 64";
+        return false;
+      }
+      core::config().render_threads = n;
     } else if (a == "--screenshot-scale") {
       if (!value(v)) return false;
       if (v != "1") {

@@ -253,12 +253,13 @@ TEST_F(DemoPlay, TickTimedLapDrivesTheRaceLikeThePumpTimedOne) {
 
 // The render scale changes nothing a game sees: the element states after a scripted run are
 // the same at scales 1 and 3 (word 29, sound_playing, masked: it follows the real-time mixer,
-// which --fast outruns by a different amount at each scale). The scale is kept in
-// data/zuvel-render.ini, screenshots come at the drawn size, --screenshot-scale 1 at 640 x 480.
+// which --fast outruns by a different amount at each scale), whatever the render threads. The
+// scale is kept in data/zuvel-render.ini, screenshots come at the drawn size,
+// --screenshot-scale 1 at 640 x 480.
 TEST_F(DemoPlay, RenderScaleLeavesTheStatesAloneAndDrawsLarger) {
   const std::string lap = " --fast --ticks 150 --input-script base/projects/demo/lap.txt";
   const Result one = zuvel("demo" + lap + " --render-scale 1 --dump-states one.bin --screenshot one.png");
-  const Result three = zuvel("demo" + lap + " --render-scale 3 --dump-states three.bin --screenshot three.png");
+  const Result three = zuvel("demo" + lap + " --render-scale 3 --render-threads 2 --dump-states three.bin --screenshot three.png");
   ASSERT_EQ(one.status, 0) << one.output;
   ASSERT_EQ(three.status, 0) << three.output;
   EXPECT_EQ(slurp(base() / "data/zuvel-render.ini"), "3\r\n");
@@ -267,6 +268,7 @@ TEST_F(DemoPlay, RenderScaleLeavesTheStatesAloneAndDrawsLarger) {
   ASSERT_EQ(kept.status, 0) << kept.output;
   ASSERT_EQ(small.status, 0) << small.output;
   EXPECT_NE(zuvel("demo --render-scale 5").status, 0);
+  EXPECT_NE(zuvel("demo --render-threads 0").status, 0);
 
   std::string a = slurp(dir_ / "one.bin"), b = slurp(dir_ / "three.bin");
   ASSERT_EQ(a.size(), 8u + 262144 + 8192);
