@@ -338,8 +338,8 @@ void reset_presses() { g_gui.last_buttons = input::state().mouse_buttons; }
 GuiState& gui_state() { return g_gui; }
 
 void reset() {
-  for (ButtonSlot& b : g_gui.buttons) b = ButtonSlot{};
-  g_gui.title = TitleBar{};
+  clear_buttons();
+  forget_window();
   g_gui.pointer_hidden = false;
   g_gui.field_slot = -1;
   g_gui.field_cursor = 0;
