@@ -27,7 +27,7 @@ void Bitmap8::line(int x1, int y1, int x2, int y2, int v) {
 }
 
 bool Bitmap8::write(const std::filesystem::path& path) const {
-  const std::vector<uint8_t> f = overlay::encode_pcx(width, height, pixels.data(), palette);
+  const std::vector<uint8_t> f = formats::encode_pcx(width, height, pixels.data(), palette);
   return write_file(path, f.data(), f.size());
 }
 

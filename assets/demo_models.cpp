@@ -35,7 +35,7 @@ struct P {
 P cross(P a, P b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double dot(P a, P b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-int entry(int r, int g, int b) { return overlay::nearest_entry(r, g, b); }
+int entry(int r, int g, int b) { return formats::nearest_entry(r, g, b); }
 int32_t plain(int palette_index) { return face_flag::plain | (palette_index << 16); }
 
 // Builds the faces of a shape. Every face is turned so that its front side (the side its

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kCell = 20, kIcons = 18;
 
-int c(int r, int g, int b) { return overlay::nearest_entry(r, g, b); }
+int c(int r, int g, int b) { return formats::nearest_entry(r, g, b); }
 
 // A bevelled button face filling the cell at x0.
 void face(Bitmap8& b, int x0) {
@@ -51,7 +51,7 @@ void flat_view(Bitmap8& b, int x0, const char* letter, int ink) {
 
 bool generate(const std::filesystem::path& base) {
   Bitmap8 b(kCell * kIcons, kCell);
-  std::memcpy(b.palette, overlay::builtin_palette(), 768);
+  std::memcpy(b.palette, formats::builtin_palette(), 768);
   const int ink = c(16, 16, 48), blue = c(16, 64, 160), red = c(176, 24, 24), green = c(16, 120, 32);
   for (int i = 0; i < kIcons; ++i) face(b, i * kCell);
   // 3D view: a small cube in perspective.

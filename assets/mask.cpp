@@ -25,7 +25,7 @@ void frame(Bitmap8& m, int x1, int y1, int x2, int y2, int kind) {
 
 bool generate_mask(const std::filesystem::path& base) {
   Bitmap8 m(640, 480, 0);
-  std::memcpy(m.palette, overlay::builtin_palette(), 768);
+  std::memcpy(m.palette, formats::builtin_palette(), 768);
   // Name, Aspect, Sound and Brain: slot 0 the name field, slots 1-3 the buttons.
   const int gx[4][2] = {{16, 228}, {236, 360}, {368, 492}, {500, 620}};
   for (int i = 0; i < 4; ++i) {

@@ -11,7 +11,7 @@
 namespace assets {
 namespace {
 
-int c(int r, int g, int b) { return overlay::nearest_entry(r, g, b); }
+int c(int r, int g, int b) { return formats::nearest_entry(r, g, b); }
 
 struct Theme {
   int frame = c(16, 80, 144);       // window outline, title bar, browser title line
@@ -128,7 +128,7 @@ void pointer(Bitmap8& s) {
 Bitmap8 make_panels() {
   const Theme t;
   Bitmap8 s(128, 56, 0);
-  std::memcpy(s.palette, overlay::builtin_palette(), 768);
+  std::memcpy(s.palette, formats::builtin_palette(), 768);
   s.fill(0, 0, 127, 3, t.back);
   const Rings window = {{t.frame, t.frame}, {t.white, t.dark}, {t.light, t.shadow},
                         {t.back, t.back}};

@@ -163,9 +163,9 @@ Bitmap8 screen_picture(const std::string& title, const std::string& line) {
 // 256 x 256 ground map in the built-in palette: grass with a paler grid every 32 pixels.
 Bitmap8 default_ground_map() {
   Bitmap8 b(256, 256);
-  std::memcpy(b.palette, overlay::builtin_palette(), 768);
-  const int grass = overlay::nearest_entry(48, 144, 16), grass2 = overlay::nearest_entry(80, 144, 16);
-  const int grid = overlay::nearest_entry(144, 208, 80);
+  std::memcpy(b.palette, formats::builtin_palette(), 768);
+  const int grass = formats::nearest_entry(48, 144, 16), grass2 = formats::nearest_entry(80, 144, 16);
+  const int grid = formats::nearest_entry(144, 208, 80);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x)
       b.at(x, y) = uint8_t(x % 32 == 0 || y % 32 == 0 ? grid : ((x / 4 + y / 4) & 1) ? grass : grass2);

@@ -40,7 +40,7 @@ Triangle facing(Vec3 a, Vec3 b, Vec3 c, Vec3 centre, bool outward) {
 
 constexpr int kTile = 64;
 
-uint8_t entry(int r, int g, int b) { return uint8_t(overlay::nearest_entry(r, g, b)); }
+uint8_t entry(int r, int g, int b) { return uint8_t(formats::nearest_entry(r, g, b)); }
 
 std::vector<uint8_t> crate_texture(int tiles) {
   const int rows = ((tiles + 3) / 4) * kTile;

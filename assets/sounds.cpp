@@ -19,7 +19,7 @@ int16_t clip16(double v) {
 
 bool write_sound(const std::filesystem::path& path, const std::vector<int16_t>& samples) {
   const std::vector<uint8_t> image =
-      sound::wav_encode(kRate, 1, 16, samples.data(), uint32_t(samples.size()));
+      formats::wav_encode(kRate, 1, 16, samples.data(), uint32_t(samples.size()));
   return write_file(path, image.data(), image.size());
 }
 

@@ -21,7 +21,7 @@ std::string tone_file() {
   const std::string path = "/tmp/zuvel_bench_tone.wav";
   std::vector<int16_t> s(22050);
   for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(8000 * std::sin(i * 0.1));
-  sound::wav_write(path.c_str(), 22050, 1, 16, s.data(), uint32_t(s.size()));
+  formats::wav_write(path.c_str(), 22050, 1, 16, s.data(), uint32_t(s.size()));
   return path;
 }
 
@@ -60,12 +60,12 @@ BENCHMARK(BM_SoundFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_WavParse(benchmark::State& st) {
   std::vector<int16_t> s(44100);
-  const std::vector<uint8_t> img = sound::wav_encode(44100, 2, 16, s.data(), 22050);
-  sound::WavInfo info;
+  const std::vector<uint8_t> img = formats::wav_encode(44100, 2, 16, s.data(), 22050);
+  formats::WavInfo info;
   std::vector<uint8_t> mono;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(sound::wav_parse(img.data(), img.size(), info));
-    sound::wav_mono(info, mono);
+    benchmark::DoNotOptimize(formats::wav_parse(img.data(), img.size(), info));
+    formats::wav_mono(info, mono);
     benchmark::DoNotOptimize(mono.data());
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(img.size()));

@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
     }
   }
   std::fclose(f);
-  scene::Image tex;
+  formats::Image tex;
   std::string err;
-  if (!scene::load_image(argv[2], tex, &err)) return 1;
+  if (!formats::load_image(argv[2], tex, &err)) return 1;
   std::vector<uint8_t> texels(static_cast<size_t>(tex.width) * tex.height * 3);
   for (int y = 0; y < tex.height; ++y)
     for (int x = 0; x < tex.width; ++x) {

@@ -99,13 +99,13 @@ void confine_level_files() {
 }
 
 void show_picture(const std::string& path, bool scrambled) {
-  overlay::PcxImage image;
+  formats::PcxImage image;
   if (scrambled) {
     core::delete_file(unpack_file());
     project::unscramble_resource(path, unpack_file());
-    overlay::read_pcx(unpack_file(), image);
+    formats::read_pcx(unpack_file(), image);
   } else {
-    overlay::read_pcx(path, image);
+    formats::read_pcx(path, image);
   }
   overlay::present_image(image);
 }

@@ -10,7 +10,7 @@
 
 #include "core/files.h"
 
-namespace scene {
+namespace formats {
 
 uint32_t Image::raw(int x, int y) const {
   const uint8_t* row = pixels.data() + static_cast<size_t>(y) * pitch;
@@ -259,4 +259,4 @@ bool load_image(const std::string& path, Image& out, std::string* error) {
   return fail(error, "unknown image format");
 }
 
-}  // namespace scene
+}  // namespace formats

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace scene {
+namespace formats {
 
 struct Image {
   int width = 0;
@@ -41,4 +41,4 @@ bool load_image(const std::string& path, Image& out, std::string* error);
 // read or exceeds max_size bytes.
 bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_size = 256u << 20);
 
-}  // namespace scene
+}  // namespace formats

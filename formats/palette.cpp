@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace overlay {
+namespace formats {
 namespace {
 
 struct Builtin {
@@ -122,4 +122,4 @@ void build_decal_table(const uint8_t* palette, bool refuse_auto_translucency, ui
   }
 }
 
-}  // namespace overlay
+}  // namespace formats

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace overlay {
+namespace formats {
 
 constexpr int kPaletteBytes = 768;
 
@@ -40,4 +40,4 @@ void build_renderer_palette(const uint8_t* palette, uint8_t* out);
 // 255 for every colour but black (0); otherwise min(255, (r + g + b) * 45000 >> 16).
 void build_decal_table(const uint8_t* palette, bool refuse_auto_translucency, uint32_t* out);
 
-}  // namespace overlay
+}  // namespace formats

@@ -8,7 +8,7 @@
 #include "core/files.h"
 #include "formats/palette.h"
 
-namespace overlay {
+namespace formats {
 namespace {
 
 ImageDescriptor g_descriptor;
@@ -137,4 +137,4 @@ bool write_pcx(const std::string& path, int width, int height, const uint8_t* pi
   return core::write_whole(path, f.data(), f.size());
 }
 
-}  // namespace overlay
+}  // namespace formats

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace overlay {
+namespace formats {
 
 constexpr int kPcxHeaderBytes = 128;
 // Largest image the reader accepts; bigger headers are rejected as unreadable.
@@ -52,4 +52,4 @@ std::vector<uint8_t> encode_pcx(int width, int height, const uint8_t* pixels,
 bool write_pcx(const std::string& path, int width, int height, const uint8_t* pixels,
                const uint8_t* palette);
 
-}  // namespace overlay
+}  // namespace formats

@@ -1,11 +1,11 @@
 // The scramble setting with the key and rotation every stand-alone folder uses.
 #include "formats/scramble.h"
 
-namespace dist {
+namespace formats {
 
 ScrambleSetting& scramble_setting() {
   static ScrambleSetting s;
   return s;
 }
 
-}  // namespace dist
+}  // namespace formats

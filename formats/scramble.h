@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace dist {
+namespace formats {
 
 constexpr uint32_t kDefaultScrambleKey = 0x5A3C96E1u;
 constexpr int kDefaultScrambleRotation = 11;
@@ -25,4 +25,4 @@ inline uint32_t unscramble_word(uint32_t w) {
   return rotr(w, scramble_setting().rotation) ^ scramble_setting().key;
 }
 
-}  // namespace dist
+}  // namespace formats

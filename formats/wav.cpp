@@ -9,7 +9,7 @@
 #include "core/strings.h"
 #include "core/mapped_file.h"
 
-namespace sound {
+namespace formats {
 namespace {
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -153,4 +153,4 @@ int inspect_wav(const char* path) {
   return 0;
 }
 
-}  // namespace sound
+}  // namespace formats

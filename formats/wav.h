@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sound {
+namespace formats {
 
 // What the reader found. `data` points into the parsed image.
 struct WavInfo {
@@ -40,4 +40,4 @@ bool wav_write(const char* path, uint32_t rate, int channels, int bits, const vo
 // sound from this file. Returns 0 when the file is a usable WAV, 1 otherwise.
 int inspect_wav(const char* path);
 
-}  // namespace sound
+}  // namespace formats

@@ -8,8 +8,8 @@
 #include "formats/pcx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  overlay::PcxImage image;
-  overlay::decode_pcx(data, size, image);
+  formats::PcxImage image;
+  formats::decode_pcx(data, size, image);
   if (image.pixels.size() != size_t(image.width) * size_t(image.height)) __builtin_trap();
   std::vector<uint8_t> runs(overlay::sprite_run_bytes(image.pixels.data(), image.width, image.height));
   if (overlay::build_sprite_runs(image.pixels.data(), image.width, image.height, 1280,
@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   int starts[overlay::kCounterGlyphs], widths[overlay::kCounterGlyphs];
   overlay::find_counter_glyphs(image.pixels.data(), image.width, starts, widths);
-  overlay::remap_to_builtin(image);
+  formats::remap_to_builtin(image);
   return 0;
 }

@@ -7,12 +7,12 @@
 #include "formats/wav.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  sound::WavInfo info;
-  if (!sound::wav_parse(data, size, info)) return 0;
+  formats::WavInfo info;
+  if (!formats::wav_parse(data, size, info)) return 0;
   if (info.data < data || info.data + size_t(info.frames) * size_t(info.channels * info.bits / 8) >
                               data + size)
     __builtin_trap();
   std::vector<uint8_t> mono;
-  sound::wav_mono(info, mono);
+  formats::wav_mono(info, mono);
   return 0;
 }

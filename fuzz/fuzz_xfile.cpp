@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vp->pick(32, 24, hits);
     return 0;
   }
-  scene::Image im;
-  bool ok = kind == 1 ? scene::decode_bmp(d, n, im, nullptr) : scene::decode_ppm(d, n, im, nullptr);
+  formats::Image im;
+  bool ok = kind == 1 ? formats::decode_bmp(d, n, im, nullptr) : formats::decode_ppm(d, n, im, nullptr);
   if (ok && static_cast<size_t>(im.width) * im.height <= (1u << 20)) {
     renderer::TexturePtr t = renderer::Texture::create(im);
     t->set_decal_transparency(true);

@@ -257,7 +257,7 @@ void draw_banner(std::string_view first, std::string_view second, int y) {
 
 void draw_text_surface(platform::Surface& s, int x, int y, std::string_view text, int colour) {
   const Font& f = font();
-  const uint16_t pixel = builtin_screen_table()[colour & 255];
+  const uint16_t pixel = formats::builtin_screen_table()[colour & 255];
   for (unsigned char c : text) {
     if (c == ' ') {
       x += f.m.space_width;

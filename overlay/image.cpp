@@ -39,7 +39,7 @@ std::string pick_file(std::string_view path, const char* fallback) {
 uint32_t pool_screen_table(const uint8_t* palette, std::string_view path) {
   auto* table = reinterpret_cast<uint16_t*>(take_or_report(512, path));
   if (!table) return 0;
-  build_screen_table(palette, table);
+  formats::build_screen_table(palette, table);
   return addr(table);
 }
 
@@ -202,8 +202,8 @@ void load_sprite(std::string_view path, int object) {
     }
   }
   clear_object(o, project::kTagSprite);
-  PcxImage image;
-  read_pcx(file, image);
+  formats::PcxImage image;
+  formats::read_pcx(file, image);
   const size_t bytes = sprite_run_bytes(image.pixels.data(), image.width, image.height);
   uint8_t* runs = take_or_report(bytes, file);
   if (!runs) return;
@@ -223,7 +223,7 @@ void load_sprite(std::string_view path, int object) {
 namespace {
 // A frame always covers the screen: a smaller image is padded with colour 0, a larger one cut
 // at 640 x 480.
-void frame_cover(const PcxImage& image, uint8_t* screen) {
+void frame_cover(const formats::PcxImage& image, uint8_t* screen) {
   std::memset(screen, 0, size_t(kFrameWidth) * kFrameHeight);
   for (int y = 0; y < image.height && y < kFrameHeight; ++y)
     std::memcpy(screen + size_t(y) * kFrameWidth, image.pixels.data() + size_t(y) * image.width,
@@ -236,8 +236,8 @@ void load_frame(std::string_view path, int object) {
   if (!o) return;
   clear_object(o, project::kTagFrame);
   const std::string file = pick_file(path, kDefaultFrame);
-  PcxImage image;
-  read_pcx(file, image);
+  formats::PcxImage image;
+  formats::read_pcx(file, image);
   std::vector<uint8_t> screen(size_t(kFrameWidth) * kFrameHeight, 0);
   frame_cover(image, screen.data());
   std::vector<uint8_t> encoded(kFrameEncodingMax);
@@ -256,13 +256,13 @@ void load_counter(std::string_view path, int object) {
   if (!o) return;
   clear_object(o, project::kTagCounter);
   std::string file = pick_file(path, kDefaultCounter);
-  PcxImage image;
+  formats::PcxImage image;
   int starts[kCounterGlyphs] = {}, widths[kCounterGlyphs] = {};
-  read_pcx(file, image);
+  formats::read_pcx(file, image);
   bool found = find_counter_glyphs(image.pixels.data(), image.width, starts, widths);
   if (!found) {
     file = base_folder() + kDefaultCounter;
-    read_pcx(file, image);
+    formats::read_pcx(file, image);
     found = find_counter_glyphs(image.pixels.data(), image.width, starts, widths);
     if (!found) {
       std::fprintf(stderr, "zuvel: %s is not a strip of 13 glyphs\n", file.c_str());
@@ -304,14 +304,14 @@ void load_background(std::string_view path, int object) {
     path = {};  // missing: the default picture below
   }
   const std::string file = pick_file(path, kDefaultBackground);
-  PcxImage image;
-  read_pcx(file, image);
+  formats::PcxImage image;
+  formats::read_pcx(file, image);
   // The colour is drawn through the built-in screen table, so the first pixel's colour is
   // taken as its nearest built-in entry.
   const uint8_t* rgb = image.palette + 3 * image.pixels[0];
   o[background_word::width] = uint32_t(image.width);
   o[background_word::height] = uint32_t(image.height);
-  o[background_word::colour] = uint32_t(nearest_entry(rgb[0], rgb[1], rgb[2]));
+  o[background_word::colour] = uint32_t(formats::nearest_entry(rgb[0], rgb[1], rgb[2]));
 }
 
 void load_flat_shape(std::string_view path, int object, bool refuse_auto_translucency) {
@@ -319,14 +319,14 @@ void load_flat_shape(std::string_view path, int object, bool refuse_auto_translu
   if (!o) return;
   clear_object(o, project::kTagFlatShape);
   std::string file = pick_file(path, kDefaultImage);
-  PcxImage image;
-  read_pcx(file, image);
+  formats::PcxImage image;
+  formats::read_pcx(file, image);
   if (!is_power_of_two(image.width) || !is_power_of_two(image.height)) {
     file = base_folder() + kErrorImage;
-    read_pcx(file, image);
+    formats::read_pcx(file, image);
     if (!is_power_of_two(image.width) || !is_power_of_two(image.height)) {
       std::string empty;
-      decode_pcx(reinterpret_cast<const uint8_t*>(empty.data()), 0, image);
+      formats::decode_pcx(reinterpret_cast<const uint8_t*>(empty.data()), 0, image);
     }
   }
   const size_t count = image.pixels.size();
@@ -336,7 +336,7 @@ void load_flat_shape(std::string_view path, int object, bool refuse_auto_translu
   std::memcpy(pixels8, image.pixels.data(), count);
   std::memcpy(pixels8 + count, image.palette, 768);
   uint32_t decal[256];
-  build_decal_table(image.palette, refuse_auto_translucency, decal);
+  formats::build_decal_table(image.palette, refuse_auto_translucency, decal);
   for (size_t i = 0; i < count; ++i) argb[i] = decal[image.pixels[i]];
   o[flat_word::argb] = addr(argb);
   o[flat_word::width] = uint32_t(image.width);
@@ -370,13 +370,13 @@ void install_aspect_loaders() {
   });
 }
 
-void read_image_remapped(std::string_view path, PcxImage& out) {
-  read_pcx(path, out);
-  remap_to_builtin(out);
+void read_image_remapped(std::string_view path, formats::PcxImage& out) {
+  formats::read_pcx(path, out);
+  formats::remap_to_builtin(out);
 }
 
 void frame_picture(std::string_view path, uint8_t* screen) {
-  PcxImage image;
+  formats::PcxImage image;
   read_image_remapped(pick_file(path, kDefaultFrame), image);
   frame_cover(image, screen);
 }

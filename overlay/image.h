@@ -115,7 +115,7 @@ bool find_counter_glyphs(const uint8_t* pixels, int width, int starts[kCounterGl
 // ---- Images of the tools ----------------------------------------------------------------------
 
 // Reads a PCX and remaps it to the built-in palette (tool graphics and pictures).
-void read_image_remapped(std::string_view path, PcxImage& out);
+void read_image_remapped(std::string_view path, formats::PcxImage& out);
 // A frame element's image as it covers the 640 x 480 screen (its default when path names no
 // file), remapped to the built-in palette into screen (640 x 480 palette indexes).
 void frame_picture(std::string_view path, uint8_t* screen);

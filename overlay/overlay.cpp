@@ -175,7 +175,7 @@ void draw_sprite(platform::Surface& s, const uint32_t* state) {
               [&](int y, int a, int b, const uint8_t* px) {
                 uint16_t* dst = s.row(y);
                 if (translucent)
-                  for (int x = a; x <= b; ++x) dst[x] = blend50(table[*px++], dst[x]);
+                  for (int x = a; x <= b; ++x) dst[x] = formats::blend50(table[*px++], dst[x]);
                 else
                   for (int x = a; x <= b; ++x) dst[x] = table[*px++];
               });
@@ -197,7 +197,7 @@ void draw_counter(platform::Surface& s, const uint32_t* state) {
       for (uint32_t x = 0; x < g.glyph_width[glyph]; ++x) {
         if (!row[x]) continue;
         const uint16_t p = v.table[row[x]];
-        dst[x] = translucent ? blend50(p, dst[x]) : p;
+        dst[x] = translucent ? formats::blend50(p, dst[x]) : p;
       }
     }
   });

@@ -55,14 +55,14 @@ void show_on_screen(Fill fill) {
 
 void start_overlay() {
   const platform::PixelFormat f = platform::pixel_format();
-  set_screen_format(f.green_bits == 6 ? 11 : 10);
+  formats::set_screen_format(f.green_bits == 6 ? 11 : 10);
   load_panels();
   select_font(kFontNormal);
   install_aspect_loaders();
   canvas_clear();
 }
 
-void set_panels(const PcxImage& image) {
+void set_panels(const formats::PcxImage& image) {
   if (!arena::ready() && !arena::init()) return;
   uint8_t* sheet = panels();
   std::memset(sheet, 0, size_t(kPanelsWidth) * kPanelsRows);
@@ -74,9 +74,9 @@ void set_panels(const PcxImage& image) {
 }
 
 bool load_panels() {
-  PcxImage image;
-  read_pcx(data_folder() + "panels.pcx", image);
-  remap_to_builtin(image);
+  formats::PcxImage image;
+  formats::read_pcx(data_folder() + "panels.pcx", image);
+  formats::remap_to_builtin(image);
   set_panels(image);
   return image.valid;
 }
@@ -94,7 +94,7 @@ int panels_pixel(int x, int y) {
 }
 
 void canvas_to_surface(platform::Surface& s) {
-  const uint16_t* table = builtin_screen_table();
+  const uint16_t* table = formats::builtin_screen_table();
   const int h = std::min(s.height, kCanvasHeight), w = std::min(s.width, kCanvasWidth);
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = canvas_row(y);
@@ -109,7 +109,7 @@ void suppress_pointer_once() { g_present.skip_pointer = true; }
 
 void draw_pointer(platform::Surface& s, int px, int py) {
   if (px < 0 || py < 0) return;
-  const uint16_t* table = builtin_screen_table();
+  const uint16_t* table = formats::builtin_screen_table();
   const int w = std::clamp(std::min(s.width, kCanvasWidth) - px, 0, kPointerSize);
   const int h = std::clamp(std::min(s.height, kCanvasHeight) - py, 0, kPointerSize);
   for (int y = 0; y < h; ++y) {
@@ -135,7 +135,7 @@ void present_canvas() {
 }
 
 void overlay_canvas(platform::Surface& s) {
-  const uint16_t* table = builtin_screen_table();
+  const uint16_t* table = formats::builtin_screen_table();
   const int h = std::min(s.height, kCanvasHeight), w = std::min(s.width, kCanvasWidth);
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = canvas_row(y);
@@ -154,10 +154,10 @@ void overlay_canvas(platform::Surface& s) {
   }
 }
 
-void present_image(const PcxImage& image) {
+void present_image(const formats::PcxImage& image) {
   if (platform::display_lost() && !platform::display_restore()) return;
   uint16_t table[256];
-  build_screen_table(image.palette, table);
+  formats::build_screen_table(image.palette, table);
   platform::Surface& s = platform::back_buffer();
   platform::surface_clear(s);
   const int w = std::min(image.width, s.width), h = std::min(image.height, s.height);

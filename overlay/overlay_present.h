@@ -24,7 +24,7 @@ constexpr int kPointerRow = 40, kPointerSize = 16;
 // built-in palette; rows beyond 128 are dropped, a narrower sheet is padded with 0.
 bool load_panels();
 // From an image already decoded (tests, the generator's checks).
-void set_panels(const PcxImage& image);
+void set_panels(const formats::PcxImage& image);
 uint8_t* panels();
 int panels_height();
 // Palette index of the sheet at (x, y); 0 outside it.
@@ -46,7 +46,7 @@ void draw_pointer(platform::Surface& s, int x, int y);
 void overlay_canvas(platform::Surface& s);
 // A full-screen picture through its own palette into the back buffer (the rest of the screen
 // black, a larger picture cut at 640 x 480), then a flip.
-void present_image(const PcxImage& image);
+void present_image(const formats::PcxImage& image);
 // Clears the screen to black (the back buffer keeps its picture).
 void clear_screen();
 

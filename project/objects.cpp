@@ -274,8 +274,8 @@ void init_states(const InitOptions& opt, int32_t (*read_operand)(const char* tex
   run_follow_up(FollowUp::network_tables);
 }
 
-uint32_t unscramble_word(uint32_t w) { return dist::unscramble_word(w); }
-uint32_t scramble_word(uint32_t w) { return dist::scramble_word(w); }
+uint32_t unscramble_word(uint32_t w) { return formats::unscramble_word(w); }
+uint32_t scramble_word(uint32_t w) { return formats::scramble_word(w); }
 
 static bool transform_file(const std::string& source, const std::string& target,
                            uint32_t (*fn)(uint32_t)) {
@@ -291,10 +291,10 @@ static bool transform_file(const std::string& source, const std::string& target,
 }
 
 bool unscramble_resource(const std::string& source, const std::string& target) {
-  return transform_file(source, target, dist::unscramble_word);
+  return transform_file(source, target, formats::unscramble_word);
 }
 bool scramble_resource(const std::string& source, const std::string& target) {
-  return transform_file(source, target, dist::scramble_word);
+  return transform_file(source, target, formats::scramble_word);
 }
 
 }  // namespace project

@@ -19,7 +19,7 @@
 namespace renderer {
 
 // The vector and image types the renderer works in.
-using scene::Image;
+using formats::Image;
 using scene::Matrix;
 using scene::Quat;
 using scene::Vec3;

@@ -417,7 +417,7 @@ bool Mesh::load_x_from(const char* text, size_t size, const std::string& dir, st
 
 bool Mesh::load(const std::string& path, std::string* error) {
   std::vector<uint8_t> data;
-  if (!scene::read_file(path, data)) {
+  if (!formats::read_file(path, data)) {
     if (error) *error = "cannot read " + path;
     return false;
   }

@@ -76,14 +76,14 @@ void build_shape(int n, uint32_t q) {
   static const uint32_t* palette = [] {
     static uint32_t p[256];
     uint8_t rgbf[1024];
-    overlay::build_renderer_palette(overlay::builtin_palette(), rgbf);
+    formats::build_renderer_palette(formats::builtin_palette(), rgbf);
     for (int i = 0; i < 256; ++i) p[i] = uint32_t(rgbf[4 * i]) << 16 | uint32_t(rgbf[4 * i + 1]) << 8 | rgbf[4 * i + 2];
     return p;
   }();
 
   TexturePtr texture;
   if (textured) {
-    Image img = Image::make(256, H, 8);
+    formats::Image img = formats::Image::make(256, H, 8);
     img.palette.assign(palette, palette + 256);
     const uint32_t bytes = o[project::shape_word::texture_bytes];
     if (const uint8_t* block = project::pool_at(o[project::shape_word::texture], bytes))
@@ -234,7 +234,7 @@ void build_flat(int n) {
   const int h = int(std::min<uint32_t>(o[overlay::flat_word::height], 8192));
   if (w <= 0) return;
   // The image is taken as a square of its width.
-  Image img = Image::make(w, w, 32);
+  formats::Image img = formats::Image::make(w, w, 32);
   img.red_mask = 0xFF0000, img.green_mask = 0xFF00, img.blue_mask = 0xFF, img.alpha_mask = 0;
   const int rows = std::min(w, h);
   if (const uint8_t* argb = project::pool_at(o[overlay::flat_word::argb], size_t(w) * size_t(h) * 4))
@@ -372,7 +372,7 @@ int closeness() {
 uint32_t background_rgb() { return uint32_t(project::current_project().view.background_colour) & 0xFFFFFF; }
 uint32_t quality_word() { return core::config().quality; }
 
-uint16_t screen_pixel(uint32_t rgb) { return overlay::pixel16(int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255)); }
+uint16_t screen_pixel(uint32_t rgb) { return formats::pixel16(int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255)); }
 
 int object_of(uint32_t address) { return project::object_number(address); }
 uint32_t* current_object(const uint32_t* st) {

@@ -94,7 +94,7 @@ void orient(Frame& f, const uint32_t* st, bool scaled_visual) {
 }
 
 void draw_debug_bar(platform::Surface& back, int32_t value) {
-  fill(back, 0, 470, back.width - 1, 479, overlay::builtin_screen_table()[1]);
+  fill(back, 0, 470, back.width - 1, 479, formats::builtin_screen_table()[1]);
   char text[96];
   std::snprintf(text, sizeof text, "Debug value: %d (HEX: 0x%08X)", value, uint32_t(value));
   overlay::draw_text_surface(back, 0, 470, text, 255);
@@ -124,7 +124,7 @@ void update_scene() {
     const uint32_t* o = current_object(st);
     if (!o || !on_and_shown(st)) continue;
     if (o[0] == project::kTagBackground) {
-      const uint16_t pixel = overlay::builtin_screen_table()[o[overlay::background_word::colour] & 255];
+      const uint16_t pixel = formats::builtin_screen_table()[o[overlay::background_word::colour] & 255];
       fill(back, int32_t(st[word::clip_x1]), int32_t(st[word::clip_y1]), int32_t(st[word::clip_x2]),
            int32_t(st[word::clip_y2]), pixel);
     } else if (o[0] == project::kTagCamera && !s.hood) {

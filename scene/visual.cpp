@@ -304,7 +304,7 @@ void view_vectors(int view, bool wrap, Vec3& d, Vec3& u) {
 // ---- Textures -------------------------------------------------------------------------------------
 
 TexturePtr white_texture() {
-  Image img = Image::make(8, 8, 32);
+  formats::Image img = formats::Image::make(8, 8, 32);
   for (size_t i = 0; i + 4 <= img.pixels.size(); i += 4) {
     const uint32_t w = 0x00FFFFFF;
     std::memcpy(&img.pixels[i], &w, 4);
@@ -458,7 +458,7 @@ int load_visual(const std::string& path, int object, int element) {
       const VisualPart* p = visual_part(vf, k + 1, part);
       if (!p) break;
       const PartGeometry g = read_part(*p);
-      const int32_t index = overlay::nearest_entry(p->red & 255, p->green & 255, p->blue & 255);
+      const int32_t index = formats::nearest_entry(p->red & 255, p->green & 255, p->blue & 255);
       for (const formats::Triangle& t : g.source) {
         project::ShapeFace f{};
         f.flags = project::face_flag::plain | index << 16;

@@ -153,7 +153,7 @@ void channel_rgb(int k, int& r, int& g, int& b) {
 int32_t channel_colour(int k) {
   int r, g, b;
   channel_rgb(k, r, g, b);
-  return overlay::builtin_screen_table()[overlay::nearest_entry(r, g, b)];
+  return formats::builtin_screen_table()[formats::nearest_entry(r, g, b)];
 }
 
 const Pair* pair_table() { return g_collision.pairs; }

@@ -86,10 +86,10 @@ void place_voice(int i) {
 // Creates the voice of element i from its WAV file; false leaves the slot empty.
 bool create_voice(int i, const char* path) {
   core::MappedFile file(path);
-  WavInfo info;
-  if (!file.data() || !wav_parse(file.data(), file.size(), info)) return false;
+  formats::WavInfo info;
+  if (!file.data() || !formats::wav_parse(file.data(), file.size(), info)) return false;
   std::vector<uint8_t> mono;
-  wav_mono(info, mono);
+  formats::wav_mono(info, mono);
   return audio::voice_create(i, mono.data(), info.bits, info.frames, int(info.rate));
 }
 
@@ -99,7 +99,7 @@ void load_sound(int i) {
   s.has_voice[i] = false;
   if (!s.available) return;
   const std::string field(project::line_path(i, project::field::sound));
-  if (is_null_wav(field)) return;
+  if (formats::is_null_wav(field)) return;
   std::string path = core::resolve_path(field);
   if (s.mapper) {
     const char* mapped = s.mapper(path.c_str());

@@ -57,7 +57,7 @@ void TextureView::render() {
 uint32_t pick_colour(const std::string& image, uint32_t rgb) {
   TextureView view;
   view.show(image);
-  uint16_t current = overlay::pixel16(int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255));
+  uint16_t current = formats::pixel16(int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255));
   bool picked = false;
   wait_release();  // the click that chose the picker picks nothing
   clear_buttons();
@@ -78,7 +78,7 @@ uint32_t pick_colour(const std::string& image, uint32_t rgb) {
   }
   wait_release();
   flush();
-  return picked ? overlay::widen(current) & 0xFFFFFF : rgb;
+  return picked ? formats::widen(current) & 0xFFFFFF : rgb;
 }
 
 }  // namespace tools

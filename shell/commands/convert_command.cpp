@@ -21,8 +21,8 @@ int cmd_convert(shell::CommandContext& ctx) {
     std::fprintf(stderr, "zuvel convert: cannot read %s\n", in.c_str());
     return 1;
   }
-  PcxImage image;
-  decode_pcx(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
+  formats::PcxImage image;
+  formats::decode_pcx(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
   if (!image.valid) {
     std::fprintf(stderr, "zuvel convert: %s: %s\n", in.c_str(), image.error.c_str());
     return 1;

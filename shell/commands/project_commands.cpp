@@ -54,7 +54,7 @@ struct Inspector {
 };
 const Inspector kInspectors[] = {
     {".prj", inspect_project},
-    {".wav", [](const std::string& path) { return sound::inspect_wav(path.c_str()); }},
+    {".wav", [](const std::string& path) { return formats::inspect_wav(path.c_str()); }},
     {".3ds", scene::inspect_3ds},
     {".x", scene::inspect_x},
     {".a3d", scene::inspect_shape},

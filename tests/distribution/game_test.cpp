@@ -39,7 +39,7 @@ std::string unscramble(std::string bytes) {
   for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
     uint32_t w;
     std::memcpy(&w, bytes.data() + at, 4);
-    w = dist::unscramble_word(w);
+    w = formats::unscramble_word(w);
     std::memcpy(bytes.data() + at, &w, 4);
   }
   return bytes;

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace overlay;
+using namespace formats;
 
 TEST(OverlayPalette, FixedEntriesAndCube) {
   const uint8_t* p = builtin_palette();

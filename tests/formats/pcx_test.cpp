@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace overlay;
+using namespace formats;
 using Bytes = std::vector<uint8_t>;
 
 // A PCX file by hand: header with the given size and bytes-per-line word, the encoded rows as

@@ -107,8 +107,8 @@ TEST(WavReader, AcceptedAndRefusedImages) {
       {"truncated header", Bytes{'R', 'I', 'F', 'F', 4, 0}, false},
   };
   for (const Case& c : cases) {
-    sound::WavInfo info;
-    const bool ok = sound::wav_parse(c.image.data(), c.image.size(), info);
+    formats::WavInfo info;
+    const bool ok = formats::wav_parse(c.image.data(), c.image.size(), info);
     EXPECT_EQ(ok, c.ok) << c.what;
     if (ok && c.ok) {
       EXPECT_EQ(info.channels, c.channels) << c.what;
@@ -122,11 +122,11 @@ TEST(WavReader, StereoIsMixedDownToMono) {
   const int16_t stereo16[] = {1000, 3000, -32768, -32768, 32767, -32768};
   const uint8_t stereo8[] = {0, 255, 200, 100};
   {
-    const Bytes img = sound::wav_encode(22050, 2, 16, stereo16, 3);
-    sound::WavInfo info;
-    ASSERT_TRUE(sound::wav_parse(img.data(), img.size(), info));
+    const Bytes img = formats::wav_encode(22050, 2, 16, stereo16, 3);
+    formats::WavInfo info;
+    ASSERT_TRUE(formats::wav_parse(img.data(), img.size(), info));
     std::vector<uint8_t> mono;
-    sound::wav_mono(info, mono);
+    formats::wav_mono(info, mono);
     ASSERT_EQ(mono.size(), 6u);
     int16_t m[3];
     std::memcpy(m, mono.data(), 6);
@@ -135,21 +135,21 @@ TEST(WavReader, StereoIsMixedDownToMono) {
     EXPECT_EQ(m[2], -1);
   }
   {
-    const Bytes img = sound::wav_encode(8000, 2, 8, stereo8, 2);
-    sound::WavInfo info;
-    ASSERT_TRUE(sound::wav_parse(img.data(), img.size(), info));
+    const Bytes img = formats::wav_encode(8000, 2, 8, stereo8, 2);
+    formats::WavInfo info;
+    ASSERT_TRUE(formats::wav_parse(img.data(), img.size(), info));
     std::vector<uint8_t> mono;
-    sound::wav_mono(info, mono);
+    formats::wav_mono(info, mono);
     EXPECT_EQ(mono, (std::vector<uint8_t>{127, 150}));
   }
 }
 
 TEST(WavReader, EncodeRoundTripsAndPadsOddData) {
   const uint8_t s[] = {1, 2, 3};
-  const Bytes img = sound::wav_encode(11025, 1, 8, s, 3);
+  const Bytes img = formats::wav_encode(11025, 1, 8, s, 3);
   EXPECT_EQ(img.size(), 44u + 4u);  // odd data chunk padded to even
-  sound::WavInfo info;
-  ASSERT_TRUE(sound::wav_parse(img.data(), img.size(), info));
+  formats::WavInfo info;
+  ASSERT_TRUE(formats::wav_parse(img.data(), img.size(), info));
   EXPECT_EQ(info.rate, 11025u);
   EXPECT_EQ(std::memcmp(info.data, s, 3), 0);
 }
@@ -164,12 +164,12 @@ TEST(WavReader, InspectPrintsTheFormatOrNone) {
   std::fclose(f);
   const core::ReadAnywhere named;  // as `zuvel inspect` reads the file it is given
   testing::internal::CaptureStdout();
-  EXPECT_EQ(sound::inspect_wav(good.c_str()), 0);
-  EXPECT_EQ(sound::inspect_wav(bad.c_str()), 1);
-  EXPECT_EQ(sound::inspect_wav((sound_test::scratch_folder() + "missing.wav").c_str()), 1);
+  EXPECT_EQ(formats::inspect_wav(good.c_str()), 0);
+  EXPECT_EQ(formats::inspect_wav(bad.c_str()), 1);
+  EXPECT_EQ(formats::inspect_wav((sound_test::scratch_folder() + "missing.wav").c_str()), 1);
   // A valid file under the no-sound name still gives an element no sound.
   const std::string null_wav = sound_test::tone_wav("NULL_.Wav", 440, 100, 22050);
-  EXPECT_EQ(sound::inspect_wav(null_wav.c_str()), 1);
+  EXPECT_EQ(formats::inspect_wav(null_wav.c_str()), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "wav rate=22050 channels=1 bits=16 frames=2205\nwav none\nwav none\nwav none\n");
 }

@@ -97,7 +97,7 @@ TEST_F(OverlayCanvas, GoldenEveryDrawingOperation) {
     const double a = i * 3.14159265 / 8;
     draw_line(420, 110, 420 + int(90 * std::cos(a)), 110 + int(90 * std::sin(a)), 2 + 36 * 6 + 6 * (i % 6));
   }
-  PcxImage picture;
+  formats::PcxImage picture;
   read_image_remapped(std::string(ZUVEL_TEST_BASE) + kDefaultImage, picture);
   draw_image_scaled(picture.pixels.data(), picture.width, picture.height, 20, 200, 219, 339);
   draw_image_scaled(picture.pixels.data(), picture.width, picture.height, 240, 200, 279, 239);
@@ -168,7 +168,7 @@ TEST_F(OverlayCanvas, GoldenPanelsSheet) {
   canvas_to_surface(out.surface);
   for (int y = 0; y < 16; ++y)  // the pointer at (300, 300), as presenting draws it
     for (int x = 0; x < 16; ++x)
-      if (const int p = panels_pixel(x, 40 + y)) out.surface.row(300 + y)[300 + x] = builtin_screen_table()[p];
+      if (const int p = panels_pixel(x, 40 + y)) out.surface.row(300 + y)[300 + x] = formats::builtin_screen_table()[p];
   EXPECT_EQ(overlay_test::compare_golden("panels", out.surface), "");
 }
 
@@ -179,7 +179,7 @@ TEST_F(OverlayCanvas, PresentingKeepsCanvasAndBackBuffer) {
   fill_rect(0, 0, 639, 479, 131);
   present_canvas_at(630, 470);  // pointer cut at both canvas edges
   const platform::Surface& front = platform::front_buffer();
-  const uint16_t* table = builtin_screen_table();
+  const uint16_t* table = formats::builtin_screen_table();
   EXPECT_EQ(front.row(470)[630], table[1]);    // pointer tip
   EXPECT_EQ(front.row(470)[632], table[131]);  // transparent pointer pixel
   EXPECT_EQ(front.row(0)[0], table[131]);
@@ -202,11 +202,11 @@ TEST_F(OverlayCanvas, PresentingKeepsCanvasAndBackBuffer) {
   EXPECT_EQ(back.row(5)[6], 11);
   EXPECT_EQ(back.row(5)[9], table[2]);
   // A full-screen picture through its own palette, the rest black.
-  PcxImage picture;
-  read_pcx(std::string(ZUVEL_TEST_BASE) + kDefaultImage, picture);
+  formats::PcxImage picture;
+  formats::read_pcx(std::string(ZUVEL_TEST_BASE) + kDefaultImage, picture);
   present_image(picture);
   const uint8_t* rgb = picture.palette + 3 * picture.pixels[0];
-  EXPECT_EQ(front.row(0)[0], pixel16(rgb[0], rgb[1], rgb[2]));
+  EXPECT_EQ(front.row(0)[0], formats::pixel16(rgb[0], rgb[1], rgb[2]));
   EXPECT_EQ(front.row(200)[200], 0);
 }
 

@@ -36,7 +36,7 @@ struct Palette {
   Palette() {
     for (int i = 0; i < 256; ++i) rgb[3 * i] = uint8_t(i), rgb[3 * i + 1] = uint8_t(255 - i), rgb[3 * i + 2] = uint8_t(2 * i);
   }
-  uint16_t screen(int i) const { return pixel16(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]); }
+  uint16_t screen(int i) const { return formats::pixel16(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]); }
 };
 const Palette kPal;
 
@@ -54,7 +54,7 @@ class OverlayElements : public ::testing::Test {
   }
   std::string pcx(const std::string& name, int w, int h, const Bytes& pixels) {
     const std::string path = dir_ + name;
-    EXPECT_TRUE(write_pcx(path, w, h, pixels.data(), kPal.rgb));
+    EXPECT_TRUE(formats::write_pcx(path, w, h, pixels.data(), kPal.rgb));
     return path;
   }
   uint32_t* state(int i) { return arena::state_of(i); }
@@ -132,10 +132,10 @@ TEST_F(OverlayElements, TranslucentSpriteBlendsHalfAndHalf) {
   load_sprite(pcx("s.pcx", 4, 3, kSpritePixels), 0);
   show(0, 0, 10, 10, flag::translucent);
   clip(0, 0, 0, 639, 479);
-  const uint16_t under = pixel16(200, 100, 40);
+  const uint16_t under = formats::pixel16(200, 100, 40);
   for (int x = 0; x < 20; ++x) s_.row(10)[x] = under;
   draw_sprites_and_counters(s_, 3);
-  EXPECT_EQ(s_.row(10)[10], blend50(kPal.screen(1), under));
+  EXPECT_EQ(s_.row(10)[10], formats::blend50(kPal.screen(1), under));
   EXPECT_EQ(s_.row(10)[12], under);
 }
 
@@ -337,7 +337,7 @@ TEST_F(OverlayElements, BackgroundColourAndRecord) {
   EXPECT_EQ(o[0], project::kTagBackground);
   EXPECT_EQ(o[background_word::width], 3u);
   EXPECT_EQ(o[background_word::height], 2u);
-  EXPECT_EQ(o[background_word::colour], uint32_t(nearest_entry(50, 205, 100)));
+  EXPECT_EQ(o[background_word::colour], uint32_t(formats::nearest_entry(50, 205, 100)));
   uint32_t record[16] = {0, 40, 30, 77};
   const std::string g3d = dir_ + "b.g3d";
   FILE* f = std::fopen(g3d.c_str(), "wb");
@@ -358,7 +358,7 @@ TEST_F(OverlayElements, FlatShapeImagesNeedPowerOfTwoSides) {
   const uint32_t* argb = pool_data<const uint32_t>(o[flat_word::argb], 32);
   ASSERT_NE(argb, nullptr);
   uint32_t decal[256];
-  build_decal_table(kPal.rgb, false, decal);
+  formats::build_decal_table(kPal.rgb, false, decal);
   EXPECT_EQ(argb[0], decal[200]);
   EXPECT_EQ(argb[1], decal[0]);
   const uint8_t* pixels8 = pool_data<const uint8_t>(o[flat_word::pixels8], 8 + 768);

@@ -19,6 +19,6 @@ void use_test_base() {
   arena::init();
   core::config().base = ZUVEL_TEST_BASE;
   core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
-  overlay::set_screen_format(11);
+  formats::set_screen_format(11);
 }
 }  // namespace overlay_test

@@ -19,8 +19,8 @@ using namespace renderer;
 using namespace scene;
 
 // An 8-bit checker texture: 8 x 8 squares of two palette colours, plus a marker corner.
-inline Image checker_image(int size, uint32_t a, uint32_t b) {
-  Image im = Image::make(size, size, 8);
+inline formats::Image checker_image(int size, uint32_t a, uint32_t b) {
+  formats::Image im = formats::Image::make(size, size, 8);
   im.palette[1] = a;
   im.palette[2] = b;
   im.palette[3] = 0xFFFF00;

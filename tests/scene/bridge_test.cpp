@@ -390,7 +390,7 @@ TEST_F(SceneBridge, ShapeTilesTextureCornersAndPlainFaces) {
   EXPECT_TRUE(tex->decal_transparency());
   EXPECT_EQ(tex->shades(), 32);
   EXPECT_EQ(m.face_texture(2), nullptr);
-  const uint8_t* pal = overlay::builtin_palette() + 3 * 200;
+  const uint8_t* pal = formats::builtin_palette() + 3 * 200;
   EXPECT_NEAR(int(m.face_color(2) >> 16 & 255), pal[0] * 255 / 256, 1);
   EXPECT_EQ(m.quality(), kQualityGouraud);
 }
@@ -404,10 +404,10 @@ TEST_F(SceneBridge, BackgroundsAndCamerasFillTheirRectangles) {
   prepare();
   EXPECT_EQ(fn::background_color(value(bg)), 200);
   draw();
-  EXPECT_EQ(rgb_at(10, 20), overlay::widen(overlay::builtin_screen_table()[200]) & 0xFFFFFF);
+  EXPECT_EQ(rgb_at(10, 20), formats::widen(formats::builtin_screen_table()[200]) & 0xFFFFFF);
   EXPECT_EQ(rgb_at(109, 59), rgb_at(10, 20));
   EXPECT_EQ(rgb_at(110, 60), 0u);
-  EXPECT_EQ(rgb_at(300, 200), overlay::widen(screen_pixel(0x203040)) & 0xFFFFFF);
+  EXPECT_EQ(rgb_at(300, 200), formats::widen(screen_pixel(0x203040)) & 0xFFFFFF);
   EXPECT_EQ(rgb_at(199, 200), 0u);
 }
 

@@ -119,7 +119,7 @@ class SceneTest : public ::testing::Test {
     core::config().base = dir_;  // the fixtures' files lie in the base folder
     core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
     core::config().quality = core::kDefaultQuality & ~scene::quality::background_3d;
-    overlay::set_screen_format(11);
+    formats::set_screen_format(11);
     shell::install_subsystems();
     scene::install();
     scene::release_scene();
@@ -204,7 +204,7 @@ class SceneTest : public ::testing::Test {
   }
 
   // Screen pixel at (x, y) as 0xRRGGBB.
-  static uint32_t rgb_at(int x, int y) { return overlay::widen(platform::back_buffer().row(y)[x]) & 0xFFFFFF; }
+  static uint32_t rgb_at(int x, int y) { return formats::widen(platform::back_buffer().row(y)[x]) & 0xFFFFFF; }
 
   std::string dir_;
 };

@@ -59,7 +59,7 @@ class World : public ::testing::Test {
     core::config().base = dir_;  // the fixtures' models lie in the base folder
     core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
     core::config().standalone = false;
-    overlay::set_screen_format(11);
+    formats::set_screen_format(11);
     shell::install_subsystems();
     scene::release_scene();
     project::elements() = project::ElementList{};

@@ -33,7 +33,7 @@ inline std::string tone_wav(const std::string& name, int hz, int ms, uint32_t ra
   for (uint32_t i = 0; i < frames; ++i)
     s[i] = hz ? int16_t(amplitude * std::sin(2 * M_PI * hz * double(i) / rate)) : 0;
   const std::string path = scratch_folder() + name;
-  EXPECT_TRUE(sound::wav_write(path.c_str(), rate, 1, 16, s.data(), frames));
+  EXPECT_TRUE(formats::wav_write(path.c_str(), rate, 1, 16, s.data(), frames));
   return path;
 }
 

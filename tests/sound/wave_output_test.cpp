@@ -56,8 +56,8 @@ Levels render(const std::string& which) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return l;
   const core::ReadAnywhere output;  // the child's recording, not a project's resource
   core::MappedFile file(out.c_str());
-  sound::WavInfo info;
-  if (!file.data() || !sound::wav_parse(file.data(), file.size(), info) || info.channels != 2 ||
+  formats::WavInfo info;
+  if (!file.data() || !formats::wav_parse(file.data(), file.size(), info) || info.channels != 2 ||
       info.bits != 16)
     return l;
   double sum[2] = {0, 0};

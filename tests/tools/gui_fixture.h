@@ -32,7 +32,7 @@ class GuiTest : public ::testing::Test {
     ASSERT_TRUE(core::strings_init());
     core::config().base = ZUVEL_TEST_BASE;
     core::config().data = std::string(ZUVEL_TEST_BASE) + "data/";
-    overlay::set_screen_format(11);
+    formats::set_screen_format(11);
     ASSERT_TRUE(overlay::load_panels());
     overlay::select_font(overlay::kFontNormal);
     ASSERT_TRUE(overlay::font_loaded(overlay::kFontNormal));

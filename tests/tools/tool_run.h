@@ -48,7 +48,7 @@ inline int32_t word_at(const std::string& bytes, size_t at) {
 constexpr uint32_t kQuarters[4] = {0xC82878, 0x10C840, 0x3060F8, 0xF8E800};
 // Quarter q as the texture view shows it, widened back to 0xRRGGBB.
 inline uint32_t screen_quarter(int q) {
-  return overlay::widen(renderer::pixel565(0xFF000000 | kQuarters[q], 0, 0, false)) & 0xFFFFFF;
+  return formats::widen(renderer::pixel565(0xFF000000 | kQuarters[q], 0, 0, false)) & 0xFFFFFF;
 }
 inline void write_quarters_bmp(const fs::path& path) {
   const std::vector<uint8_t> bmp = project::encode_bmp24(2, 2, kQuarters);

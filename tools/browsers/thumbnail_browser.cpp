@@ -130,22 +130,22 @@ int frames_of(const std::string& folder, const std::string& stem) {
 std::string image_preview(const std::string& path, int x, int y, int type) {
   int w = 0, h = 0;
   if (type == browse::kBitmap) {
-    scene::Image img;
+    formats::Image img;
     std::string error;
-    if (!scene::load_image(path, img, &error) || img.width <= 0 || img.height <= 0) return "";
+    if (!formats::load_image(path, img, &error) || img.width <= 0 || img.height <= 0) return "";
     w = img.width;
     h = img.height;
     for (int cy = 0; cy < kCellHeight; ++cy)
       for (int cx = 0; cx < kCellWidth; ++cx) {
         const uint32_t rgb = img.rgb(int(int64_t(cx) * w / kCellWidth), int(int64_t(cy) * h / kCellHeight));
         overlay::canvas_row(y + cy)[x + cx] =
-            uint8_t(overlay::nearest_entry(int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255)));
+            uint8_t(formats::nearest_entry(int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255)));
       }
   } else {
-    overlay::PcxImage img;
-    overlay::read_pcx(path, img);
+    formats::PcxImage img;
+    formats::read_pcx(path, img);
     if (!img.valid) return "";
-    overlay::remap_to_builtin(img);
+    formats::remap_to_builtin(img);
     w = img.width;
     h = img.height;
     overlay::draw_image_scaled(img.pixels.data(), w, h, x, y, x + kCellWidth - 1, y + kCellHeight - 1);

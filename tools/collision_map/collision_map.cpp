@@ -60,7 +60,7 @@ int cell_colour(int r, int c) {
   if (k == 0) return kIgnoredColour;
   int red, green, blue;
   sim::channel_rgb(k, red, green, blue);
-  return overlay::nearest_entry(red, green, blue);
+  return formats::nearest_entry(red, green, blue);
 }
 
 struct Rect {

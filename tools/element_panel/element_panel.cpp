@@ -165,8 +165,8 @@ std::optional<int> ask_number(std::string_view prompt, const std::string& initia
 // Scans and draws the form; empty kinds when the mask is unusable.
 Form build_form() {
   Form f;
-  overlay::PcxImage img;
-  overlay::read_pcx(core::config().data + "mask.pcx", img);
+  formats::PcxImage img;
+  formats::read_pcx(core::config().data + "mask.pcx", img);
   if (!img.valid || img.width != mask::kWidth || img.height != mask::kHeight) return f;
   for (const MaskRect& r : scan_mask(img.pixels.data())) {
     if (r.kind == mask::kField || r.kind == mask::kButton) {

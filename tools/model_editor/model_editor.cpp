@@ -291,7 +291,7 @@ void show(Editor& e) {
   overlay::overlay_canvas(back);
   const Fields f = e.current();
   if (num(f, 4) == scene::kColourOnly) {
-    const uint16_t c = overlay::pixel16(std::clamp(num(f, 25), 0, 255), std::clamp(num(f, 26), 0, 255),
+    const uint16_t c = formats::pixel16(std::clamp(num(f, 25), 0, 255), std::clamp(num(f, 26), 0, 255),
                                         std::clamp(num(f, 27), 0, 255));
     for (int y = 468; y <= 476; ++y) std::fill_n(back.row(y) + 226, 314 - 226 + 1, c);
   }
@@ -583,7 +583,7 @@ void run_model_editor() {
     if (pass.left_pressed() && row < 0 && num(e.current(), 4) == scene::kColourOnly) {
       Fields f = e.current();
       const int x = std::clamp(pass.mouse_x, 0, 639), y = std::clamp(pass.mouse_y, 0, 479);
-      const uint32_t c = overlay::widen(picture_pixel(x, y));
+      const uint32_t c = formats::widen(picture_pixel(x, y));
       set_num(f, 25, (c >> 16) & 255);
       set_num(f, 26, (c >> 8) & 255);
       set_num(f, 27, c & 255);

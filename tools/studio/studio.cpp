@@ -458,8 +458,8 @@ class ElementsScreen {
     thumb_h_ = h;
     thumb_.resize(size_t(w) * size_t(h));
     for (size_t i = 0; i < thumb_.size(); ++i) {
-      const uint32_t c = overlay::widen(pixels[i]);
-      thumb_[i] = uint8_t(overlay::nearest_entry(int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)));
+      const uint32_t c = formats::widen(pixels[i]);
+      thumb_[i] = uint8_t(formats::nearest_entry(int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)));
     }
   }
 

@@ -187,7 +187,7 @@ constexpr int kBarRight = kBarX + kCommandCount * kIconPitch - 1;
 
 class Editor {
  public:
-  Editor(FlatView flat_view, const overlay::PcxImage& icons) : flat_view_(flat_view), icons_(icons) {}
+  Editor(FlatView flat_view, const formats::PcxImage& icons) : flat_view_(flat_view), icons_(icons) {}
 
   void run() {
     const int last = project::elements().last;
@@ -467,7 +467,7 @@ class Editor {
   }
 
   FlatView flat_view_;
-  const overlay::PcxImage& icons_;
+  const formats::PcxImage& icons_;
   int current_ = 0;
   int mode_ = 0;
   int32_t zoom_ = kStartZoom;
@@ -502,7 +502,7 @@ void run_virtual_editor(FlatView flat_view) {
   remove_notice();
   show_notice("Compiling brains, please wait...");
   brain::compile_all_brains();
-  overlay::PcxImage mini;
+  formats::PcxImage mini;
   overlay::read_image_remapped(core::config().base + "data/mini02.pcx", mini);
   remove_notice();
 
