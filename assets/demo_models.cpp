@@ -369,11 +369,11 @@ std::vector<uint8_t> gallery_floor() {
 
 using formats::Triangle;
 using formats::TriangleList;
-using scene::Vec3;
+using core::Vec3;
 
 Triangle outward(Vec3 a, Vec3 b, Vec3 c, Vec3 centre) {
-  const Vec3 n = scene::cross(b - a, c - a);
-  if (scene::dot(n, (a + b + c) * (1.0f / 3.0f) - centre) < 0) std::swap(b, c);
+  const Vec3 n = core::cross(b - a, c - a);
+  if (core::dot(n, (a + b + c) * (1.0f / 3.0f) - centre) < 0) std::swap(b, c);
   return Triangle{{a, b, c}};
 }
 

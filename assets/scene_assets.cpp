@@ -18,7 +18,7 @@ namespace {
 using project::ShapeFace;
 using formats::Triangle;
 using formats::TriangleList;
-using scene::Vec3;
+using core::Vec3;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -30,9 +30,9 @@ bool write(const std::filesystem::path& path, const Bytes& bytes) {
 // Orders a triangle so that its front side faces away from (outward) or toward (inward) a
 // centre point: the engine's front side is the one the cross product of its edges points to.
 Triangle facing(Vec3 a, Vec3 b, Vec3 c, Vec3 centre, bool outward) {
-  const Vec3 n = scene::cross(b - a, c - a);
+  const Vec3 n = core::cross(b - a, c - a);
   const Vec3 mid = (a + b + c) * (1.0f / 3.0f) - centre;
-  if ((scene::dot(n, mid) > 0) != outward) std::swap(b, c);
+  if ((core::dot(n, mid) > 0) != outward) std::swap(b, c);
   return Triangle{{a, b, c}};
 }
 
@@ -218,7 +218,7 @@ std::string hood_mesh(int type, bool back) {
   auto at = [&](int v) { return Vec3(xyz[size_t(3 * v)], xyz[size_t(3 * v + 1)], xyz[size_t(3 * v + 2)]); };
   auto add = [&](int a, int b, int c) {
     const Vec3 va = at(a), vb = at(b), vc = at(c);
-    if (scene::length(scene::cross(vb - va, vc - va)) < 1e-9f) return;  // a pole
+    if (core::length(core::cross(vb - va, vc - va)) < 1e-9f) return;  // a pole
     const Triangle t = facing(va, vb, vc, {}, false);
     tris.push_back(a);
     if (t.v[1] == vb) tris.push_back(b), tris.push_back(c);

@@ -22,7 +22,7 @@
 #include "renderer/renderer.h"
 
 using namespace renderer;
-using namespace scene;
+using namespace core;
 
 // Heap allocations are counted to show that drawing a frame allocates nothing.
 static std::atomic<uint64_t> g_allocations{0};

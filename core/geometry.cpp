@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace sim {
+namespace core {
 namespace {
 
 constexpr std::array<uint8_t, 256> make_sqrt_table() {
@@ -27,7 +27,7 @@ int32_t eighths(int32_t p, int64_t q) {
   if (p != 0) {
     int64_t ratio = q / p;
     if (ratio < 0) ratio = -ratio;
-    if (ratio < 512000) base = core::atan_index(int32_t(ratio));
+    if (ratio < 512000) base = atan_index(int32_t(ratio));
   }
   if (p < 0 && q < 0) return base + 1440;
   if (q < 0) return 2880 - base;
@@ -42,21 +42,21 @@ int32_t round_nearest(double v) { return int32_t(std::nearbyint(v)); }
 void rotate_step(int32_t& u, int32_t& w, int32_t angle) {
   const int i = normalise(angle) >> 6;
   if (i == 0) return;
-  const int32_t* sines = core::sinusbig_table();
+  const int32_t* sines = sinusbig_table();
   const int64_t s = sines[i], c = sines[i + 720];
   const int64_t u0 = u, w0 = w;
   u = int32_t(((c * u0) >> 15) - ((s * w0) >> 15));
   w = int32_t(((s * u0) >> 15) + ((c * w0) >> 15));
 }
 
-Vec3 local_to_world(Vec3 v, int32_t rx, int32_t ry, int32_t rz) {
+Vec3i local_to_world(Vec3i v, int32_t rx, int32_t ry, int32_t rz) {
   rotate_x(v, normalise(rx));
   rotate_z(v, normalise(rz));
   rotate_y(v, normalise(ry));
   return v;
 }
 
-Vec3 world_to_local(Vec3 v, int32_t rx, int32_t ry, int32_t rz) {
+Vec3i world_to_local(Vec3i v, int32_t rx, int32_t ry, int32_t rz) {
   rotate_y(v, normalise(wrap_neg(ry)));
   rotate_z(v, normalise(wrap_neg(rz)));
   rotate_x(v, normalise(wrap_neg(rx)));
@@ -66,18 +66,18 @@ Vec3 world_to_local(Vec3 v, int32_t rx, int32_t ry, int32_t rz) {
 int32_t quadrant_angle(int32_t p, int64_t q) { return (eighths(p, q) - 720) * 64; }
 int32_t vector_angle(int32_t p, int64_t q) { return eighths(p, q) * 64; }
 
-int32_t heading_toward(const Vec3& a, const Vec3& b) {
+int32_t heading_toward(const Vec3i& a, const Vec3i& b) {
   return quadrant_angle(coarse(wrap_sub(b.x, a.x)), int64_t(wrap_sub(b.z, a.z)) * 2);
 }
 
-int32_t pitch_toward(const Vec3& a, const Vec3& b) {
+int32_t pitch_toward(const Vec3i& a, const Vec3i& b) {
   const int32_t d = horizontal_distance(a.x, a.z, b.x, b.z);
   if (d == 0) return a.y >= b.y ? kQuarterTurn : -kQuarterTurn;
   const int32_t dy = coarse(wrap_sub(b.y, a.y));
   if (dy == 0) return 0;
   int64_t ratio = (dy < 0 ? -int64_t(dy) : int64_t(dy)) * 1024 / d;
   if (ratio > INT32_MAX) ratio = INT32_MAX;  // beyond the table's last entry either way
-  const int32_t angle = core::atan_index(int32_t(ratio)) * 64;
+  const int32_t angle = atan_index(int32_t(ratio)) * 64;
   return dy > 0 ? -angle : angle;
 }
 
@@ -114,4 +114,4 @@ uint32_t table_sqrt(uint32_t n) {
 }
 
 
-}  // namespace sim
+}  // namespace core

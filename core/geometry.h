@@ -7,20 +7,20 @@
 
 #include "core/math.h"
 
-namespace sim {
+namespace core {
 
-constexpr int32_t kFullTurn = core::kFullTurn;  // 360 degrees
-constexpr int32_t kHalfTurn = 92160;            // 180 degrees
-constexpr int32_t kQuarterTurn = 46080;         // 90 degrees
-constexpr int kCoarseShift = 9;                 // position units >> 9 = coarse units (mm)
+constexpr int32_t kHalfTurn = 92160;     // 180 degrees
+constexpr int32_t kQuarterTurn = 46080;  // 90 degrees
+constexpr int kCoarseShift = 9;          // position units >> 9 = coarse units (mm)
 
-struct Vec3 {
+// A point or direction in position units.
+struct Vec3i {
   int32_t x = 0, y = 0, z = 0;
 };
 
 // angle_normalise, with the common in-range case inline.
 inline int32_t normalise(int32_t a) {
-  return uint32_t(a) < uint32_t(kFullTurn) ? a : core::angle_normalise(a);
+  return uint32_t(a) < uint32_t(kFullTurn) ? a : angle_normalise(a);
 }
 
 // Wrapping 32-bit arithmetic (the brain language wraps; signed overflow must not be UB here).
@@ -38,14 +38,14 @@ inline int32_t coarse(int32_t v) { return v >> kCoarseShift; }
 // u' = (c*u >> 15) - (s*w >> 15), w' = (s*u >> 15) + (c*w >> 15), products in 64 bits.
 // About X the pair is (y, z), about Z (x, y), about Y (x, z).
 void rotate_step(int32_t& u, int32_t& w, int32_t angle);
-inline void rotate_x(Vec3& v, int32_t a) { rotate_step(v.y, v.z, a); }
-inline void rotate_y(Vec3& v, int32_t a) { rotate_step(v.x, v.z, a); }
-inline void rotate_z(Vec3& v, int32_t a) { rotate_step(v.x, v.y, a); }
+inline void rotate_x(Vec3i& v, int32_t a) { rotate_step(v.y, v.z, a); }
+inline void rotate_y(Vec3i& v, int32_t a) { rotate_step(v.x, v.z, a); }
+inline void rotate_z(Vec3i& v, int32_t a) { rotate_step(v.x, v.y, a); }
 
 // About X by rx, then Z by rz, then Y by ry.
-Vec3 local_to_world(Vec3 v, int32_t rx, int32_t ry, int32_t rz);
+Vec3i local_to_world(Vec3i v, int32_t rx, int32_t ry, int32_t rz);
 // About Y by -ry, then Z by -rz, then X by -rx.
-Vec3 world_to_local(Vec3 v, int32_t rx, int32_t ry, int32_t rz);
+Vec3i world_to_local(Vec3i v, int32_t rx, int32_t ry, int32_t rz);
 
 // Base angle (1/8 degree) and sign rules of a divisor p and a component q scaled so that q/p is
 // the tangent times 1024. The quadrant angle subtracts 90 degrees (range -46080 .. < 138240);
@@ -55,9 +55,9 @@ int32_t vector_angle(int32_t p, int64_t q);
 
 // Heading from position a toward position b: quadrant angle of p = (b.x - a.x) >> 9 and
 // q = (b.z - a.z) * 2. Heading 0 faces +z; a point at +x lies at -90 degrees.
-int32_t heading_toward(const Vec3& a, const Vec3& b);
+int32_t heading_toward(const Vec3i& a, const Vec3i& b);
 // Pitch from a toward b; a target above gives a negative pitch; +-90 degrees straight up/down.
-int32_t pitch_toward(const Vec3& a, const Vec3& b);
+int32_t pitch_toward(const Vec3i& a, const Vec3i& b);
 
 // Nearest integer of sqrt(a^2 + b^2) and sqrt(a^2 + b^2 + c^2) (floating point, ties to even).
 int32_t length2(int32_t a, int32_t b);
@@ -70,6 +70,4 @@ uint32_t table_sqrt(uint32_t n);
 // The 256-byte table: entry i = min(255, round(16 * sqrt(i))).
 const uint8_t* sqrt_table();
 
-using core::angle_difference;
-
-}  // namespace sim
+}  // namespace core

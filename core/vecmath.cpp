@@ -1,7 +1,7 @@
 // Matrix and quaternion operations of the renderer.
 #include "core/vecmath.h"
 
-namespace scene {
+namespace core {
 
 Quat quat_slerp(Quat a, Quat b, float t) {
   float d = a.s * b.s + dot(a.v, b.v);
@@ -75,4 +75,4 @@ Quat quat_from_matrix(const Matrix& m) {
   return quat_normalize(q);
 }
 
-}  // namespace scene
+}  // namespace core

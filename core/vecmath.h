@@ -3,7 +3,7 @@
 #pragma once
 #include <cmath>
 
-namespace scene {
+namespace core {
 
 struct Vec3 {
   float x = 0, y = 0, z = 0;
@@ -76,4 +76,4 @@ Matrix normal_matrix(const Matrix& m);
 Matrix matrix_from_quat(Quat q);
 Quat quat_from_matrix(const Matrix& m);  // m's 3x3 part must be a rotation
 
-}  // namespace scene
+}  // namespace core

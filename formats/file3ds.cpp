@@ -27,7 +27,7 @@ struct VertexList {
   uint32_t count = 0;
 };
 
-bool vertex_at(const uint8_t* data, const VertexList& list, size_t chunk_at, uint32_t index, scene::Vec3& out) {
+bool vertex_at(const uint8_t* data, const VertexList& list, size_t chunk_at, uint32_t index, core::Vec3& out) {
   if (!list.chunk || index >= list.count) return false;
   const size_t at = chunk_at + 8 + size_t(index) * 12;
   if (at + 12 > list.end) return false;

@@ -13,7 +13,7 @@
 namespace formats {
 
 struct Triangle {
-  scene::Vec3 v[3];
+  core::Vec3 v[3];
 };
 using TriangleList = std::vector<Triangle>;
 

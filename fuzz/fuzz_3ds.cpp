@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (triangles.size() * 8 > size) std::abort();
   if (r.chunks_met < 0 || (r.usable() && !r.main_chunk)) std::abort();
   for (const formats::Triangle& t : triangles)
-    for (const scene::Vec3& v : t.v)
+    for (const core::Vec3& v : t.v)
       if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) std::abort();
   return 0;
 }

@@ -45,7 +45,7 @@ std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string
     const size_t vertices = open_chunk(b, chunk3ds::kVertices);
     put16(b, uint32_t(count * 3));
     for (size_t t = first; t < first + count; ++t)
-      for (const scene::Vec3& v : triangles[t].v) put_float(b, v.x), put_float(b, v.z), put_float(b, v.y);
+      for (const core::Vec3& v : triangles[t].v) put_float(b, v.x), put_float(b, v.z), put_float(b, v.y);
     close_chunk(b, vertices);
     const size_t faces = open_chunk(b, chunk3ds::kFaces);
     put16(b, uint32_t(count));

@@ -20,9 +20,9 @@ namespace renderer {
 
 // The vector and image types the renderer works in.
 using formats::Image;
-using scene::Matrix;
-using scene::Quat;
-using scene::Vec3;
+using core::Matrix;
+using core::Quat;
+using core::Vec3;
 
 using Color = uint32_t;  // 0xAARRGGBB
 

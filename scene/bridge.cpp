@@ -101,7 +101,7 @@ void build_shape(int n, uint32_t q) {
   int vertices = 0;
   for (int i = 0; i < count; ++i) vertices += faces[i].flags & project::face_flag::quad ? 4 : 3;
   mesh->reserve(vertices, count);
-  auto point = [](const int32_t* v) { return Vec3(float(v[0]) / 1000.0f, float(v[1]) / 1000.0f, float(v[2]) / 1000.0f); };
+  auto point = [](const int32_t* v) { return core::Vec3(float(v[0]) / 1000.0f, float(v[1]) / 1000.0f, float(v[2]) / 1000.0f); };
   for (int i = 0; i < count; ++i) {
     const project::ShapeFace& sf = faces[i];
     const int64_t ref = std::max(sf.texture, 0);
@@ -334,7 +334,7 @@ void build_hood(uint32_t q) {
     w.type = WrapType::cylinder;
     w.origin = {0, 0, 0};
     w.direction = {0, 1, 0};
-    w.up = i == 0 || n == 1 ? Vec3{0, 0, -1} : Vec3{0, 0, 1};
+    w.up = i == 0 || n == 1 ? core::Vec3{0, 0, -1} : core::Vec3{0, 0, 1};
     w.u_origin = 0;
     w.u_scale = -float(n);
     const float span = A - B;

@@ -32,7 +32,7 @@ constexpr double kRadiansPerAngle = 0.000034088;  // pi / 92160 per 1/512 degree
 
 bool on_and_shown(const uint32_t* st) { return (st[word::flags] & kOnShown) == kOnShown; }
 
-Vec3 position_of(const uint32_t* st) {
+core::Vec3 position_of(const uint32_t* st) {
   return {float(int32_t(st[word::position_x])) / kUnitsPerMetre, float(int32_t(st[word::position_y])) / kUnitsPerMetre,
           float(int32_t(st[word::position_z])) / kUnitsPerMetre};
 }
@@ -51,13 +51,13 @@ void fill(platform::Surface& s, int64_t x1, int64_t y1, int64_t x2, int64_t y2, 
   for (int64_t y = y1; y <= y2; ++y) std::fill(s.row(int(y)) + x1, s.row(int(y)) + x2 + 1, pixel);
 }
 
-Quat about(Vec3 axis, int32_t angle) { return quat_from_rotation(axis, float(double(angle) * kRadiansPerAngle)); }
+core::Quat about(core::Vec3 axis, int32_t angle) { return quat_from_rotation(axis, float(double(angle) * kRadiansPerAngle)); }
 
 // The rotation of the fixed-point orientation (about x, then z, then y) as a renderer
 // quaternion. The pose is qx.qz.qy with qx about x by -rx, qy about y by +ry and qz about z by
 // -rz in the convention of rotating the coordinate axes; the renderer rotates points, so it
 // takes the conjugate: y by -ry, then z by +rz, then x by +rx, applied right to left.
-Quat pose_of(int32_t rx, int32_t ry, int32_t rz) {
+core::Quat pose_of(int32_t rx, int32_t ry, int32_t rz) {
   return quat_multiply(about({0, 1, 0}, int32_t(0u - uint32_t(ry))),
                        quat_multiply(about({0, 0, 1}, rz), about({1, 0, 0}, rx)));
 }
@@ -69,9 +69,9 @@ void orient(Frame& f, const uint32_t* st, bool scaled_visual) {
   const int32_t cx = int32_t(st[word::child_rotation_x]), cy = int32_t(st[word::child_rotation_y]),
                 cz = int32_t(st[word::child_rotation_z]);
   if (scaled_visual) {
-    Quat q = pose_of(rx, ry, rz);
+    core::Quat q = pose_of(rx, ry, rz);
     if (child) q = quat_multiply(q, pose_of(cx, cy, cz));  // the offset turns first
-    const Vec3 scale(float(int32_t(st[word::scale_x])) / 1000.0f, float(int32_t(st[word::scale_y])) / 1000.0f,
+    const core::Vec3 scale(float(int32_t(st[word::scale_x])) / 1000.0f, float(int32_t(st[word::scale_y])) / 1000.0f,
                      float(int32_t(st[word::scale_z])) / 1000.0f);
     Animation& pose = *s.pose;
     pose.set_options(Animation::kScaleAndRotation);
@@ -82,13 +82,13 @@ void orient(Frame& f, const uint32_t* st, bool scaled_visual) {
     pose.delete_key(0);
     return;
   }
-  sim::Vec3 d{0, 0, 65536}, u{0, 65536, 0};
+  core::Vec3i d{0, 0, 65536}, u{0, 65536, 0};
   if (child) {
-    d = sim::local_to_world(d, cx, cy, cz);
-    u = sim::local_to_world(u, cx, cy, cz);
+    d = core::local_to_world(d, cx, cy, cz);
+    u = core::local_to_world(u, cx, cy, cz);
   }
-  d = sim::local_to_world(d, rx, ry, rz);
-  u = sim::local_to_world(u, rx, ry, rz);
+  d = core::local_to_world(d, rx, ry, rz);
+  u = core::local_to_world(u, rx, ry, rz);
   f.set_orientation(s.main.get(), {float(d.x) / 65536.0f, float(d.y) / 65536.0f, float(d.z) / 65536.0f},
                     {float(u.x) / 65536.0f, float(u.y) / 65536.0f, float(u.z) / 65536.0f});
 }
@@ -208,7 +208,7 @@ void render_tick(bool present) {
       vp.clear(Viewport::kClearDepth);
       if (scale > 1) fill_large_area(vp, back, scale);
       if (s.hood) {
-        const Vec3 at = s.frame[size_t(n)]->position(s.main.get());
+        const core::Vec3 at = s.frame[size_t(n)]->position(s.main.get());
         for (const FramePtr& h : s.hood_frame)
           if (h) h->set_position(s.main.get(), at);
         vp.render(*s.backdrop);
@@ -239,9 +239,9 @@ int32_t picked_element() {
     if (n < 0 || project::object(n)[0] != project::kTagCamera || !s.viewport[size_t(n)]) continue;
     const Viewport& vp = *s.viewport[size_t(n)];
     Frame& camera = *s.frame[size_t(n)];
-    const Vec3 origin = camera.position(s.main.get());
-    const Vec3 through = vp.inverse_transform({float(mx), float(my), 0, 1});
-    const Vec3 direction = through - origin;
+    const core::Vec3 origin = camera.position(s.main.get());
+    const core::Vec3 through = vp.inverse_transform({float(mx), float(my), 0, 1});
+    const core::Vec3 direction = through - origin;
     if (length(direction) <= 0) continue;
     s.picks.clear();
     camera.scene()->ray_pick(nullptr, origin, direction, s.picks);
@@ -257,12 +257,12 @@ int32_t cast_visual_ray(int32_t element, int32_t target) {
   if (!st || !s.built) return 0;
   int32_t ax = int32_t(st[word::rotation_x]), ay = int32_t(st[word::rotation_y]), az = int32_t(st[word::rotation_z]);
   if (st[word::flags] & flag::child_offset_valid) {
-    ax = sim::wrap_add(ax, int32_t(st[word::child_rotation_x]));
-    ay = sim::wrap_add(ay, int32_t(st[word::child_rotation_y]));
-    az = sim::wrap_add(az, int32_t(st[word::child_rotation_z]));
+    ax = core::wrap_add(ax, int32_t(st[word::child_rotation_x]));
+    ay = core::wrap_add(ay, int32_t(st[word::child_rotation_y]));
+    az = core::wrap_add(az, int32_t(st[word::child_rotation_z]));
   }
-  const sim::Vec3 d = sim::local_to_world({0, 0, 65536}, ax, ay, az);
-  const Vec3 direction(float(d.x) / 65536.0f, float(d.y) / 65536.0f, float(d.z) / 65536.0f);
+  const core::Vec3i d = core::local_to_world({0, 0, 65536}, ax, ay, az);
+  const core::Vec3 direction(float(d.x) / 65536.0f, float(d.y) / 65536.0f, float(d.z) / 65536.0f);
   s.picks.clear();
   s.main->ray_pick(nullptr, position_of(st), direction, s.picks);
   if (s.picks.empty()) return 0;

@@ -19,7 +19,7 @@ renderer::Animation* animation(int32_t s) { return s >= 0 && s < kSplines ? scen
 
 void put_key(renderer::Animation* a, int32_t time, int32_t x, int32_t y, int32_t z) {
   a->delete_key(float(time));
-  a->add_position_key(float(time), scene::Vec3(float(x), float(y), float(z)));
+  a->add_position_key(float(time), core::Vec3(float(x), float(y), float(z)));
 }
 
 // Truncation toward zero as the processor does it (out of range: 0x80000000).
@@ -35,7 +35,7 @@ bool sample(int32_t s, int32_t time, int32_t mode, int32_t out[3]) {
   a->set_options(renderer::Animation::kPosition | renderer::Animation::kClosed |
                  (mode == 1 ? renderer::Animation::kLinearPosition : renderer::Animation::kSplinePosition));
   a->set_time(float(time));
-  const scene::Vec3 p = f->position(scene::main_scene());
+  const core::Vec3 p = f->position(scene::main_scene());
   out[0] = truncate32(p.x);
   out[1] = truncate32(p.y);
   out[2] = truncate32(p.z);

@@ -80,7 +80,7 @@ Color white(bool translucent) { return translucent ? 0x80FFFFFF : 0xFFFFFFFF; }
 
 void add_triangle(Mesh& mesh, const formats::Triangle& t, Color colour, int* index = nullptr) {
   Face f;
-  for (const Vec3& v : t.v) f.add_vertex(v);
+  for (const core::Vec3& v : t.v) f.add_vertex(v);
   f.set_color(colour);
   const int i = mesh.add_face(f);
   if (index) *index = i;
@@ -111,7 +111,7 @@ struct TriangleKeyHash {
     return size_t(h);
   }
 };
-TriangleKey key_of(const Vec3 (&v)[3]) {
+TriangleKey key_of(const core::Vec3 (&v)[3]) {
   TriangleKey key;
   for (int i = 0; i < 3; ++i) {
     key.k[3 * i] = float_key(v[i].x);
@@ -124,7 +124,7 @@ TriangleKey key_of(const Vec3 (&v)[3]) {
 bool face_equals(const Mesh& mesh, int face, const formats::Triangle& t) {
   if (mesh.face_vertex_count(face) != 3) return false;
   for (int c = 0; c < 3; ++c) {
-    const Vec3 p = mesh.vertex(mesh.face_vertex(face, c));
+    const core::Vec3 p = mesh.vertex(mesh.face_vertex(face, c));
     if (!(p.x == t.v[c].x && p.y == t.v[c].y && p.z == t.v[c].z)) return false;
   }
   return true;
@@ -286,9 +286,9 @@ int dominant_view(const formats::Triangle& t) {
   return negative(2, 1) ? 2 : 4;                            // on (z, y)
 }
 
-void view_vectors(int view, bool wrap, Vec3& d, Vec3& u) {
+void view_vectors(int view, bool wrap, core::Vec3& d, core::Vec3& u) {
   struct Pair {
-    Vec3 d, u;
+    core::Vec3 d, u;
   };
   static const Pair kViews[6] = {
       {{0, 0, -1}, {0, -1, 0}}, {{1, 0, 0}, {0, -1, 0}}, {{0, 0, 1}, {0, -1, 0}},
@@ -463,7 +463,7 @@ int load_visual(const std::string& path, int object, int element) {
         project::ShapeFace f{};
         f.flags = project::face_flag::plain | index << 16;
         for (int c = 0; c < 4; ++c) {
-          const Vec3& v = t.v[c < 3 ? c : 2];
+          const core::Vec3& v = t.v[c < 3 ? c : 2];
           f.v[c][0] = coordinate_1000(v.x);
           f.v[c][1] = coordinate_1000(v.y);
           f.v[c][2] = coordinate_1000(v.z);

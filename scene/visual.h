@@ -91,7 +91,7 @@ int dominant_view(const formats::Triangle& t);
 
 // Direction and up vectors of the six views: for six views and flat projection, and for the
 // cylinder, sphere and chrome wraps.
-void view_vectors(int view, bool wrap, Vec3& direction, Vec3& up);
+void view_vectors(int view, bool wrap, core::Vec3& direction, core::Vec3& up);
 
 // Texture names to loaded textures (exact comparison), emptied at each scene build. A texture
 // that cannot be loaded is replaced by a plain white one.

@@ -45,15 +45,15 @@ uint32_t tag_of(const uint32_t* state) {
 // by its rotation, placed at its position.
 void place_corner(const uint32_t* st, const int32_t v[3], int32_t out[3]) {
   namespace w = project::word;
-  sim::Vec3 c{int32_t(int64_t(v[0]) * int32_t(st[w::scale_x]) / 1000),
+  core::Vec3i c{int32_t(int64_t(v[0]) * int32_t(st[w::scale_x]) / 1000),
               int32_t(int64_t(v[1]) * int32_t(st[w::scale_y]) / 1000),
               int32_t(int64_t(v[2]) * int32_t(st[w::scale_z]) / 1000)};
-  c = sim::local_to_world(c, sim::normalise(int32_t(st[w::rotation_x])),
-                          sim::normalise(int32_t(st[w::rotation_y])),
-                          sim::normalise(int32_t(st[w::rotation_z])));
+  c = core::local_to_world(c, core::normalise(int32_t(st[w::rotation_x])),
+                          core::normalise(int32_t(st[w::rotation_y])),
+                          core::normalise(int32_t(st[w::rotation_z])));
   const int32_t local[3] = {c.x, c.y, c.z};
   for (int a = 0; a < 3; ++a)
-    out[a] = sim::wrap_add(int32_t(st[w::position_x + a]), sim::wrap_shl(local[a], sim::kCoarseShift));
+    out[a] = core::wrap_add(int32_t(st[w::position_x + a]), core::wrap_shl(local[a], core::kCoarseShift));
 }
 
 // The outline of the element's current model: every edge of every face (a quad's corners go

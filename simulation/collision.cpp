@@ -44,14 +44,14 @@ struct Footprint {
 Footprint footprint(const uint32_t* s) {
   const int32_t cx[4] = {at(s, w::box_max_x), at(s, w::box_min_x), at(s, w::box_min_x), at(s, w::box_max_x)};
   const int32_t cz[4] = {at(s, w::box_max_z), at(s, w::box_max_z), at(s, w::box_min_z), at(s, w::box_min_z)};
-  const int32_t heading = normalise(at(s, w::rotation_y));
-  const int32_t px = coarse(at(s, w::position_x)), pz = coarse(at(s, w::position_z));
+  const int32_t heading = core::normalise(at(s, w::rotation_y));
+  const int32_t px = core::coarse(at(s, w::position_x)), pz = core::coarse(at(s, w::position_z));
   Footprint f;
   for (int i = 0; i < 4; ++i) {
     int32_t x = cx[i], z = cz[i];
-    rotate_step(x, z, heading);
-    f.x[i] = float(wrap_add(x, px));
-    f.z[i] = float(wrap_add(z, pz));
+    core::rotate_step(x, z, heading);
+    f.x[i] = float(core::wrap_add(x, px));
+    f.z[i] = float(core::wrap_add(z, pz));
   }
   return f;
 }
@@ -108,11 +108,11 @@ const Footprint& pass_footprint(const uint32_t* s) {
 // The pair test; `cached` takes the footprints of this detection pass.
 bool touches(const uint32_t* a, const uint32_t* b, bool cached) {
   const bool box = (a[w::flags] & flag::box_collisions) && (b[w::flags] & flag::box_collisions);
-  const int64_t reach = box ? wrap_add(at(a, w::radius_max), at(b, w::radius_max))
-                            : wrap_add(at(a, w::radius), at(b, w::radius));
+  const int64_t reach = box ? core::wrap_add(at(a, w::radius_max), at(b, w::radius_max))
+                            : core::wrap_add(at(a, w::radius), at(b, w::radius));
   int64_t d[3];
   for (int axis = 0; axis < 3; ++axis) {
-    d[axis] = coarse(wrap_sub(at(a, w::position_x + axis), at(b, w::position_x + axis)));
+    d[axis] = core::coarse(core::wrap_sub(at(a, w::position_x + axis), at(b, w::position_x + axis)));
     if (abs64(d[axis]) >= reach) return false;
   }
   uint64_t sum = 0;
@@ -122,7 +122,7 @@ bool touches(const uint32_t* a, const uint32_t* b, bool cached) {
     if (square > 0xFFFFFFFFull) far = true;
     sum += square;
   }
-  const int64_t distance = far || sum > 0xFFFFFFFFull ? 2147483647 : int64_t(table_sqrt(uint32_t(sum)));
+  const int64_t distance = far || sum > 0xFFFFFFFFull ? 2147483647 : int64_t(core::table_sqrt(uint32_t(sum)));
   if (distance > reach) return false;
   if (!box) return true;
   if (cached) return boxes_touch(a, pass_footprint(a), b, pass_footprint(b));
@@ -132,7 +132,7 @@ bool touches(const uint32_t* a, const uint32_t* b, bool cached) {
 // Velocity (vx, vz) of a state turned about Y.
 void turn_velocity(uint32_t* s, int32_t angle) {
   int32_t vx = at(s, w::velocity_x), vz = at(s, w::velocity_z);
-  rotate_step(vx, vz, angle);
+  core::rotate_step(vx, vz, angle);
   put(s, w::velocity_x, vx);
   put(s, w::velocity_z, vz);
 }
@@ -334,11 +334,11 @@ void rebound(uint32_t e1, uint32_t e2) {
   uint32_t* a = element(e1);
   uint32_t* b = element(e2);
   if (!a || !b) return;
-  const int32_t dx = coarse(wrap_sub(at(b, w::position_x), at(a, w::position_x)));
-  const int32_t dz = coarse(wrap_sub(at(b, w::position_z), at(a, w::position_z)));
-  const int32_t angle = vector_angle(dx, int64_t(dz) * 1024);
-  turn_velocity(a, normalise(wrap_neg(angle)));
-  turn_velocity(b, normalise(wrap_neg(angle)));
+  const int32_t dx = core::coarse(core::wrap_sub(at(b, w::position_x), at(a, w::position_x)));
+  const int32_t dz = core::coarse(core::wrap_sub(at(b, w::position_z), at(a, w::position_z)));
+  const int32_t angle = core::vector_angle(dx, int64_t(dz) * 1024);
+  turn_velocity(a, core::normalise(core::wrap_neg(angle)));
+  turn_velocity(b, core::normalise(core::wrap_neg(angle)));
   const int32_t along = at(a, w::velocity_x);
   put(a, w::velocity_x, at(b, w::velocity_x));
   put(b, w::velocity_x, along);
@@ -350,18 +350,18 @@ void rebound_yr(uint32_t e1, uint32_t e2) {
   uint32_t* a = element(e1);
   const uint32_t* b = element(e2);
   if (!a || !b) return;
-  int32_t dx = coarse(wrap_sub(at(b, w::position_x), at(a, w::position_x)));
-  int32_t dz = coarse(wrap_sub(at(b, w::position_z), at(a, w::position_z)));
-  int32_t wx = wrap_sub(at(b, w::velocity_x), at(a, w::velocity_x));
-  int32_t wz = wrap_sub(at(b, w::velocity_z), at(a, w::velocity_z));
-  const int32_t turn = normalise(wrap_neg(at(a, w::rotation_y)));
-  rotate_step(dx, dz, turn);
-  rotate_step(wx, wz, turn);
+  int32_t dx = core::coarse(core::wrap_sub(at(b, w::position_x), at(a, w::position_x)));
+  int32_t dz = core::coarse(core::wrap_sub(at(b, w::position_z), at(a, w::position_z)));
+  int32_t wx = core::wrap_sub(at(b, w::velocity_x), at(a, w::velocity_x));
+  int32_t wz = core::wrap_sub(at(b, w::velocity_z), at(a, w::velocity_z));
+  const int32_t turn = core::normalise(core::wrap_neg(at(a, w::rotation_y)));
+  core::rotate_step(dx, dz, turn);
+  core::rotate_step(wx, wz, turn);
   const int64_t speed = int64_t(std::nearbyint(std::sqrt(double(wx) * wx + double(wz) * wz)));
   // A factor of 0 gives no spin from the collision (the divisor is never 0).
   const int32_t s = g_collision.factor == 0 ? 0 : int32_t(speed / g_collision.factor);
   int32_t spin = int32_t(uint32_t(at(a, w::spin_y)) & ~0xFFu);
-  spin = wrap_mul(wx >> 9, dz) >= 0 ? wrap_sub(spin, s) : wrap_add(spin, s);
+  spin = core::wrap_mul(wx >> 9, dz) >= 0 ? core::wrap_sub(spin, s) : core::wrap_add(spin, s);
   put(a, w::spin_y, spin);
 }
 
@@ -416,7 +416,7 @@ void build_pair_table() {
     bool too_far = false;
     for (int64_t q : squares) {
       if (q > 1073741823) too_far = true;
-      else farthest = std::max(farthest, int32_t(table_sqrt(uint32_t(q))));
+      else farthest = std::max(farthest, int32_t(core::table_sqrt(uint32_t(q))));
     }
     put(s, w::radius_max, too_far ? at(s, w::radius) : farthest);
     s[w::collision_bits] = 0;

@@ -40,7 +40,7 @@ struct GroundState {
 };
 constinit GroundState g_ground_state;
 
-int32_t abs32(int32_t v) { return v < 0 ? wrap_neg(v) : v; }
+int32_t abs32(int32_t v) { return v < 0 ? core::wrap_neg(v) : v; }
 
 int32_t truncate32(double v) {
   if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
@@ -58,8 +58,8 @@ int32_t away_scaled(int32_t p, int32_t scale) {
 const GridTriangle* grid_triangle(int32_t x, int32_t z) {
   const Grid& g = g_ground_state.grid;
   if (!g.triangles || g.cell == 0) return nullptr;
-  const int32_t X = coarse(x), Z = coarse(z);
-  const int32_t half = wrap_mul(g.cell, g.side) >> 1;
+  const int32_t X = core::coarse(x), Z = core::coarse(z);
+  const int32_t half = core::wrap_mul(g.cell, g.side) >> 1;
   if (uint32_t(abs32(X)) >= uint32_t(half) || uint32_t(abs32(Z)) >= uint32_t(half)) return nullptr;
   const int64_t s = g.cell;
   const int64_t gx = int64_t(X) + half, gz = int64_t(half) - Z;
@@ -94,9 +94,9 @@ bool sloped_triangle_under(const uint32_t* s, MapTriangle& t) {
 // turns it back.
 void reflect(uint32_t* s, int32_t a) {
   int32_t vx = at(s, w::velocity_x), vz = at(s, w::velocity_z);
-  rotate_step(vx, vz, normalise(wrap_neg(a)));
-  vz = wrap_neg(abs32(vz));
-  rotate_step(vx, vz, a);
+  core::rotate_step(vx, vz, core::normalise(core::wrap_neg(a)));
+  vz = core::wrap_neg(abs32(vz));
+  core::rotate_step(vx, vz, a);
   put(s, w::velocity_x, vx);
   put(s, w::velocity_z, vz);
 }
@@ -138,7 +138,7 @@ bool build_grid(int element) {
     if (face.flags & project::face_flag::quad) emit(face.v[3], face.v[2], face.v[1], colour);
   }
   const int32_t z0 = tris[0].v[0][2];
-  const int32_t cell = wrap_sub(tris[0].v[1][2], z0);
+  const int32_t cell = core::wrap_sub(tris[0].v[1][2], z0);
   int32_t side = 0;
   if (cell != 0) side = int32_t(int64_t(-2) * z0 / cell);
   std::memcpy(block, &cell, 4);
@@ -188,7 +188,7 @@ int32_t boundary_height(int32_t x, int32_t z, int32_t y, int32_t h) {
   g_ground_state.have_last = false;
   if (g_ground_state.boundary < 0) return 0;
   const MapView map = element_map(arena::state_of(g_ground_state.boundary));
-  const int32_t X = coarse(x), Z = coarse(z);
+  const int32_t X = core::coarse(x), Z = core::coarse(z);
   int row, col, count;
   uint32_t first;
   if (!map.cell_of(X, Z, row, col) || !map.cell_list(row, col, first, count)) return 0;
@@ -226,20 +226,20 @@ int32_t grid_height(int32_t x, int32_t z) {
   const int32_t* v0 = t->v[0];
   int32_t e1[3], e2[3];
   for (int a = 0; a < 3; ++a) {
-    e1[a] = wrap_sub(t->v[1][a], v0[a]);
-    e2[a] = wrap_sub(t->v[2][a], v0[a]);
+    e1[a] = core::wrap_sub(t->v[1][a], v0[a]);
+    e2[a] = core::wrap_sub(t->v[2][a], v0[a]);
   }
-  const int32_t nx = wrap_sub(wrap_mul(e1[1], e2[2]), wrap_mul(e1[2], e2[1]));
-  const int32_t ny = wrap_sub(wrap_mul(e1[2], e2[0]), wrap_mul(e1[0], e2[2]));
-  const int32_t nz = wrap_sub(wrap_mul(e1[0], e2[1]), wrap_mul(e1[1], e2[0]));
+  const int32_t nx = core::wrap_sub(core::wrap_mul(e1[1], e2[2]), core::wrap_mul(e1[2], e2[1]));
+  const int32_t ny = core::wrap_sub(core::wrap_mul(e1[2], e2[0]), core::wrap_mul(e1[0], e2[2]));
+  const int32_t nz = core::wrap_sub(core::wrap_mul(e1[0], e2[1]), core::wrap_mul(e1[1], e2[0]));
   if (ny == 0) return 0;
-  const int32_t X = coarse(x), Z = coarse(z);
-  const uint64_t sum = uint64_t(int64_t(nx) * wrap_sub(v0[0], X)) + uint64_t(int64_t(ny) * v0[1]) +
-                       uint64_t(int64_t(nz) * wrap_sub(v0[2], Z));
+  const int32_t X = core::coarse(x), Z = core::coarse(z);
+  const uint64_t sum = uint64_t(int64_t(nx) * core::wrap_sub(v0[0], X)) + uint64_t(int64_t(ny) * v0[1]) +
+                       uint64_t(int64_t(nz) * core::wrap_sub(v0[2], Z));
   const int64_t numerator = int64_t(sum);
   const int64_t height = (numerator == INT64_MIN && ny == -1) ? numerator : numerator / ny;
   const uint32_t* ground = arena::state_of(g_ground_state.grid.element);
-  return wrap_add(wrap_mul(int32_t(height), 512), at(ground, w::position_y));
+  return core::wrap_add(core::wrap_mul(int32_t(height), 512), at(ground, w::position_y));
 }
 
 int32_t grid_colour(int32_t x, int32_t z) {
@@ -267,16 +267,16 @@ void slope_push(uint32_t* s, int32_t g) {
   }
   const GridTriangle* t = grid_triangle(at(s, w::position_x), at(s, w::position_z));
   if (!t) return;
-  const int32_t p = wrap_sub(t->v[1][1], t->v[0][1]), q = wrap_sub(t->v[2][1], t->v[0][1]);
-  if (wrap_add(p, q) == 0 || g_ground_state.grid.scale == 0) return;
+  const int32_t p = core::wrap_sub(t->v[1][1], t->v[0][1]), q = core::wrap_sub(t->v[2][1], t->v[0][1]);
+  if (core::wrap_add(p, q) == 0 || g_ground_state.grid.scale == 0) return;
   const int32_t P = away_scaled(p, g_ground_state.grid.scale), Q = away_scaled(q, g_ground_state.grid.scale);
-  const int32_t dx = wrap_mul(P, g) >> 9, dz = wrap_mul(Q, g) >> 9;
-  if (wrap_sub(t->v[2][2], t->v[0][2]) < 0) {
-    bump(s, w::velocity_x, wrap_neg(dx));
+  const int32_t dx = core::wrap_mul(P, g) >> 9, dz = core::wrap_mul(Q, g) >> 9;
+  if (core::wrap_sub(t->v[2][2], t->v[0][2]) < 0) {
+    bump(s, w::velocity_x, core::wrap_neg(dx));
     bump(s, w::velocity_z, dz);
   } else {
     bump(s, w::velocity_x, dx);
-    bump(s, w::velocity_z, wrap_neg(dz));
+    bump(s, w::velocity_z, core::wrap_neg(dz));
   }
 }
 
@@ -290,14 +290,14 @@ int32_t ground_level(uint32_t e) {
 
 int32_t above_ground_level(uint32_t e) {
   const uint32_t* s = element(e);
-  return s ? wrap_sub(at(s, w::position_y), ground_level(e)) : 0;
+  return s ? core::wrap_sub(at(s, w::position_y), ground_level(e)) : 0;
 }
 
 void over_ground(uint32_t e, int32_t dy) {
   uint32_t* s = element(e);
   if (!s) return;
   put(s, w::velocity_y, 0);
-  put(s, w::position_y, wrap_add(ground_level(e), dy));
+  put(s, w::position_y, core::wrap_add(ground_level(e), dy));
 }
 
 void over_ground_g(uint32_t e, int32_t dy, int32_t g) {
@@ -305,32 +305,32 @@ void over_ground_g(uint32_t e, int32_t dy, int32_t g) {
   if (!s) return;
   put(s, w::velocity_y, 0);
   slope_push(s, g);
-  put(s, w::position_y, wrap_add(ground_level(e), dy));
+  put(s, w::position_y, core::wrap_add(ground_level(e), dy));
 }
 
 void over_ground_slope(uint32_t e, int32_t dy, int32_t g) {
   uint32_t* s = element(e);
   if (!s) return;
   slope_push(s, g);
-  const int32_t xa = wrap_mul(at(s, w::box_max_x), 460) >> 9, xb = wrap_mul(at(s, w::box_min_x), 460) >> 9;
-  const int32_t za = wrap_mul(at(s, w::box_max_z), 460) >> 9, zb = wrap_mul(at(s, w::box_min_z), 460) >> 9;
-  const int32_t xm = wrap_add(xa, xb) >> 1, zm = wrap_add(za, zb) >> 1;
-  const Vec3 centre{coarse(at(s, w::position_x)), coarse(at(s, w::position_y)), coarse(at(s, w::position_z))};
+  const int32_t xa = core::wrap_mul(at(s, w::box_max_x), 460) >> 9, xb = core::wrap_mul(at(s, w::box_min_x), 460) >> 9;
+  const int32_t za = core::wrap_mul(at(s, w::box_max_z), 460) >> 9, zb = core::wrap_mul(at(s, w::box_min_z), 460) >> 9;
+  const int32_t xm = core::wrap_add(xa, xb) >> 1, zm = core::wrap_add(za, zb) >> 1;
+  const core::Vec3i centre{core::coarse(at(s, w::position_x)), core::coarse(at(s, w::position_y)), core::coarse(at(s, w::position_z))};
   const int32_t rx = at(s, w::rotation_x), ry = at(s, w::rotation_y), rz = at(s, w::rotation_z);
   const int32_t h = radius_of(s);
   auto height_at = [&](int32_t px, int32_t pz) {
-    Vec3 p = local_to_world({px, 0, pz}, rx, ry, rz);
-    p = {wrap_add(p.x, centre.x), wrap_add(p.y, centre.y), wrap_add(p.z, centre.z)};
-    return ground_height(wrap_mul(p.x, 512), wrap_mul(p.z, 512), wrap_mul(p.y, 512), h);
+    core::Vec3i p = core::local_to_world({px, 0, pz}, rx, ry, rz);
+    p = {core::wrap_add(p.x, centre.x), core::wrap_add(p.y, centre.y), core::wrap_add(p.z, centre.z)};
+    return ground_height(core::wrap_mul(p.x, 512), core::wrap_mul(p.z, 512), core::wrap_mul(p.y, 512), h);
   };
   const int32_t front = height_at(xm, za), right = height_at(xa, zm);
   const int32_t back = height_at(xm, zb), left = height_at(xb, zm);
   const int64_t mean = (int64_t(front) + right + back + left) >> 2;
-  put(s, w::position_y, wrap_add(dy, int32_t(mean)));
+  put(s, w::position_y, core::wrap_add(dy, int32_t(mean)));
   put(s, w::spin_x, 0);
   put(s, w::spin_z, 0);
-  put(s, w::rotation_x, vector_angle(wrap_sub(za, zb), int64_t(wrap_sub(back, front) >> 9) * 1024));
-  put(s, w::rotation_z, vector_angle(wrap_sub(xa, xb), int64_t(wrap_sub(right, left) >> 9) * 1024));
+  put(s, w::rotation_x, core::vector_angle(core::wrap_sub(za, zb), int64_t(core::wrap_sub(back, front) >> 9) * 1024));
+  put(s, w::rotation_z, core::vector_angle(core::wrap_sub(xa, xb), int64_t(core::wrap_sub(right, left) >> 9) * 1024));
 }
 
 int32_t ground_slope(uint32_t e) {
@@ -348,10 +348,10 @@ int32_t ground_slope(uint32_t e) {
   }
   const GridTriangle* t = grid_triangle(at(s, w::position_x), at(s, w::position_z));
   if (!t || g_ground_state.grid.scale == 0) return 0;
-  const int32_t rise = wrap_add(wrap_sub(t->v[1][1], t->v[0][1]), wrap_sub(t->v[2][1], t->v[0][1]));
+  const int32_t rise = core::wrap_add(core::wrap_sub(t->v[1][1], t->v[0][1]), core::wrap_sub(t->v[2][1], t->v[0][1]));
   if (rise == 0) return 0;
   const int32_t v = away_scaled(rise, g_ground_state.grid.scale);
-  return v < 0 ? wrap_neg(v) : v;
+  return v < 0 ? core::wrap_neg(v) : v;
 }
 
 int32_t ground_color(uint32_t e) {
@@ -362,19 +362,19 @@ int32_t ground_color(uint32_t e) {
 int32_t boundary_rebound(uint32_t e, int32_t margin) {
   uint32_t* s = element(e);
   if (!s) return 0;
-  const int32_t reach = wrap_add(wrap_add(abs32(at(s, w::velocity_x)), abs32(at(s, w::velocity_z))), margin);
+  const int32_t reach = core::wrap_add(core::wrap_add(abs32(at(s, w::velocity_x)), abs32(at(s, w::velocity_z))), margin);
   const int32_t x = at(s, w::position_x), y = at(s, w::position_y), z = at(s, w::position_z);
   const int32_t own = g_ground_state.boundary >= 0 ? 0 : grid_colour(x, z);
   for (int k = 0; k < 8; ++k) {
     const int32_t a = 23040 * k;
     int32_t ox = 0, oz = reach;
-    rotate_step(ox, oz, a);
+    core::rotate_step(ox, oz, a);
     bool off;
     if (g_ground_state.boundary >= 0) {
-      boundary_height(wrap_add(x, ox), wrap_add(z, oz), y, int32_t(uint32_t(reach) >> 9));
+      boundary_height(core::wrap_add(x, ox), core::wrap_add(z, oz), y, int32_t(uint32_t(reach) >> 9));
       off = !g_ground_state.have_last;
     } else {
-      off = grid_colour(wrap_add(x, ox), wrap_add(z, oz)) != own;
+      off = grid_colour(core::wrap_add(x, ox), core::wrap_add(z, oz)) != own;
     }
     if (off) {
       reflect(s, a);

@@ -17,8 +17,8 @@ uint32_t* element_state(uint32_t element);
 inline int32_t word(const uint32_t* s, int n) { return int32_t(s[n]); }
 inline void set_word(uint32_t* s, int n, int32_t v) { s[n] = uint32_t(v); }
 inline void add_word(uint32_t* s, int n, int32_t v) { s[n] += uint32_t(v); }
-Vec3 word3(const uint32_t* s, int first_word);
-void set_word3(uint32_t* s, int first_word, const Vec3& v);
+core::Vec3i word3(const uint32_t* s, int first_word);
+void set_word3(uint32_t* s, int first_word, const core::Vec3i& v);
 bool is_on(const uint32_t* s);
 // The aspect object word 0 names, or nullptr when word 0 is not one of the 4096 objects.
 const uint8_t* current_aspect(const uint32_t* s);

@@ -35,14 +35,14 @@ Racer* find(uint32_t e) {
 
 // The test along one axis: 0 <= p - a <= d (one unsigned comparison) and |q - b| <= r.
 bool within(int32_t p, int32_t a, int32_t d, int32_t q, int32_t b, int32_t r) {
-  return uint32_t(wrap_sub(p, a)) <= uint32_t(d) && abs64(int64_t(q) - b) <= r;
+  return uint32_t(core::wrap_sub(p, a)) <= uint32_t(d) && abs64(int64_t(q) - b) <= r;
 }
 
 // Midpoint of a racer's next gate and the distance of a state to it (units of 512 coarse).
 int32_t distance_to_gate(const uint32_t* s, int next) {
   const Checkpoint& g = g_race.gates[next >= 0 && next < kCheckpoints ? next : 0];
-  const int32_t tx = wrap_add(g.x1, g.x2) >> 1, tz = wrap_add(g.z1, g.z2) >> 1;
-  return horizontal_distance(coarse(at(s, w::position_x)), coarse(at(s, w::position_z)), tx, tz);
+  const int32_t tx = core::wrap_add(g.x1, g.x2) >> 1, tz = core::wrap_add(g.z1, g.z2) >> 1;
+  return core::horizontal_distance(core::coarse(at(s, w::position_x)), core::coarse(at(s, w::position_z)), tx, tz);
 }
 
 }  // namespace
@@ -56,10 +56,10 @@ void advance_racers() {
   for (int i = 0; i < g_race.racer_count; ++i) {
     Racer& r = g_race.racers[i];
     if (checkpoint(r.element, r.next) == 0) continue;
-    r.next = wrap_add(r.next, 1);
+    r.next = core::wrap_add(r.next, 1);
     if (r.next >= g_race.gate_count) {
       r.next = 0;
-      r.lap = wrap_add(r.lap, 1);
+      r.lap = core::wrap_add(r.lap, 1);
     }
   }
 }
@@ -84,30 +84,30 @@ int32_t checkpoint(uint32_t e, int32_t n) {
   const uint32_t* s = arena::element_state(e);
   if (!s || n < 0 || n >= kCheckpoints) return 0;
   const Checkpoint& g = g_race.gates[n];
-  const int32_t y = coarse(at(s, w::position_y));
+  const int32_t y = core::coarse(at(s, w::position_y));
   if (y < g.bottom || y > g.top) return 0;
-  int32_t ax = wrap_mul(g.x1, 512), az = wrap_mul(g.z1, 512);
-  int32_t dx = wrap_sub(wrap_mul(g.x2, 512), ax), dz = wrap_sub(wrap_mul(g.z2, 512), az);
-  const int32_t r = wrap_mul(at(s, w::radius), 512);
+  int32_t ax = core::wrap_mul(g.x1, 512), az = core::wrap_mul(g.z1, 512);
+  int32_t dx = core::wrap_sub(core::wrap_mul(g.x2, 512), ax), dz = core::wrap_sub(core::wrap_mul(g.z2, 512), az);
+  const int32_t r = core::wrap_mul(at(s, w::radius), 512);
   int32_t px = at(s, w::position_x), pz = at(s, w::position_z);
   if (dx == 0 && dz == 0) return 0;
   if (dx == 0) {
-    if (dz < 0) az = wrap_add(az, dz), dz = wrap_neg(dz);
+    if (dz < 0) az = core::wrap_add(az, dz), dz = core::wrap_neg(dz);
     return within(pz, az, dz, px, ax, r) ? -1 : 0;
   }
   if (dz != 0) {
     dx >>= 9;
     dz >>= 9;
-    const int32_t theta = normalise(wrap_neg(vector_angle(dx, int64_t(dz) * 1024)));
-    rotate_step(dx, dz, theta);
-    dx = wrap_shl(dx, 9);
-    dz = wrap_shl(dz, 9);
-    int32_t qx = coarse(wrap_sub(px, ax)), qz = coarse(wrap_sub(pz, az));
-    rotate_step(qx, qz, theta);
-    px = wrap_add(ax, wrap_shl(qx, 9));
-    pz = wrap_add(az, wrap_shl(qz, 9));
+    const int32_t theta = core::normalise(core::wrap_neg(core::vector_angle(dx, int64_t(dz) * 1024)));
+    core::rotate_step(dx, dz, theta);
+    dx = core::wrap_shl(dx, 9);
+    dz = core::wrap_shl(dz, 9);
+    int32_t qx = core::coarse(core::wrap_sub(px, ax)), qz = core::coarse(core::wrap_sub(pz, az));
+    core::rotate_step(qx, qz, theta);
+    px = core::wrap_add(ax, core::wrap_shl(qx, 9));
+    pz = core::wrap_add(az, core::wrap_shl(qz, 9));
   }
-  if (dx < 0) ax = wrap_add(ax, dx), dx = wrap_neg(dx);
+  if (dx < 0) ax = core::wrap_add(ax, dx), dx = core::wrap_neg(dx);
   return within(px, ax, dx, pz, az, r) ? -1 : 0;
 }
 
@@ -125,7 +125,7 @@ void race_off(uint32_t e) {
 int32_t race_lap(uint32_t e) {
   const Racer* r = find(e);
   if (!r) return -1;
-  return r->next == 0 ? wrap_sub(r->lap, 1) : r->lap;
+  return r->next == 0 ? core::wrap_sub(r->lap, 1) : r->lap;
 }
 
 void race_lap_set(uint32_t e, int32_t n) {

@@ -13,10 +13,10 @@
 namespace brain {
 
 namespace w = project::word;
-using sim::wrap_add;
-using sim::wrap_mul;
-using sim::wrap_neg;
-using sim::wrap_sub;
+using core::wrap_add;
+using core::wrap_mul;
+using core::wrap_neg;
+using core::wrap_sub;
 
 namespace {
 
@@ -71,8 +71,8 @@ void visit_vertex(void* context, int32_t x, int32_t y, int32_t z) {
   x = int32_t(int64_t(x) * l.sx / 1000);
   y = int32_t(int64_t(y) * l.sy / 1000);
   z = int32_t(int64_t(z) * l.sz / 1000);
-  sim::rotate_step(y, z, l.rx);
-  sim::rotate_step(x, y, l.rz);
+  core::rotate_step(y, z, l.rx);
+  core::rotate_step(x, y, l.rz);
   l.y = std::min(l.y, y);
 }
 
@@ -183,9 +183,9 @@ int32_t fn_spin_x(const CallRegs& r) { return word_of(r, w::spin_x); }
 int32_t fn_spin_y(const CallRegs& r) { return word_of(r, w::spin_y); }
 int32_t fn_spin_z(const CallRegs& r) { return word_of(r, w::spin_z); }
 // Rotations read normalised; the word itself is left as it is.
-int32_t fn_rotation_x(const CallRegs& r) { return sim::normalise(word_of(r, w::rotation_x)); }
-int32_t fn_rotation_y(const CallRegs& r) { return sim::normalise(word_of(r, w::rotation_y)); }
-int32_t fn_rotation_z(const CallRegs& r) { return sim::normalise(word_of(r, w::rotation_z)); }
+int32_t fn_rotation_x(const CallRegs& r) { return core::normalise(word_of(r, w::rotation_x)); }
+int32_t fn_rotation_y(const CallRegs& r) { return core::normalise(word_of(r, w::rotation_y)); }
+int32_t fn_rotation_z(const CallRegs& r) { return core::normalise(word_of(r, w::rotation_z)); }
 
 int32_t fn_position_copy(const CallRegs& r) {
   copy_vector(r, w::position_x);
@@ -348,7 +348,7 @@ int32_t fn_bottom(const CallRegs& r) {
   const int kind = sim::aspect_kind(s);
   if (kind != 1 && kind != 9) return kNoModel;  // .a3d, .v3d
   Lowest l{INT32_MAX, sim::word(s, w::scale_x), sim::word(s, w::scale_y), sim::word(s, w::scale_z),
-           sim::normalise(sim::word(s, w::rotation_x)), sim::normalise(sim::word(s, w::rotation_z))};
+           core::normalise(sim::word(s, w::rotation_x)), core::normalise(sim::word(s, w::rotation_z))};
   if (g_state.vertex_walk(sim::current_aspect(s), visit_vertex, &l) <= 0) return kNoModel;
   return wrap_mul(l.y, 512);
 }

@@ -55,8 +55,8 @@ uint32_t position(const uint32_t* t, const Track& k) {
 void play(uint32_t* e, const TrackRecord& r, bool negate) {
   const int32_t v[6] = {r.x, r.y, r.z, r.rx, r.ry, r.rz};
   for (int i = 0; i < 3; ++i) {
-    put(e, w::velocity_x + i, negate ? wrap_neg(v[i]) : v[i]);
-    put(e, w::spin_x + i, negate ? wrap_neg(v[i + 3]) : v[i + 3]);
+    put(e, w::velocity_x + i, negate ? core::wrap_neg(v[i]) : v[i]);
+    put(e, w::spin_x + i, negate ? core::wrap_neg(v[i + 3]) : v[i + 3]);
   }
 }
 
@@ -91,7 +91,7 @@ void track_record(uint32_t e) {
   for (int i = 0; i < 6; ++i) {
     const int32_t v = at(s, w::position_x + i);  // x, y, z, rx, ry, rz are words 3..8
     next[i] = v;
-    current[i] = wrap_sub(v, current[i]);
+    current[i] = core::wrap_sub(v, current[i]);
   }
   g_write += kTrackRecordBytes;
 }

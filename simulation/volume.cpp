@@ -20,7 +20,7 @@ int g_volume = -1;
 constexpr int kProbes = 8;
 constexpr int32_t kProbeStep = 23040;  // 45 degrees
 
-int32_t abs32(int32_t v) { return v < 0 ? wrap_neg(v) : v; }
+int32_t abs32(int32_t v) { return v < 0 ? core::wrap_neg(v) : v; }
 
 struct Probes {
   int32_t x[kProbes], z[kProbes];  // offsets from the element, position units
@@ -34,16 +34,16 @@ Probes probes(const uint32_t* s, int32_t mode) {
     const int32_t ox[8] = {0, nx, nx, nx, 0, mx, mx, mx};
     const int32_t oz[8] = {mz, mz, 0, nz, nz, nz, 0, mz};
     int32_t outline_x[8], outline_z[8];
-    const int32_t heading = normalise(at(s, w::rotation_y));
+    const int32_t heading = core::normalise(at(s, w::rotation_y));
     for (int i = 0; i < 8; ++i) {
-      outline_x[i] = wrap_mul(ox[i], 512);
-      outline_z[i] = wrap_mul(oz[i], 512);
-      rotate_step(outline_x[i], outline_z[i], heading);
+      outline_x[i] = core::wrap_mul(ox[i], 512);
+      outline_z[i] = core::wrap_mul(oz[i], 512);
+      core::rotate_step(outline_x[i], outline_z[i], heading);
     }
-    const int32_t r = wrap_mul(at(s, w::radius), 512);
+    const int32_t r = core::wrap_mul(at(s, w::radius), 512);
     for (int k = 0; k < kProbes; ++k) {
       int32_t tx = 0, tz = r;
-      rotate_step(tx, tz, kProbeStep * k);
+      core::rotate_step(tx, tz, kProbeStep * k);
       const int64_t goal_x = 2 * int64_t(tx), goal_z = 2 * int64_t(tz);
       int best = 0;
       int64_t best_d = INT64_MAX;
@@ -58,7 +58,7 @@ Probes probes(const uint32_t* s, int32_t mode) {
     for (int k = 0; k < kProbes; ++k) {
       p.x[k] = 0;
       p.z[k] = mode;
-      rotate_step(p.x[k], p.z[k], kProbeStep * k);
+      core::rotate_step(p.x[k], p.z[k], kProbeStep * k);
     }
   }
   return p;
@@ -69,7 +69,7 @@ int inside_probes(const uint32_t* s, const Probes& p, int32_t up, int32_t down, 
   int count = 0;
   const int32_t x = at(s, w::position_x), y = at(s, w::position_y), z = at(s, w::position_z);
   for (int k = 0; k < kProbes; ++k) {
-    inside[k] = inside_volume_at(wrap_add(x, p.x[k]), y, wrap_add(z, p.z[k]), up, down);
+    inside[k] = inside_volume_at(core::wrap_add(x, p.x[k]), y, core::wrap_add(z, p.z[k]), up, down);
     count += inside[k];
   }
   return count;
@@ -82,16 +82,16 @@ int32_t mean_heading(const bool inside[kProbes], int count) {
   for (int k = 0; k < kProbes; ++k) {
     if (!inside[k]) continue;
     int64_t h = int64_t(kProbeStep) * k;
-    if (inside[0] && h >= kHalfTurn) h -= kFullTurn;
+    if (inside[0] && h >= core::kHalfTurn) h -= core::kFullTurn;
     sum += h;
   }
-  return normalise(int32_t(sum / count));
+  return core::normalise(int32_t(sum / count));
 }
 
 // sqrt of the coarse horizontal speed squares (32-bit wrapping sum), times 512.
 int32_t horizontal_speed(const uint32_t* s) {
-  const uint32_t vx = uint32_t(coarse(at(s, w::velocity_x))), vz = uint32_t(coarse(at(s, w::velocity_z)));
-  return wrap_mul(int32_t(table_sqrt(vx * vx + vz * vz)), 512);
+  const uint32_t vx = uint32_t(core::coarse(at(s, w::velocity_x))), vz = uint32_t(core::coarse(at(s, w::velocity_z)));
+  return core::wrap_mul(int32_t(core::table_sqrt(vx * vx + vz * vz)), 512);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void set_current_volume(int element) { g_volume = element; }
 bool inside_volume_at(int32_t x, int32_t y, int32_t z, int32_t up, int32_t down) {
   if (g_volume < 0) return false;
   const MapView map = element_map(arena::state_of(g_volume));
-  const int32_t X = coarse(x), Z = coarse(z);
+  const int32_t X = core::coarse(x), Z = core::coarse(z);
   int row, col, count;
   uint32_t first;
   if (!map.cell_of(X, Z, row, col) || !map.cell_list(row, col, first, count)) return false;
@@ -147,9 +147,9 @@ int32_t volume_rebound(uint32_t e, int32_t mode, int32_t up, int32_t down) {
   const int count = inside_probes(s, probes(s, mode), up, down, inside);
   if (count == 0) return 0;
   const int32_t m = mean_heading(inside, count);
-  put(s, w::velocity_y, wrap_neg(at(s, w::velocity_y)));
-  int32_t vx = 0, vz = wrap_neg(horizontal_speed(s));
-  rotate_step(vx, vz, m);
+  put(s, w::velocity_y, core::wrap_neg(at(s, w::velocity_y)));
+  int32_t vx = 0, vz = core::wrap_neg(horizontal_speed(s));
+  core::rotate_step(vx, vz, m);
   put(s, w::velocity_x, vx);
   put(s, w::velocity_z, vz);
   return -1;
@@ -167,23 +167,23 @@ int32_t volume_slide(uint32_t e, int32_t mode, int32_t up, int32_t down, int32_t
   if (n == -1) {
     int64_t sx = 0, sz = 0;
     for (int k = 0; k < kProbes; ++k)
-      if (inside[k]) sx += coarse(wrap_add(x, p.x[k])), sz += coarse(wrap_add(z, p.z[k]));
-    put(s, w::velocity_y, wrap_neg(at(s, w::velocity_y)));
-    const int32_t ax = wrap_mul(int32_t(sx / count), 512), az = wrap_mul(int32_t(sz / count), 512);
+      if (inside[k]) sx += core::coarse(core::wrap_add(x, p.x[k])), sz += core::coarse(core::wrap_add(z, p.z[k]));
+    put(s, w::velocity_y, core::wrap_neg(at(s, w::velocity_y)));
+    const int32_t ax = core::wrap_mul(int32_t(sx / count), 512), az = core::wrap_mul(int32_t(sz / count), 512);
     if (!inside_volume_at(ax, y, az, up, down) || inside_volume_at(x, y, z, up, down))
       return volume_rebound(e, mode, up, down);
-    int32_t dx = wrap_sub(x, ax), dz = wrap_sub(z, az);
+    int32_t dx = core::wrap_sub(x, ax), dz = core::wrap_sub(z, az);
     do {
       dx = int32_t((int64_t(dx) * 500) >> 9);
       dz = int32_t((int64_t(dz) * 500) >> 9);
-    } while (!inside_volume_at(wrap_add(ax, dx), y, wrap_add(az, dz), up, down) &&
+    } while (!inside_volume_at(core::wrap_add(ax, dx), y, core::wrap_add(az, dz), up, down) &&
              int64_t(abs32(dx)) + abs32(dz) > 5000);
     const int64_t before = int64_t(abs32(at(s, w::velocity_x))) + abs32(at(s, w::velocity_z));
     const int32_t vx = at(s, w::velocity_x), vz = at(s, w::velocity_z);
-    put(s, w::position_x, wrap_add(x, dx));
-    put(s, w::position_z, wrap_add(z, dz));
-    put(s, w::velocity_x, wrap_add(vx, dx));
-    put(s, w::velocity_z, wrap_add(vz, dz));
+    put(s, w::position_x, core::wrap_add(x, dx));
+    put(s, w::position_z, core::wrap_add(z, dz));
+    put(s, w::velocity_x, core::wrap_add(vx, dx));
+    put(s, w::velocity_z, core::wrap_add(vz, dz));
     if (int64_t(abs32(at(s, w::velocity_x))) + abs32(at(s, w::velocity_z)) > before) {
       put(s, w::position_x, x);
       put(s, w::position_z, z);
@@ -195,18 +195,18 @@ int32_t volume_slide(uint32_t e, int32_t mode, int32_t up, int32_t down, int32_t
   }
 
   const int32_t m = mean_heading(inside, count);
-  put(s, w::velocity_y, wrap_neg(at(s, w::velocity_y)));
-  int32_t px = 0, pz = wrap_neg(horizontal_speed(s));
-  rotate_step(px, pz, m);
+  put(s, w::velocity_y, core::wrap_neg(at(s, w::velocity_y)));
+  int32_t px = 0, pz = core::wrap_neg(horizontal_speed(s));
+  core::rotate_step(px, pz, m);
   // Shift 0 for n = 0, else 2^(n-1), both counts taken modulo 32 as the processor does.
   const int shift = n == 0 ? 0 : int((1u << ((n - 1) & 31)) & 31);
-  put(s, w::position_x, wrap_add(x, px >> shift));
-  put(s, w::position_z, wrap_add(z, pz >> shift));
+  put(s, w::position_x, core::wrap_add(x, px >> shift));
+  put(s, w::position_z, core::wrap_add(z, pz >> shift));
   int32_t vx = at(s, w::velocity_x), vz = at(s, w::velocity_z);
-  rotate_step(vx, vz, normalise(wrap_neg(m)));
+  core::rotate_step(vx, vz, core::normalise(core::wrap_neg(m)));
   vx = int32_t(int64_t(vx) * 120 / 100);
-  vz = wrap_neg(vz >> 4);
-  rotate_step(vx, vz, m);
+  vz = core::wrap_neg(vz >> 4);
+  core::rotate_step(vx, vz, m);
   put(s, w::velocity_x, vx);
   put(s, w::velocity_z, vz);
   return -1;

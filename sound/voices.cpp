@@ -57,15 +57,15 @@ float metres_per_second(int32_t velocity) {
 // The hearer's forward and up vectors: turned by the child rotation offset when it is valid
 // this tick, then by the element's rotation.
 void hearer_axes(const int32_t* st, float forward[3], float up[3]) {
-  sim::Vec3 f{0, 0, 65536}, u{0, 65536, 0};
+  core::Vec3i f{0, 0, 65536}, u{0, 65536, 0};
   if (uint32_t(st[word::flags]) & project::flag::child_offset_valid) {
-    f = sim::local_to_world(f, st[word::child_rotation_x], st[word::child_rotation_y],
+    f = core::local_to_world(f, st[word::child_rotation_x], st[word::child_rotation_y],
                             st[word::child_rotation_z]);
-    u = sim::local_to_world(u, st[word::child_rotation_x], st[word::child_rotation_y],
+    u = core::local_to_world(u, st[word::child_rotation_x], st[word::child_rotation_y],
                             st[word::child_rotation_z]);
   }
-  f = sim::local_to_world(f, st[word::rotation_x], st[word::rotation_y], st[word::rotation_z]);
-  u = sim::local_to_world(u, st[word::rotation_x], st[word::rotation_y], st[word::rotation_z]);
+  f = core::local_to_world(f, st[word::rotation_x], st[word::rotation_y], st[word::rotation_z]);
+  u = core::local_to_world(u, st[word::rotation_x], st[word::rotation_y], st[word::rotation_z]);
   forward[0] = float(f.x) / 65536.0f;
   forward[1] = float(f.y) / 65536.0f;
   forward[2] = float(f.z) / 65536.0f;

@@ -58,7 +58,7 @@ int inspect_3ds(const std::string& path) {
   }
   Bounds b;
   for (const formats::Triangle& t : list)
-    for (const Vec3& v : t.v) b.add(v.x, v.y, v.z);
+    for (const core::Vec3& v : t.v) b.add(v.x, v.y, v.z);
   std::printf("3ds triangles=%zu\n", list.size());
   b.print();
   return 0;
@@ -104,7 +104,7 @@ int inspect_visual(const std::string& path) {
     const PartGeometry g = read_part(*part);
     faces += g.source.size();
     for (const formats::Triangle& t : g.source)
-      for (const Vec3& v : t.v) b.add(v.x, v.y, v.z);
+      for (const core::Vec3& v : t.v) b.add(v.x, v.y, v.z);
   }
   clear_model_cache();
   std::printf("v3d faces=%zu frames=%d\n", faces, file.frames);

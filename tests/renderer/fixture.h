@@ -16,7 +16,7 @@
 namespace scene_test {
 
 using namespace renderer;
-using namespace scene;
+using namespace core;
 
 // An 8-bit checker texture: 8 x 8 squares of two palette colours, plus a marker corner.
 inline formats::Image checker_image(int size, uint32_t a, uint32_t b) {

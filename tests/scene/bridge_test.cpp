@@ -98,9 +98,9 @@ TEST_F(SceneBridge, AVisualOfScaleThousandIsOrientedLikeAShapeAndScaledOnesMatch
       st(e)[word::flags] = (st(e)[word::flags] & ~flag::child_offset_valid) | (a.with_child ? flag::child_offset_valid : 0);
     }
     update_scene();
-    const Matrix ms = frame_of(shape)->world(), mp = frame_of(plain)->world(), mq = frame_of(scaled)->world();
+    const core::Matrix ms = frame_of(shape)->world(), mp = frame_of(plain)->world(), mq = frame_of(scaled)->world();
     for (int c = 0; c < 3; ++c) {
-      const Vec3 s = normalize(ms.c[c]), p = normalize(mp.c[c]), q = normalize(mq.c[c]);
+      const core::Vec3 s = normalize(ms.c[c]), p = normalize(mp.c[c]), q = normalize(mq.c[c]);
       EXPECT_NEAR(dot(s, p), 1.0, 1e-4);
       EXPECT_NEAR(dot(s, q), 1.0, 2e-3) << "axis " << c;
     }
@@ -180,7 +180,7 @@ TEST_F(SceneBridge, OnlyWhatIsOnAndShownIsDrawnAndPlacedInMetres) {
   prepare();
   update_scene();
   EXPECT_EQ(frame_of(shape)->traversal_options(), kTraversalDraw | kTraversalPick);
-  EXPECT_EQ(frame_of(shape)->position(main_scene()), Vec3(1.5f, 0, -2));
+  EXPECT_EQ(frame_of(shape)->position(main_scene()), core::Vec3(1.5f, 0, -2));
   ASSERT_EQ(frame_of(flat)->decals().size(), 1u);
   EXPECT_FLOAT_EQ(frame_of(flat)->decals()[0]->decal_width(), 0.5f);
   EXPECT_FLOAT_EQ(frame_of(flat)->decals()[0]->decal_height(), 0.25f);
@@ -380,7 +380,7 @@ TEST_F(SceneBridge, ShapeTilesTextureCornersAndPlainFaces) {
   const float u0 = 96 / 256.0f + 1 / 128.0f, u1 = 128 / 256.0f - 1 / 128.0f;
   const float v0 = 64 / H + 2 / H, v1 = 96 / H - 2 / H;
   uv(0, 0, u0, v0), uv(0, 1, u1, v0), uv(0, 2, u1, v1), uv(0, 3, u0, v1);
-  EXPECT_EQ(m.vertex(m.face_vertex(0, 2)), Vec3(1, -1, 0));  // v0, v1, v3, v2
+  EXPECT_EQ(m.vertex(m.face_vertex(0, 2)), core::Vec3(1, -1, 0));  // v0, v1, v3, v2
   const float t0 = 32 / 256.0f + 1 / 128.0f, t1 = 64 / 256.0f - 1 / 128.0f;
   uv(1, 0, t1, 32 / H - 2 / H), uv(1, 1, t0, 32 / H - 2 / H), uv(1, 2, t1, 2 / H);
   Texture* tex = m.face_texture(0);

@@ -73,10 +73,10 @@ TEST(Scene3ds, VerticesComeInTheOrderXZYOfTheFile) {
   EXPECT_TRUE(r.usable());
   EXPECT_EQ(r.chunks_met, 5);
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0].v[0], Vec3(1, 3, 2));
-  EXPECT_EQ(t[0].v[1], Vec3(4, 6, 5));
-  EXPECT_EQ(t[0].v[2], Vec3(7, 9, 8));
-  EXPECT_EQ(t[1].v[0], Vec3(7, 9, 8));
+  EXPECT_EQ(t[0].v[0], core::Vec3(1, 3, 2));
+  EXPECT_EQ(t[0].v[1], core::Vec3(4, 6, 5));
+  EXPECT_EQ(t[0].v[2], core::Vec3(7, 9, 8));
+  EXPECT_EQ(t[1].v[0], core::Vec3(7, 9, 8));
 }
 
 TEST(Scene3ds, AFaceListUsesTheVertexListMetLast) {
@@ -84,8 +84,8 @@ TEST(Scene3ds, AFaceListUsesTheVertexListMetLast) {
                              object(cat({vertex_list({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}), face_list({{0, 1, 2}})}))}));
   const formats::TriangleList t = walk(b);
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0].v[0], Vec3(0, 0, 0));
-  EXPECT_EQ(t[1].v[0], Vec3(5, 5, 5));
+  EXPECT_EQ(t[0].v[0], core::Vec3(0, 0, 0));
+  EXPECT_EQ(t[1].v[0], core::Vec3(5, 5, 5));
 }
 
 class Scene3dsFiles : public SceneTest {};
@@ -359,7 +359,7 @@ TEST_F(SceneVisual, FacesFlipAndColourOnlyFaces) {
     TextureCache cache;
     const MeshPtr m = build_part_mesh(p, read_part(p), {}, cache);
     ASSERT_EQ(m->face_count(), 1);
-    EXPECT_EQ(m->vertex(m->face_vertex(0, 1)), flip ? Vec3(0, 1, 0) : Vec3(1, 0, 0));
+    EXPECT_EQ(m->vertex(m->face_vertex(0, 1)), flip ? core::Vec3(0, 1, 0) : core::Vec3(1, 0, 0));
     // Components / 256, translucent: alpha 0x80.
     EXPECT_EQ(m->face_color(0) >> 24, 0x80u);
     EXPECT_NEAR(double(m->face_color(0) >> 16 & 255), 127.5, 1.0);
@@ -380,7 +380,7 @@ TEST_F(SceneVisual, QualityFlatDiffersFromGouraudOnlyByItsCreaseAngle) {
   EXPECT_EQ(mesh(0)->quality(), kQualityWireframe);
   EXPECT_EQ(mesh(1)->quality(), kQualityUnlitFlat);
   // On a box, flat normals are the face normals; Gouraud normals lean toward the corners.
-  const Vec3 nf = flat->corner_normal(0, 0), ng = gouraud->corner_normal(0, 0), face = flat->face_normal(0);
+  const core::Vec3 nf = flat->corner_normal(0, 0), ng = gouraud->corner_normal(0, 0), face = flat->face_normal(0);
   EXPECT_NEAR(dot(nf, face), 1.0, 1e-4);
   EXPECT_LT(dot(ng, face), 0.99);
   clear_model_cache();
@@ -424,8 +424,8 @@ TEST_F(SceneVisual, MorphingMovesTheMatchingTriangles) {
   TextureCache cache;
   const MeshPtr m = build_part_mesh(p, read_part(p), {}, cache);
   ASSERT_EQ(m->face_count(), 2);
-  EXPECT_EQ(m->vertex(m->face_vertex(0, 0)), Vec3(0, 0, 1));     // halfway to the target
-  EXPECT_EQ(m->vertex(m->face_vertex(1, 1)), Vec3(0.5f, 0, 1.5f));  // its target is the last one
+  EXPECT_EQ(m->vertex(m->face_vertex(0, 0)), core::Vec3(0, 0, 1));     // halfway to the target
+  EXPECT_EQ(m->vertex(m->face_vertex(1, 1)), core::Vec3(0.5f, 0, 1.5f));  // its target is the last one
   clear_model_cache();
 }
 

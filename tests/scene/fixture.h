@@ -50,7 +50,7 @@ void write_bytes(const std::string& path, const Bytes& b) {
   write_bytes(path, b.data(), b.size());
 }
 
-inline formats::Triangle tri(scene::Vec3 a, scene::Vec3 b, scene::Vec3 c) { return formats::Triangle{{a, b, c}}; }
+inline formats::Triangle tri(core::Vec3 a, core::Vec3 b, core::Vec3 c) { return formats::Triangle{{a, b, c}}; }
 
 // A unit quad facing -z (toward a camera in front of it), as two triangles.
 inline formats::TriangleList quad_facing_camera(float half) {
@@ -64,7 +64,7 @@ inline formats::TriangleList box_model(float hx, float hy, float hz) {
   for (int axis = 0; axis < 3; ++axis)
     for (int sign = -1; sign <= 1; sign += 2) {
       const float h[3] = {hx, hy, hz};
-      scene::Vec3 c[4];
+      core::Vec3 c[4];
       for (int k = 0; k < 4; ++k) {
         float p[3];
         p[axis] = float(sign) * h[axis];
@@ -74,8 +74,8 @@ inline formats::TriangleList box_model(float hx, float hy, float hz) {
       }
       for (auto [a, b, d] : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
         formats::Triangle x = tri(c[a], c[b], c[d]);
-        const scene::Vec3 n = scene::cross(x.v[1] - x.v[0], x.v[2] - x.v[0]);
-        if (scene::dot(n, x.v[0] + x.v[1] + x.v[2]) < 0) std::swap(x.v[1], x.v[2]);
+        const core::Vec3 n = core::cross(x.v[1] - x.v[0], x.v[2] - x.v[0]);
+        if (core::dot(n, x.v[0] + x.v[1] + x.v[2]) < 0) std::swap(x.v[1], x.v[2]);
         t.push_back(x);
       }
     }

@@ -197,7 +197,7 @@ TEST_F(Collisions, RadiiAndBaseBoxesAtInitialisation) {
   project::line_field_set(1, project::field::scale_x, "2");
   prepare();
   EXPECT_EQ(word(0, w::radius), 250);  // mean half extent of the camera box
-  EXPECT_EQ(word(0, w::radius_max), int32_t(sim::table_sqrt(250 * 250 * 2)));
+  EXPECT_EQ(word(0, w::radius_max), int32_t(core::table_sqrt(250 * 250 * 2)));
   EXPECT_EQ(word(1, w::radius), 1500);
   EXPECT_EQ(word(1, w::box_max_x), 500);  // scaled by 2000 / 1000 after the radii
   EXPECT_EQ(word(1, w::box_min_x), -500);

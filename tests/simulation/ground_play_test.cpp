@@ -251,7 +251,7 @@ TEST_F(PlayedGround, CarOnABoundaryMapBuiltAtLoadReboundsCollidesAndRecordsItsTr
     const int q = p - 1;
     const int32_t z = q <= 94 ? -1000 + 40 * q : 2760 - 40 * (q - 94);
     const int32_t d = z - 1000 < 0 ? 1000 - z : z - 1000;
-    if (d < 600 && int32_t(sim::table_sqrt(uint32_t(d * d))) <= 600) ++expected_hits;
+    if (d < 600 && int32_t(core::table_sqrt(uint32_t(d * d))) <= 600) ++expected_hits;
   }
   EXPECT_GT(expected_hits, 50);
   EXPECT_EQ(global(11), expected_hits);

@@ -136,7 +136,7 @@ struct Editor {
 };
 
 // The view markers' projections: (horizontal, vertical) coordinates of a vertex per view.
-void project_vertex(const scene::Vec3& v, int view, float& h, float& up) {
+void project_vertex(const core::Vec3& v, int view, float& h, float& up) {
   switch (view) {
     case 1: h = -v.x; up = v.y; break;  // back
     case 2: h = -v.z; up = v.y; break;  // right
@@ -268,7 +268,7 @@ void draw(Editor& e, const Pass& pass) {
   // Wireframe from above, fitted to the box.
   float lo_h = 1e30f, hi_h = -1e30f, lo_v = 1e30f, hi_v = -1e30f;
   for (const formats::Triangle& t : geometry.source)
-    for (const scene::Vec3& v : t.v) {
+    for (const core::Vec3& v : t.v) {
       float h, up;
       project_vertex(v, 5, h, up);
       lo_h = std::min(lo_h, h), hi_h = std::max(hi_h, h);

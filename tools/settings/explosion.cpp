@@ -81,7 +81,7 @@ std::vector<uint8_t> encode_frame(const formats::TriangleList& t) {
   put16(b, 0x4100), put32(b, length - 34);
   put16(b, 0x4110), put32(b, vertex_bytes), put16(b, 3 * n);
   for (const formats::Triangle& tr : t)
-    for (const scene::Vec3& v : tr.v) { put_float(b, v.x); put_float(b, v.z); put_float(b, v.y); }
+    for (const core::Vec3& v : tr.v) { put_float(b, v.x); put_float(b, v.z); put_float(b, v.y); }
   put16(b, 0x4120), put32(b, face_bytes), put16(b, 2 * n);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t a = 3 * i;
@@ -186,8 +186,8 @@ ExplosionResult generate_explosion(const std::string& visual_path, const Explosi
     p.air = std::max<int64_t>(1, 50000 - int64_t(draw(script.air_density)));
     p.gravity = draw(script.gravity);
     p.vx = 0, p.vup = s, p.vside = 0;
-    sim::rotate_step(p.vx, p.vup, za);
-    sim::rotate_step(p.vup, p.vside, xa);
+    core::rotate_step(p.vx, p.vup, za);
+    core::rotate_step(p.vup, p.vside, xa);
   }
   std::vector<std::string> written;
   for (int f = first; f <= last; ++f) {
@@ -207,10 +207,10 @@ ExplosionResult generate_explosion(const std::string& visual_path, const Explosi
       for (int k = 0; k < 3; ++k) {
         // Components 0, 1, 2: 3DS x, z (up), y.
         int32_t x = int32_t(v[k][0] - centre[0]), up = int32_t(v[k][1] - centre[1]), side = int32_t(v[k][2] - centre[2]);
-        sim::rotate_step(x, side, p.spin[0]);
-        sim::rotate_step(x, up, p.spin[1]);
-        sim::rotate_step(up, side, p.spin[2]);
-        pieces[i].v[k] = scene::Vec3(float((centre[0] + x + p.vx) / 1000.0), float((centre[1] + up + p.vup) / 1000.0),
+        core::rotate_step(x, side, p.spin[0]);
+        core::rotate_step(x, up, p.spin[1]);
+        core::rotate_step(up, side, p.spin[2]);
+        pieces[i].v[k] = core::Vec3(float((centre[0] + x + p.vx) / 1000.0), float((centre[1] + up + p.vup) / 1000.0),
                               float((centre[2] + side + p.vside) / 1000.0));
       }
       p.vx = slowed(p.vx, p.air);
