@@ -393,7 +393,7 @@ void install() {
   hooks.end_of_pass = end_of_pass;
   hooks.send = send_state;
   brain::set_network_hooks(hooks);
-  brain::set_globals_set_hook(refresh_remote_globals);
+  sim::set_globals_set_hook(refresh_remote_globals);
   project::set_follow_up(project::FollowUp::network_tables, [] { prepare_tables(); });
 }
 

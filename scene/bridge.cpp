@@ -35,7 +35,7 @@ SceneState g_state;
 
 // The corners of a model's faces for `bottom`: three for a triangle, four for a quad (the
 // fourth corner of a triangle record is only the completion of its parallelogram).
-int walk_model_vertices(const uint8_t* aspect, brain::VertexVisitor visit, void* context) {
+int walk_model_vertices(const uint8_t* aspect, sim::VertexVisitor visit, void* context) {
   int count = 0;
   const project::ShapeFace* f = project::model_faces(reinterpret_cast<const uint32_t*>(aspect), count);
   int visited = 0;
@@ -552,7 +552,7 @@ void install() {
   project::set_follow_up(project::FollowUp::active_camera, find_active_camera);
   project::set_follow_up(project::FollowUp::scene, build_scene);
   overlay::set_camera_projector(project_through_camera);
-  brain::set_model_vertex_walk(walk_model_vertices);
+  sim::set_model_vertex_walk(walk_model_vertices);
 }
 
 }  // namespace scene

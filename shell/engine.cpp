@@ -409,7 +409,7 @@ int run_engine(bool from_runmode_ini) {
   const bool job_ran = dispatch();
   const bool hashes_written = play_steps::close_state_hashes();
   stop_network();
-  brain::report_running_tasks();
+  report_running_tasks();
   int status = 0;
   if (sub_command && !job_ran) status = 1;  // the job is not part of this build: it said so
   if (sub_command && s.run_mode == 1 && brain::brain_error_flag()) {

@@ -82,7 +82,7 @@ void play_project(const PlayOptions& play_options) {
   g_run.play.random_start = true;
   g_run.play.quality_copy = core::config().quality;
   brain::debug_bar_reset();
-  brain::forget_refused_programs();
+  forget_refused_programs();
 
   project::InitOptions init;
   init.random_start = true;

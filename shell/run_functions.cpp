@@ -34,34 +34,44 @@
 
 extern char** environ;
 
-namespace brain {
+namespace shell {
 namespace {
 
 namespace w = project::word;
 
-DateSource g_date_source = nullptr;
-
-uint32_t g_motion_stack[kMotionStackEntries][kMotionStackWords];
-int g_motion_depth = 0;
-
 constexpr int kMutedVolume = -10000;
 
-// Started tasks that have not been waited for; finished ones are collected at the next start.
 constexpr int kTaskSlots = 16;
 struct Task {
   pid_t pid = 0;
   std::string command_line;
 };
-Task g_tasks[kTaskSlots];
+
+// The date source (a test's clock; reset() keeps it), the push/pop stack of element
+// placements, the started tasks that have not been waited for (finished ones are collected at
+// the next start; reset() keeps them, they are still running) and the command lines refused in
+// this run (each is said once).
+struct RunState {
+  DateSource date_source = nullptr;
+  uint32_t motion_stack[kMotionStackEntries][kMotionStackWords] = {};
+  int motion_depth = 0;
+  Task tasks[kTaskSlots];
+  std::vector<std::string> refused;
+  void reset() {
+    motion_depth = 0;
+    refused.clear();
+  }
+};
+constinit RunState g_run;
 
 void reap_tasks() {
-  for (Task& t : g_tasks) {
+  for (Task& t : g_run.tasks) {
     if (t.pid > 0 && waitpid(t.pid, nullptr, WNOHANG) == t.pid) t = Task{};
   }
 }
 
 void remember_task(pid_t pid, const char* command_line) {
-  for (Task& slot : g_tasks) {
+  for (Task& slot : g_run.tasks) {
     if (slot.pid == 0) {
       slot.pid = pid;
       slot.command_line = command_line;
@@ -70,16 +80,13 @@ void remember_task(pid_t pid, const char* command_line) {
   }
 }
 
-// Command lines refused in this run (each is said once).
-std::vector<std::string> g_refused;
-
 constexpr const char* kRunAllowFile = "runallow.txt";  // in the data folder
 
 using core::base_folder;
 
 // The project a permission belongs to: its path as given, made absolute.
 std::string project_key() {
-  std::string p = shell::session().project_path;
+  std::string p = session().project_path;
   for (char& c : p)
     if (c == '\\') c = '/';
   if (!p.empty() && p.front() != '/') p = base_folder() + p;
@@ -113,24 +120,38 @@ bool executable_file(const std::string& path) {
 }
 
 
+// push( and pop(: the placement words of an element onto the stack and back; false when
+// there is no element or no room (or nothing to pop).
+bool motion_push(const uint32_t* s) {
+  if (!s || g_run.motion_depth >= kMotionStackEntries) return false;
+  std::memcpy(g_run.motion_stack[g_run.motion_depth++], s + w::position_x, sizeof g_run.motion_stack[0]);
+  return true;
+}
+
+bool motion_pop(uint32_t* s) {
+  if (!s || g_run.motion_depth == 0) return false;
+  std::memcpy(s + w::position_x, g_run.motion_stack[--g_run.motion_depth], sizeof g_run.motion_stack[0]);
+  return true;
+}
+
 // The picture, muted sound, the wait, then the schedule starts over: what pause and save share.
 void stop_the_game(void (*while_stopped)(void* context), void* context) {
-  if (shell::play_state().playing) shell::play_steps::draw();
+  if (play_state().playing) play_steps::draw();
   const int volume = sound::primary_volume();
   sound::primary_volume_set(kMutedVolume);
   {
-    const watchdog::Suspend waiting;
+    const brain::watchdog::Suspend waiting;
     while_stopped(context);
   }
   sound::primary_volume_set(volume);
-  shell::restart_tick_schedule();
+  restart_tick_schedule();
 }
 
 void save_state(int32_t slot) {
   if (!core::config().standalone) return;  // state files belong to the multi-project runtime
   stop_the_game(
       [](void* context) {
-        const int32_t level = run_hooks().runtime_level ? run_hooks().runtime_level() : 0;
+        const int32_t level = brain::run_hooks().runtime_level ? brain::run_hooks().runtime_level() : 0;
         project::state_file_write(*static_cast<int32_t*>(context), level, sound::hearer_index());
       },
       &slot);
@@ -139,21 +160,22 @@ void save_state(int32_t slot) {
 void resume_state(int32_t slot) {
   if (!core::config().standalone) return;
   if (!core::file_exists(project::state_file_path(slot).view())) return;
-  set_resume_slot(slot);
-  set_exit_choice(-4);
+  brain::set_resume_slot(slot);
+  brain::set_exit_choice(-4);
 }
 
 }  // namespace
 
 // ---- Seams --------------------------------------------------------------------------------------
 
-int motion_stack_depth() { return g_motion_depth; }
-void motion_stack_clear() { g_motion_depth = 0; }
+void reset_run_state() { g_run.reset(); }
 
-void set_date_source(DateSource source) { g_date_source = source; }
+int motion_stack_depth() { return g_run.motion_depth; }
+
+void set_date_source(DateSource source) { g_run.date_source = source; }
 
 DateTime date_now() {
-  if (g_date_source) return g_date_source();
+  if (g_run.date_source) return g_run.date_source();
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
@@ -193,7 +215,7 @@ int start_program(const char* command_line, bool task) {
   if (task) {
     remember_task(pid, command_line);
   } else {
-    const watchdog::Suspend waiting;
+    const brain::watchdog::Suspend waiting;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -204,9 +226,9 @@ int start_program(const char* command_line, bool task) {
 bool program_allowed(const char* command_line) {
   if (!command_line) return false;
   const std::string line(command_line);
-  for (const std::string& r : g_refused)
+  for (const std::string& r : g_run.refused)
     if (r == line) return false;
-  const shell::Session& s = shell::session();
+  const Session& s = session();
   const bool unattended = core::config().headless || !s.input_script.empty();
   if (unattended ? s.allow_run : remembered(allow_line(line))) return true;
   bool allowed = false;
@@ -216,25 +238,30 @@ bool program_allowed(const char* command_line) {
                  "starts programs only with --allow-run)\n",
                  command_line);
   } else {
-    const watchdog::Suspend waiting;
+    const brain::watchdog::Suspend waiting;
     allowed = platform::question("This project wants to start a program:|" + line +
                                   "|Allow it for this project?",
                               " YES ", " NO ") == 1;
     if (allowed) remember(allow_line(line));
   }
-  if (!allowed) g_refused.push_back(line);
+  if (!allowed) g_run.refused.push_back(line);
   return allowed;
 }
 
-void forget_refused_programs() { g_refused.clear(); }
+void forget_refused_programs() { g_run.refused.clear(); }
 
 void report_running_tasks() {
   reap_tasks();
-  for (const Task& t : g_tasks)
+  for (const Task& t : g_run.tasks)
     if (t.pid > 0)
       std::fprintf(stderr, "zuvel: a program started by the project is still running (process %d): %s\n",
                    int(t.pid), t.command_line.c_str());
 }
+
+}  // namespace shell
+
+// The handlers of the function table (brain::fn_<handler>).
+namespace brain {
 
 // ---- Run control --------------------------------------------------------------------------------
 
@@ -244,24 +271,24 @@ int32_t fn_exit(const CallRegs& r) {
 }
 
 int32_t fn_pause(const CallRegs&) {
-  stop_the_game([](void*) { input::wait_any_input(); }, nullptr);
+  shell::stop_the_game([](void*) { input::wait_any_input(); }, nullptr);
   return 0;
 }
 
 int32_t fn_save(const CallRegs&) {
-  save_state(0);
+  shell::save_state(0);
   return 0;
 }
 int32_t fn_save_x(const CallRegs& r) {
-  save_state(r.eax);
+  shell::save_state(r.eax);
   return 0;
 }
 int32_t fn_resume(const CallRegs&) {
-  resume_state(0);
+  shell::resume_state(0);
   return 0;
 }
 int32_t fn_resume_x(const CallRegs& r) {
-  resume_state(r.eax);
+  shell::resume_state(r.eax);
   return 0;
 }
 
@@ -278,16 +305,12 @@ int32_t fn_exemode(const CallRegs& r) {
 }
 
 int32_t fn_push(const CallRegs& r) {
-  const uint32_t* s = element_arg(r.eax);
-  if (!s || g_motion_depth >= kMotionStackEntries) return 0;
-  std::memcpy(g_motion_stack[g_motion_depth++], s + w::position_x, sizeof g_motion_stack[0]);
+  shell::motion_push(element_arg(r.eax));
   return 0;
 }
 
 int32_t fn_pop(const CallRegs& r) {
-  uint32_t* s = element_arg(r.eax);
-  if (!s || g_motion_depth == 0) return 0;
-  std::memcpy(s + w::position_x, g_motion_stack[--g_motion_depth], sizeof g_motion_stack[0]);
+  shell::motion_pop(element_arg(r.eax));
   return 0;
 }
 
@@ -305,14 +328,14 @@ int32_t fn_debug(const CallRegs& r) {
 // ---- Date and time ------------------------------------------------------------------------------
 
 int32_t fn_year(const CallRegs&) {
-  const int yy = date_now().year % 100;  // the system date's two-digit year
+  const int yy = shell::date_now().year % 100;  // the system date's two-digit year
   return yy < 50 ? 2000 + yy : 1900 + yy;
 }
-int32_t fn_month(const CallRegs&) { return date_now().month; }
-int32_t fn_day(const CallRegs&) { return date_now().day; }
-int32_t fn_hour(const CallRegs&) { return date_now().hour; }
-int32_t fn_minute(const CallRegs&) { return date_now().minute; }
-int32_t fn_second(const CallRegs&) { return date_now().second; }
+int32_t fn_month(const CallRegs&) { return shell::date_now().month; }
+int32_t fn_day(const CallRegs&) { return shell::date_now().day; }
+int32_t fn_hour(const CallRegs&) { return shell::date_now().hour; }
+int32_t fn_minute(const CallRegs&) { return shell::date_now().minute; }
+int32_t fn_second(const CallRegs&) { return shell::date_now().second; }
 
 // ---- Hardware ports -------------------------------------------------------------------------------
 // A user process on Linux cannot reach I/O ports: reads give 0, writes do nothing.
@@ -329,19 +352,19 @@ int32_t fn_output_d(const CallRegs&) { return 0; }
 // run( and run_task(: EAX the command line, EBX 1 for the task form.
 int32_t fn_run_program(const CallRegs& r) {
   const char* command_line = file_instruction_text(r.eax);
-  if (program_allowed(command_line)) start_program(command_line, r.ebx != 0);
+  if (shell::program_allowed(command_line)) shell::start_program(command_line, r.ebx != 0);
   return 0;
 }
 
 int32_t fn_globals_save(const CallRegs& r) {
   if (const char* path = file_instruction_text(r.eax))
-    project::globals_save(path, globals_io_range().first, globals_io_range().last);
+    project::globals_save(path, sim::globals_io_range().first, sim::globals_io_range().last);
   return 0;
 }
 
 int32_t fn_globals_load(const CallRegs& r) {
   if (const char* path = file_instruction_text(r.eax))
-    project::globals_load(path, globals_io_range().first, globals_io_range().last);
+    project::globals_load(path, sim::globals_io_range().first, sim::globals_io_range().last);
   return 0;
 }
 

@@ -6,20 +6,22 @@
 #pragma once
 #include <cstdint>
 
-namespace brain {
+namespace shell {
 
 // The debug bar of `debug`, the exit choice of `exit` and the slot `resume`/`resume_x` found
 // (with the exit choice -4) are kept with the executor (brain/executor.h), where the play loop
 // and the multi-project runtime read them.
 
+// The run functions' state back to a fresh start's: the motion-state stack emptied and the
+// refusals forgotten; the date source and the started tasks stay.
+void reset_run_state();
 
 // ---- Motion-state stack ----------------------------------------------------------------------------
 // 128 entries of words 3..14 (position, rotation, velocity, spin), shared by all brains, kept
 // for the whole engine start.
 constexpr int kMotionStackEntries = 128;
 constexpr int kMotionStackWords = 12;
-int motion_stack_depth();
-void motion_stack_clear();  // tests only: the engine never empties the stack
+int motion_stack_depth();  // the engine never empties the stack
 
 // ---- Date and time ------------------------------------------------------------------------------
 struct DateTime {
@@ -53,4 +55,4 @@ void forget_refused_programs();
 // (they are left running).
 void report_running_tasks();
 
-}  // namespace brain
+}  // namespace shell

@@ -10,7 +10,7 @@
 #include "project/element.h"
 #include "simulation/motion.h"
 
-namespace brain {
+namespace sim {
 
 namespace w = project::word;
 using core::wrap_add;
@@ -38,20 +38,20 @@ uint8_t* pocket_byte(uint32_t* s, int32_t n) {
   return reinterpret_cast<uint8_t*>(s) + project::kPocketByte + n;
 }
 
-int32_t word_of(const CallRegs& r, int n) {
-  const uint32_t* s = element_arg(r.eax);
-  return s ? sim::word(s, n) : 0;
+int32_t word_of(const brain::CallRegs& r, int n) {
+  const uint32_t* s = brain::element_arg(r.eax);
+  return s ? word(s, n) : 0;
 }
-void add_to_word(const CallRegs& r, int n) {
-  if (uint32_t* s = element_arg(r.eax)) sim::add_word(s, n, r.ebx);
+void add_to_word(const brain::CallRegs& r, int n) {
+  if (uint32_t* s = brain::element_arg(r.eax)) add_word(s, n, r.ebx);
 }
-void set_from_ebx(const CallRegs& r, int n) {
-  if (uint32_t* s = element_arg(r.eax)) sim::set_word(s, n, r.ebx);
+void set_from_ebx(const brain::CallRegs& r, int n) {
+  if (uint32_t* s = brain::element_arg(r.eax)) set_word(s, n, r.ebx);
 }
 // Three words of EAX's element into EBX's element.
-void copy_vector(const CallRegs& r, int first) {
-  const uint32_t* from = element_arg(r.eax);
-  uint32_t* to = element_arg(r.ebx);
+void copy_vector(const brain::CallRegs& r, int first) {
+  const uint32_t* from = brain::element_arg(r.eax);
+  uint32_t* to = brain::element_arg(r.ebx);
   if (!from || !to) return;
   for (int i = 0; i < 3; ++i) to[first + i] = from[first + i];
 }
@@ -95,11 +95,18 @@ int element_candidates(uint32_t e, int32_t mask, int out[256]) {
   const int last = std::min(project::elements().last, arena::kElementCount - 1);
   for (int i = 0; i <= last; ++i) {
     const uint32_t* s = arena::state_of(i);
-    if (s == self || !sim::is_on(s) || (s[w::id] & uint32_t(mask)) == 0) continue;
+    if (s == self || !is_on(s) || (s[w::id] & uint32_t(mask)) == 0) continue;
     out[n++] = i;
   }
   return n;
 }
+
+}  // namespace sim
+
+// The handlers of the function table (brain::fn_<handler>).
+namespace brain {
+
+using namespace sim;
 
 // ---- Brain variables and raw words --------------------------------------------------------------
 

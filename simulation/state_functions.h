@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-namespace brain {
+namespace sim {
 
 // `random_element` takes one argument; the channel mask it applies is all bits, so it picks
 // among the other elements that are on and have any id bit set (an id of 0 is never picked).
@@ -42,4 +42,4 @@ void set_model_vertex_walk(ModelVertexWalk walk);
 // whose id shares a bit with mask. Fills out[] (element indexes, index order), returns count.
 int element_candidates(uint32_t e, int32_t mask, int out[256]);
 
-}  // namespace brain
+}  // namespace sim

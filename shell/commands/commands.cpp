@@ -1,11 +1,6 @@
 // The one table of sub-commands: name, usage line and handler of each.
 #include "shell/commands/commands.h"
 
-namespace project {
-int cmd_inspect(shell::CommandContext& ctx);         // project/commands.cpp
-int cmd_project_resave(shell::CommandContext& ctx);  // project/commands.cpp
-}  // namespace project
-
 namespace overlay {
 int cmd_convert(shell::CommandContext& ctx);  // presentation/overlay_commands.cpp
 }  // namespace overlay
@@ -29,6 +24,8 @@ int cmd_play(CommandContext& ctx);      // shell/engine.cpp
 int cmd_demo(CommandContext& ctx);      // shell/demo_command.cpp
 int cmd_check(CommandContext& ctx);     // shell/commands/check_command.cpp
 int cmd_studio(CommandContext& ctx);    // shell/commands/studio_command.cpp
+int cmd_inspect(CommandContext& ctx);         // shell/commands/project_commands.cpp
+int cmd_project_resave(CommandContext& ctx);  // shell/commands/project_commands.cpp
 
 // Sub-command table. Two-word names ("brain check") match the first two arguments.
 const std::vector<Command>& commands() {
@@ -39,8 +36,8 @@ const std::vector<Command>& commands() {
       {"compile-game", "compile-game [LIST.mlv] [--no-libraries]   Create Executable from the current (or that) multi-project list", dist::cmd_compile_game},
       {"run-mode", "run-mode N [PROJECT] [--element K]   run job N as the front end would", cmd_run_mode},
       {"check", "check PROJECT.prj   name every problem of a project as file:line: message", cmd_check, true},
-      {"inspect", "inspect FILE   describe a project (.prj) and its elements", project::cmd_inspect},
-      {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", project::cmd_project_resave},
+      {"inspect", "inspect FILE   describe a project (.prj) and its elements", cmd_inspect},
+      {"project resave", "project resave IN.prj OUT.prj   load a project and save it again", cmd_project_resave},
       {"convert", "convert IN.pcx OUT.ppm   decode a PCX image through its palette into a PPM", overlay::cmd_convert},
       {"brain check", "brain check FILE   compile FILE as a brain; print file:line: messages, or ok with its counts", brain::cmd_brain_check, true},
       {"brain dump", "brain dump FILE   print the compiled code of FILE in hex", brain::cmd_brain_dump, true},

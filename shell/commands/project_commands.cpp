@@ -15,7 +15,7 @@
 #include "formats/wav.h"
 #include "core/config.h"
 
-namespace project {
+namespace shell {
 namespace {
 
 void print_field(std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); }
@@ -27,21 +27,21 @@ int inspect_project(const std::string& path) {
     std::fprintf(stderr, "zuvel: cannot open the project %s\n", path.c_str());
     return 1;
   }
-  project_load(path, BrainCopies::none);
+  project::project_load(path, project::BrainCopies::none);
   std::printf("description: ");
-  print_field(current_project().description);
-  std::printf("\nelements: %d\n", element_count());
-  for (int i = 0; i <= elements().last; ++i) {
-    const int type = core::to_int(line_field(i, field::type));
+  print_field(project::current_project().description);
+  std::printf("\nelements: %d\n", project::element_count());
+  for (int i = 0; i <= project::elements().last; ++i) {
+    const int type = core::to_int(project::line_field(i, project::field::type));
     std::printf("%d\t", i);
-    print_field(line_field(i, field::name));
+    print_field(project::line_field(i, project::field::name));
     std::printf("\t");
-    const std::string_view type_name = element_type_name(type);
+    const std::string_view type_name = project::element_type_name(type);
     if (type_name.empty()) std::printf("type %d", type);
     else print_field(type_name);
-    for (int f : {field::aspect, field::sound, field::brain}) {
+    for (int f : {project::field::aspect, project::field::sound, project::field::brain}) {
       std::printf("\t");
-      print_field(line_path(i, f));
+      print_field(project::line_path(i, f));
     }
     std::printf("\n");
   }
@@ -73,7 +73,7 @@ std::string lower_extension(const std::string& path) {
 
 }  // namespace
 
-int cmd_inspect(shell::CommandContext& ctx) {
+int cmd_inspect(CommandContext& ctx) {
   if (ctx.args.size() != 1) {
     std::fprintf(stderr, "usage: zuvel inspect FILE\n");
     return 2;
@@ -90,7 +90,7 @@ int cmd_inspect(shell::CommandContext& ctx) {
   return 2;
 }
 
-int cmd_project_resave(shell::CommandContext& ctx) {
+int cmd_project_resave(CommandContext& ctx) {
   if (ctx.args.size() != 2) {
     std::fprintf(stderr, "usage: zuvel project resave IN.prj OUT.prj\n");
     return 2;
@@ -102,12 +102,12 @@ int cmd_project_resave(shell::CommandContext& ctx) {
     std::fprintf(stderr, "zuvel: cannot open the project %s\n", in.c_str());
     return 1;
   }
-  project_load(in);
-  if (current_project().load_faults > 0) {
+  project::project_load(in);
+  if (project::current_project().load_faults > 0) {
     std::fprintf(stderr, "zuvel: %s is not saved: %s did not load whole (see above)\n", out.c_str(), in.c_str());
     return 1;
   }
-  if (!project_save(out)) {
+  if (!project::project_save(out)) {
     std::fprintf(stderr, "zuvel: cannot write the project %s: %s (the files on disk were left as they were)\n",
                  out.c_str(), core::last_write_error().c_str());
     return 1;
@@ -115,4 +115,4 @@ int cmd_project_resave(shell::CommandContext& ctx) {
   return 0;
 }
 
-}  // namespace project
+}  // namespace shell

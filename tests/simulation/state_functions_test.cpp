@@ -222,11 +222,11 @@ class Handlers : public ::testing::Test {
     std::memset(project::globals(), 0, project::kGlobalCount * 4);
     project::elements().last = 3;
     for (int i = 0; i < 4; ++i) s(i)[w::flags] = project::flag::on;
-    brain::motion_stack_clear();
+    shell::reset_run_state();
   }
   void TearDown() override {
-    brain::set_date_source(nullptr);
-    brain::set_model_vertex_walk(nullptr);
+    shell::set_date_source(nullptr);
+    sim::set_model_vertex_walk(nullptr);
     brain::run_hooks() = brain::RunHooks{};
     core::config().standalone = false;
     brain::set_exit_choice(-1);
@@ -295,8 +295,8 @@ TEST_F(Handlers, GlobalsMaskSortAndRange) {
   call("globals_sort", 5, 4);
   EXPECT_EQ(call("global", 2047), -1);
   call("globals_io_set", 2049, -1);
-  EXPECT_EQ(brain::globals_io_range().first, 1);
-  EXPECT_EQ(brain::globals_io_range().last, 2047);
+  EXPECT_EQ(sim::globals_io_range().first, 1);
+  EXPECT_EQ(sim::globals_io_range().last, 2047);
 }
 
 TEST_F(Handlers, RotationCopyAddsAValidChildOffset) {
@@ -368,7 +368,7 @@ TEST_F(Handlers, TypeReadsTheAspectTag) {
 }
 
 // A model of three vertices for `bottom` (coarse units).
-int three_vertices(const uint8_t*, brain::VertexVisitor visit, void* context) {
+int three_vertices(const uint8_t*, sim::VertexVisitor visit, void* context) {
   visit(context, 0, -100, 0);
   visit(context, 50, 40, 0);
   visit(context, 0, 0, 200);
@@ -381,7 +381,7 @@ TEST_F(Handlers, BottomTurnsTheScaledModel) {
   s(1)[w::current_aspect] = arena::address32(objects);
   s(1)[w::scale_x] = s(1)[w::scale_y] = s(1)[w::scale_z] = 1000;
   EXPECT_EQ(call("bottom", e(1)), 2147483647);  // no vertex source yet
-  brain::set_model_vertex_walk(three_vertices);
+  sim::set_model_vertex_walk(three_vertices);
   EXPECT_EQ(call("bottom", e(1)), -100 * 512);
   s(1)[w::scale_y] = 500;
   EXPECT_EQ(call("bottom", e(1)), -50 * 512);
@@ -486,7 +486,7 @@ TEST_F(Handlers, NonElementsReadZeroAndChangeNothing) {
   }
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 256; ++k) ASSERT_EQ(s(i)[k], 0x5A5A5A5Au) << i << " " << k;
-  EXPECT_EQ(brain::motion_stack_depth(), 0);
+  EXPECT_EQ(shell::motion_stack_depth(), 0);
 }
 
 // Every handler of these families with arguments drawn from elements, near-elements and
@@ -533,14 +533,14 @@ TEST_F(Handlers, MotionStackHolds128Entries) {
     s(0)[w::position_x] = uint32_t(i);
     call("push", e(0));
   }
-  EXPECT_EQ(brain::motion_stack_depth(), 128);
+  EXPECT_EQ(shell::motion_stack_depth(), 128);
   s(0)[w::spin_z] = 99;
   call("pop", e(1));
   EXPECT_EQ(word(1, w::position_x), 127);  // the 129th and 130th pushes were dropped
   EXPECT_EQ(word(1, w::spin_z), 0);
   EXPECT_EQ(word(1, w::flags), int32_t(project::flag::on));  // only words 3..14 change
   for (int i = 0; i < 200; ++i) call("pop", e(1));
-  EXPECT_EQ(brain::motion_stack_depth(), 0);
+  EXPECT_EQ(shell::motion_stack_depth(), 0);
   EXPECT_EQ(word(1, w::position_x), 0);
 }
 
@@ -576,8 +576,8 @@ TEST_F(Handlers, YearOnTheCenturyBoundaries) {
   struct Case {
     int year, want;
   } cases[] = {{2049, 2049}, {1950, 1950}, {2000, 2000}, {1999, 1999}};
-  static brain::DateTime now;
-  brain::set_date_source([] { return now; });
+  static shell::DateTime now;
+  shell::set_date_source([] { return now; });
   for (const Case& c : cases) {
     now = {c.year, 1, 1, 0, 0, 0};
     EXPECT_EQ(call("year"), c.want) << c.year;
@@ -588,7 +588,7 @@ TEST_F(Handlers, YearOnTheCenturyBoundaries) {
   EXPECT_EQ(call("hour"), 23);
   EXPECT_EQ(call("minute"), 59);
   EXPECT_EQ(call("second"), 58);
-  brain::set_date_source(nullptr);
+  shell::set_date_source(nullptr);
   const int32_t y = call("year");
   EXPECT_GE(y, 2020);
   EXPECT_LE(y, 2049);
@@ -635,19 +635,19 @@ TEST(StartProgram, LooksInTheBaseFolderThenOnPath) {
   core::config().base = base.path;
   base.write("maker", "#!/bin/sh\necho made > \"$1\"\n");
   chmod((base.path + "maker").c_str(), 0755);
-  EXPECT_GT(brain::start_program(("maker " + base.path + "out1").c_str(), false), 0);
+  EXPECT_GT(shell::start_program(("maker " + base.path + "out1").c_str(), false), 0);
   EXPECT_EQ(slurp(base.path + "out1"), "made\n");
   // Blanks separate arguments, runs of blanks are one separator.
-  EXPECT_GT(brain::start_program(("touch   " + base.path + "x  " + base.path + "y").c_str(), false), 0);
+  EXPECT_GT(shell::start_program(("touch   " + base.path + "x  " + base.path + "y").c_str(), false), 0);
   EXPECT_TRUE(base.exists("x"));
   EXPECT_TRUE(base.exists("y"));
   // A relative path with a folder is looked up in the base folder only.
-  EXPECT_EQ(brain::start_program("bin/true", false), -1);
-  EXPECT_EQ(brain::start_program("no-such-program-zuvel", false), -1);
-  EXPECT_EQ(brain::start_program("", false), -1);
-  EXPECT_EQ(brain::start_program("   ", false), -1);
+  EXPECT_EQ(shell::start_program("bin/true", false), -1);
+  EXPECT_EQ(shell::start_program("no-such-program-zuvel", false), -1);
+  EXPECT_EQ(shell::start_program("", false), -1);
+  EXPECT_EQ(shell::start_program("   ", false), -1);
   // A task does not wait; it is collected later.
-  EXPECT_GT(brain::start_program(("touch " + base.path + "task").c_str(), true), 0);
+  EXPECT_GT(shell::start_program(("touch " + base.path + "task").c_str(), true), 0);
   for (int i = 0; i < 200 && !base.exists("task"); ++i) usleep(10000);
   EXPECT_TRUE(base.exists("task"));
   core::config().base = old_base;
@@ -677,37 +677,37 @@ TEST(StartProgram, TheUserIsAskedFirst) {
 
   core::config().headless = true;  // unattended: refused without asking
   s.allow_run = false;
-  EXPECT_FALSE(brain::program_allowed(line));
+  EXPECT_FALSE(shell::program_allowed(line));
   s.allow_run = true;
-  brain::forget_refused_programs();
-  EXPECT_TRUE(brain::program_allowed(line));
+  shell::forget_refused_programs();
+  EXPECT_TRUE(shell::program_allowed(line));
   EXPECT_TRUE(asked.empty());
 
   core::config().headless = false;  // with a display: NO is kept for the run, YES for the project
   s.allow_run = false;
-  brain::forget_refused_programs();
-  EXPECT_FALSE(brain::program_allowed(line));
-  EXPECT_FALSE(brain::program_allowed(line));
+  shell::forget_refused_programs();
+  EXPECT_FALSE(shell::program_allowed(line));
+  EXPECT_FALSE(shell::program_allowed(line));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "This project wants to start a program:|maker one two|Allow it for this project?");
-  brain::forget_refused_programs();
+  shell::forget_refused_programs();
   answer = 1;
-  EXPECT_TRUE(brain::program_allowed(line));
+  EXPECT_TRUE(shell::program_allowed(line));
   EXPECT_EQ(asked.size(), 2u);
   answer = 2;
-  EXPECT_TRUE(brain::program_allowed(line));  // remembered
+  EXPECT_TRUE(shell::program_allowed(line));  // remembered
   EXPECT_EQ(slurp(base.path + "data/runallow.txt"), base.path + "projects/a.prj|maker one two\r\n");
-  EXPECT_FALSE(brain::program_allowed("maker other"));  // another command line: asked again
+  EXPECT_FALSE(shell::program_allowed("maker other"));  // another command line: asked again
   s.project_path = "projects/b.prj";
-  EXPECT_FALSE(brain::program_allowed(line));  // another project: asked again
+  EXPECT_FALSE(shell::program_allowed(line));  // another project: asked again
   EXPECT_EQ(asked.size(), 4u);
   s.input_script = "script.txt";  // scripted: unattended
-  brain::forget_refused_programs();
-  EXPECT_FALSE(brain::program_allowed(line));
+  shell::forget_refused_programs();
+  EXPECT_FALSE(shell::program_allowed(line));
   EXPECT_EQ(asked.size(), 4u);
 
   platform::set_message_handler(nullptr);
-  brain::forget_refused_programs();
+  shell::forget_refused_programs();
   s = old;
   core::config() = old_config;
 }
