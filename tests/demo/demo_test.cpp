@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,17 @@ TEST_F(DemoPlay, TickTimedLapDrivesTheRaceLikeThePumpTimedOne) {
   EXPECT_TRUE(a == c);
 }
 
+// A screenshot of the race `width` pixels wide (4:3) with a real picture in its middle half.
+void expect_race_picture(const fs::path& dir, const std::string& file, int width) {
+  SCOPED_TRACE(file);
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(test_support::read_png_rgb((dir / file).string(), w, h, rgb));
+  EXPECT_EQ(w, width);
+  EXPECT_EQ(h, width * 3 / 4);
+  EXPECT_GT(colours(rgb, w, h / 4, h * 3 / 4), 200);
+}
+
 // The render scale changes nothing a game sees: the element states after a scripted run are
 // the same at scales 1 and 3 (word 29, sound_playing, masked: it follows the real-time mixer,
 // which --fast outruns by a different amount at each scale), whatever the render threads. The
@@ -277,14 +289,21 @@ TEST_F(DemoPlay, RenderScaleLeavesTheStatesAloneAndDrawsLarger) {
     for (std::string* d : {&a, &b}) std::memset(d->data() + 8 + e * 1024 + 29 * 4, 0, 4);
   EXPECT_TRUE(a == b);
 
-  for (const auto& [file, size] : {std::pair{"one.png", 640}, {"three.png", 1920}, {"kept.png", 1920}, {"small.png", 640}}) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    ASSERT_TRUE(test_support::read_png_rgb((dir_ / file).string(), w, h, rgb)) << file;
-    EXPECT_EQ(w, size) << file;
-    EXPECT_EQ(h, size * 3 / 4) << file;
-    EXPECT_GT(colours(rgb, w, h / 4, h * 3 / 4), 200) << file;
-  }
+  for (const auto& [file, width] : {std::pair{"one.png", 640}, {"three.png", 1920}, {"kept.png", 1920}, {"small.png", 640}})
+    expect_race_picture(dir_, file, width);
+}
+
+// In a real window the automatic render scale is the largest that fits it, and the race is
+// drawn at that size.
+TEST_F(DemoPlay, AutomaticRenderScaleFitsTheRealWindowUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  const std::string play = "'" ZUVEL_PROGRAM "' demo --base base --render-scale auto --fast --ticks 20 --screenshot ";
+  const Result r = run("cd '" + dir_.string() +
+                       "' && env -u SDL_VIDEODRIVER timeout 120 xvfb-run -a -n " + std::to_string(200 + getpid() % 5000) +
+                       " -s '-screen 0 2000x1500x24' sh -c \"" +
+                       play + "one.png --window=1 && " + play + "three.png --window=3\"");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const auto& [file, width] : {std::pair{"one.png", 640}, {"three.png", 1920}}) expect_race_picture(dir_, file, width);
 }
 
 TEST_F(DemoPlay, OneLapRaceEndsOnTheFinishScreenAndEnterGoesToTheGallery) {
