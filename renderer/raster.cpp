@@ -168,10 +168,26 @@ struct WideSpan {
   __m256i v1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(iv, one), hm), shift);
   const int* base = reinterpret_cast<const int*>(tex);
   const __m256i zero = _mm256_setzero_si256();
-  __m256i t00 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v0, u0), mask, 4);
-  __m256i t10 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v0, u1), mask, 4);
-  __m256i t01 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v1, u0), mask, 4);
-  __m256i t11 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v1, u1), mask, 4);
+  __m256i t00, t10, t01, t11;
+  // Magnified textures: when the lanes drawn read one pair of texel rows within 8 columns of
+  // lane 0's (no wrap), two row loads and lane permutes fetch the texels the gathers would.
+  const __m256i col = _mm256_sub_epi32(iu, _mm256_permutevar8x32_epi32(iu, zero));
+  const __m256i off_row = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpgt_epi32(col, _mm256_set1_epi32(6)), _mm256_cmpgt_epi32(zero, col)),
+      _mm256_xor_si256(_mm256_cmpeq_epi32(iv, _mm256_permutevar8x32_epi32(iv, zero)), _mm256_set1_epi32(-1)));
+  const int first = _mm256_cvtsi256_si32(u0);
+  if (_mm256_testz_si256(off_row, mask) && first + 7 <= _mm256_cvtsi256_si32(wm)) {
+    const __m256i row0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + _mm256_cvtsi256_si32(v0) + first));
+    const __m256i row1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + _mm256_cvtsi256_si32(v1) + first));
+    const __m256i next = _mm256_add_epi32(col, one);
+    t00 = _mm256_permutevar8x32_epi32(row0, col), t10 = _mm256_permutevar8x32_epi32(row0, next);
+    t01 = _mm256_permutevar8x32_epi32(row1, col), t11 = _mm256_permutevar8x32_epi32(row1, next);
+  } else {
+    t00 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v0, u0), mask, 4);
+    t10 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v0, u1), mask, 4);
+    t01 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v1, u0), mask, 4);
+    t11 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v1, u1), mask, 4);
+  }
   __m256i lo = lerp2(lerp2(_mm256_and_si256(t00, m), _mm256_and_si256(t10, m), au),
                      lerp2(_mm256_and_si256(t01, m), _mm256_and_si256(t11, m), au), av);
   __m256i hi = lerp2(lerp2(_mm256_and_si256(_mm256_srli_epi32(t00, 8), m), _mm256_and_si256(_mm256_srli_epi32(t10, 8), m), au),
