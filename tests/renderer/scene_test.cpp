@@ -146,6 +146,12 @@ TEST(RenderRaster, WideSpansDrawTheSamePixels) {
     over->set_position(rig.scene.get(), {-1, -1, 3});
     over->set_zbuffer_mode(kZbufferDisable);
     over->add_visual(make_quad(1.5f, 1.5f, 0xFFFFFFFF, tex));
+    // A face close to the camera: magnified texels, read from one pair of rows by most
+    // groups of 8, and across the texture's wrap by some.
+    FramePtr near = Frame::create(rig.scene.get());
+    near->set_position(rig.scene.get(), {-0.4f, 0.3f, -3.5f});
+    near->set_quaternion(rig.scene.get(), quat_from_rotation({0.3f, 1, 0}, 0.4f));
+    near->add_visual(make_quad(0.6f, 0.45f, 0xFFFFFFFF, Texture::create(checker_image(16, 0x20E040, 0xE02040))));
     FramePtr l = Frame::create(rig.scene.get());
     l->set_orientation(rig.scene.get(), {1, -1, 1}, {0, 1, 0});
     l->add_light(Light::create(LightType::directional, 1, 1, 1));
