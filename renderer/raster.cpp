@@ -147,10 +147,16 @@ struct WideSpan {
   int r, g, b;
 };
 
-// Two 8-bit channels (0x00XX00YY) of a and b mixed by t / 256.
-[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256i lerp2(__m256i a, __m256i b, __m256i t) {
-  __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(a, _mm256_sub_epi32(_mm256_set1_epi32(256), t)), _mm256_mullo_epi32(b, t));
-  return _mm256_and_si256(_mm256_srli_epi32(sum, 8), _mm256_set1_epi32(0xFF00FF));
+// a · b in 32-bit lanes where a, b and a · b are below 2^16 (0 .. 255 times 0 .. 256): one
+// 16-bit multiply, cheaper than the 32-bit one.
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256i mul_small(__m256i a, __m256i b) {
+  return _mm256_mullo_epi16(a, b);
+}
+
+// Two 8-bit channels (0x00XX00YY) of a and b mixed by t / 256, with t and 256 − t given in
+// both 16-bit halves (0x0TTT0TTT): each half's products and sum stay below 2^16.
+[[gnu::target("avx2")]] [[gnu::always_inline]] inline __m256i lerp2(__m256i a, __m256i b, __m256i t, __m256i rest) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, rest), _mm256_mullo_epi16(b, t)), 8);
 }
 
 // Bilinear texels of 8 lanes, as bilinear() computes them.
@@ -188,10 +194,13 @@ struct WideSpan {
     t01 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v1, u0), mask, 4);
     t11 = _mm256_mask_i32gather_epi32(zero, base, _mm256_or_si256(v1, u1), mask, 4);
   }
-  __m256i lo = lerp2(lerp2(_mm256_and_si256(t00, m), _mm256_and_si256(t10, m), au),
-                     lerp2(_mm256_and_si256(t01, m), _mm256_and_si256(t11, m), au), av);
-  __m256i hi = lerp2(lerp2(_mm256_and_si256(_mm256_srli_epi32(t00, 8), m), _mm256_and_si256(_mm256_srli_epi32(t10, 8), m), au),
-                     lerp2(_mm256_and_si256(_mm256_srli_epi32(t01, 8), m), _mm256_and_si256(_mm256_srli_epi32(t11, 8), m), au), av);
+  const __m256i k256x2 = _mm256_set1_epi32(0x01000100);
+  const __m256i au2 = _mm256_or_si256(au, _mm256_slli_epi32(au, 16)), av2 = _mm256_or_si256(av, _mm256_slli_epi32(av, 16));
+  const __m256i ru2 = _mm256_sub_epi16(k256x2, au2), rv2 = _mm256_sub_epi16(k256x2, av2);
+  __m256i lo = lerp2(lerp2(_mm256_and_si256(t00, m), _mm256_and_si256(t10, m), au2, ru2),
+                     lerp2(_mm256_and_si256(t01, m), _mm256_and_si256(t11, m), au2, ru2), av2, rv2);
+  __m256i hi = lerp2(lerp2(_mm256_and_si256(_mm256_srli_epi32(t00, 8), m), _mm256_and_si256(_mm256_srli_epi32(t10, 8), m), au2, ru2),
+                     lerp2(_mm256_and_si256(_mm256_srli_epi32(t01, 8), m), _mm256_and_si256(_mm256_srli_epi32(t11, 8), m), au2, ru2), av2, rv2);
   return _mm256_or_si256(_mm256_slli_epi32(hi, 8), lo);
 }
 
@@ -225,11 +234,16 @@ template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR, b
   const __m256i dr_v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl[0]));
   const __m256i dg_v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl[1]));
   const __m256i db_v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl[2]));
-  const __m256i r0 = _mm256_set1_epi32(s.r), g0 = _mm256_set1_epi32(s.g), b0 = _mm256_set1_epi32(s.b);
+  // Colours in 16.16 fixed point at lanes k .. k + 7 (start + step · lane, exact in integers),
+  // stepped by 8 steps a group.
   const __m256i dr = _mm256_set1_epi32(c.dr), dg = _mm256_set1_epi32(c.dg), db = _mm256_set1_epi32(c.db);
+  __m256i rk = _mm256_add_epi32(_mm256_set1_epi32(s.r), _mm256_mullo_epi32(dr, lanei));
+  __m256i gk = _mm256_add_epi32(_mm256_set1_epi32(s.g), _mm256_mullo_epi32(dg, lanei));
+  __m256i bk = _mm256_add_epi32(_mm256_set1_epi32(s.b), _mm256_mullo_epi32(db, lanei));
+  const __m256i dr8 = _mm256_slli_epi32(dr, 3), dg8 = _mm256_slli_epi32(dg, 3), db8 = _mm256_slli_epi32(db, 3);
   const int n = s.x1 - s.x0;
   uint64_t written = 0;
-  for (int k = 0; k < n; k += 8) {
+  for (int k = 0; k < n; k += 8, rk = _mm256_add_epi32(rk, dr8), gk = _mm256_add_epi32(gk, dg8), bk = _mm256_add_epi32(bk, db8)) {
     const int x = s.x0 + k;
     Px* cpx = s.cp + x;
     float* zpx = s.zp + x;
@@ -251,9 +265,7 @@ template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR, b
     int bits = _mm256_movemask_ps(pass);
     if (!bits) continue;
     __m256i mask = _mm256_castps_si256(pass);
-    __m256i cr = _mm256_srai_epi32(_mm256_add_epi32(r0, _mm256_mullo_epi32(dr, ki)), 16);
-    __m256i cg = _mm256_srai_epi32(_mm256_add_epi32(g0, _mm256_mullo_epi32(dg, ki)), 16);
-    __m256i cb = _mm256_srai_epi32(_mm256_add_epi32(b0, _mm256_mullo_epi32(db, ki)), 16);
+    __m256i cr = _mm256_srai_epi32(rk, 16), cg = _mm256_srai_epi32(gk, 16), cb = _mm256_srai_epi32(bk, 16);
     __m256 w = _mm256_div_ps(one, iw);
     if constexpr (TEX) {
       __m256 uw = _mm256_add_ps(uw0, _mm256_mul_ps(duw, fk));
@@ -278,16 +290,19 @@ template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR, b
         bits = _mm256_movemask_ps(pass);
         if (!bits) continue;
       }
-      cr = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 16), k255), _mm256_add_epi32(cr, k1)), 8);
-      cg = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 8), k255), _mm256_add_epi32(cg, k1)), 8);
-      cb = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(t, k255), _mm256_add_epi32(cb, k1)), 8);
+      cr = _mm256_srli_epi32(mul_small(_mm256_and_si256(_mm256_srli_epi32(t, 16), k255), _mm256_add_epi32(cr, k1)), 8);
+      cg = _mm256_srli_epi32(mul_small(_mm256_and_si256(_mm256_srli_epi32(t, 8), k255), _mm256_add_epi32(cg, k1)), 8);
+      cb = _mm256_srli_epi32(mul_small(_mm256_and_si256(t, k255), _mm256_add_epi32(cb, k1)), 8);
     }
     if constexpr (FOG) {
       __m256i fa = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(w, fog_start), fog_scale));
       fa = _mm256_min_epi32(_mm256_max_epi32(fa, zero), k256);
-      cr = _mm256_add_epi32(cr, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_r, cr), fa), 8));
-      cg = _mm256_add_epi32(cg, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_g, cg), fa), 8));
-      cb = _mm256_add_epi32(cb, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(fog_b, cb), fa), 8));
+      // c + ((fog − c) · fa >> 8) is (c · (256 − fa) + fog · fa) >> 8: products of 0 .. 255
+      // and 0 .. 256 only.
+      const __m256i rest = _mm256_sub_epi32(k256, fa);
+      cr = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cr, rest), mul_small(fog_r, fa)), 8);
+      cg = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cg, rest), mul_small(fog_g, fa)), 8);
+      cb = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cb, rest), mul_small(fog_b, fa)), 8);
     }
     if constexpr (DEEP) {
       // 8-bit channels as they are: no dithering in the 32-bit picture.
@@ -297,9 +312,9 @@ template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR, b
         __m256i d_g = _mm256_and_si256(_mm256_srli_epi32(old, 8), k255);
         __m256i d_b = _mm256_and_si256(old, k255);
         const __m256i a = _mm256_set1_epi32(c.alpha), na = _mm256_set1_epi32(256 - c.alpha);
-        cr = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cr, a), _mm256_mullo_epi32(d_r, na)), 8);
-        cg = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cg, a), _mm256_mullo_epi32(d_g, na)), 8);
-        cb = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, a), _mm256_mullo_epi32(d_b, na)), 8);
+        cr = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cr, a), mul_small(d_r, na)), 8);
+        cg = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cg, a), mul_small(d_g, na)), 8);
+        cb = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cb, a), mul_small(d_b, na)), 8);
       }
       __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(cg, 8)), cb);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(cpx), _mm256_blendv_epi8(old, px, mask));
@@ -313,13 +328,13 @@ template <bool TEX, bool FOG, bool BLEND, bool ZTEST, bool ATEST, bool LINEAR, b
         __m256i d_b = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(d, 3), _mm256_set1_epi32(0xF8)),
                                       _mm256_and_si256(_mm256_srli_epi32(d, 2), _mm256_set1_epi32(7)));
         const __m256i a = _mm256_set1_epi32(c.alpha), na = _mm256_set1_epi32(256 - c.alpha);
-        cr = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cr, a), _mm256_mullo_epi32(d_r, na)), 8);
-        cg = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cg, a), _mm256_mullo_epi32(d_g, na)), 8);
-        cb = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, a), _mm256_mullo_epi32(d_b, na)), 8);
+        cr = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cr, a), mul_small(d_r, na)), 8);
+        cg = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cg, a), mul_small(d_g, na)), 8);
+        cb = _mm256_srli_epi32(_mm256_add_epi32(mul_small(cb, a), mul_small(d_b, na)), 8);
       }
-      __m256i r5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cr, m249), 8), dr_v), 3);
-      __m256i g6 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cg, m253), 8), dg_v), 2);
-      __m256i b5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(cb, m249), 8), db_v), 3);
+      __m256i r5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srli_epi32(mul_small(cr, m249), 8), dr_v), 3);
+      __m256i g6 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srli_epi32(mul_small(cg, m253), 8), dg_v), 2);
+      __m256i b5 = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srli_epi32(mul_small(cb, m249), 8), db_v), 3);
       __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
       // 32-bit lanes to 16 bits (pack works per 128-bit half, then the halves are joined).
       __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(px, px), 0x08);
