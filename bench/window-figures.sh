@@ -35,5 +35,5 @@ play() {  # label, options...
 echo "== the demo race in real time, $ticks ticks (screen 2560x1920, $(nproc) cores)"
 for n in 1 3 4; do
   play "window=$n, scale auto" --window="$n" --render-scale auto
-  play "headless, scale $n" --headless --fast --render-scale "$n"
+  play "headless, scale $n" --headless --fast --render-scale "$n" --screenshot "$work/shot.png"
 done
