@@ -28,7 +28,7 @@ struct ListScreenState {
   bool libraries = true;
   void reset() { *this = ListScreenState{}; }
 };
-constinit ListScreenState g_list;
+ListScreenState g_list;
 
 constexpr int kLastPage = kListEntries / kPageEntries - 1;
 

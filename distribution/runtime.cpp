@@ -49,7 +49,7 @@ struct StandAloneState {
     play = kept;
   }
 };
-constinit StandAloneState g_game;
+StandAloneState g_game;
 
 std::string base() { return core::config().base; }
 std::string unpack_file() { return core::config().engine_file; }

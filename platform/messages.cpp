@@ -15,7 +15,7 @@ struct MessageState {
   std::string title = core::kProductName;
   void reset() { *this = MessageState{}; }
 };
-constinit MessageState g_messages;
+MessageState g_messages;
 
 }  // namespace
 

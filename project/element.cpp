@@ -36,7 +36,7 @@ struct ElementState {
     reporter = kept;
   }
 };
-constinit ElementState g_elements;
+ElementState g_elements;
 
 int32_t wrap32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 

@@ -49,7 +49,7 @@ struct EngineState {
   bool version = false;
   void reset() { *this = EngineState{}; }
 };
-constinit EngineState g_engine;
+EngineState g_engine;
 
 // `zuvel help [COMMAND]`: the usage lines of the sub-commands whose name begins with COMMAND.
 int help_for(const std::string& word) {

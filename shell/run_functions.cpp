@@ -62,7 +62,7 @@ struct RunState {
     refused.clear();
   }
 };
-constinit RunState g_run;
+RunState g_run;
 
 void reap_tasks() {
   for (Task& t : g_run.tasks) {

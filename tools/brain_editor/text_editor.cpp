@@ -108,7 +108,7 @@ struct EditorState {
   std::string title;     // shown in the status line; empty for none
   void reset() { *this = EditorState{}; }
 };
-constinit EditorState g;
+EditorState g;
 
 int32_t& top() { return *g.top; }
 int32_t& length() { return *g.length; }

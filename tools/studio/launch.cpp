@@ -34,7 +34,7 @@ struct LaunchState {
   Thumbnail last;
   void reset() { last = Thumbnail{}; }
 };
-constinit LaunchState g_launch;
+LaunchState g_launch;
 
 constexpr int kPlayMode = 1;
 const char* const kRunModeFile = "runmode.ini";
