@@ -152,6 +152,24 @@ Frame Root {
 }
 """
 
+# One mesh placed by reference in nested frames, a named material, an unplaced library.
+SHARED_X = """xof 0303txt 0032
+Material Shiny { 1.0; 0.5; 0.25; 1.0;; 8.0; 1.0; 1.0; 1.0;; 0.0; 0.0; 0.0;;
+  TextureFilename { "maps\\RED_.BMP"; } }
+Library {
+  Mesh Tri { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3; 0, 1, 2;, 2; 0, 1;;
+    MeshTextureCoords { 3; 0;0;, 1;0;, 0;1;; }
+    MeshNormals { 1; 0;0;-1;; 2; 3; 0, 0, 0;, 2; 0, 0;; }
+    MeshMaterialList { 2; 1; 1;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } { Shiny } } }
+}
+Frame Left {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, -5,0,0,1;; }
+  { Tri }
+  Frame Inner { { Tri } { Missing } }
+}
+Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;; }
+"""
+
 
 def chunk(cid, body):
     return struct.pack("<HI", cid, 6 + len(body)) + body
@@ -259,6 +277,9 @@ def main():
         put("fuzz_xfile", name, b"\x02" + data)
     put("fuzz_xfile", "cube_x", b"\x00" + CUBE_X.encode())
     put("fuzz_xfile", "hood_x", b"\x00" + base_file("data/hood0a.x"))
+    put("fuzz_x", "cube_x", CUBE_X)
+    put("fuzz_x", "hood_x", base_file("data/hood0a.x"))
+    put("fuzz_x", "shared_x", SHARED_X)
 
     for name, data in wavs().items():
         put("fuzz_wav", name, data)
