@@ -3,8 +3,8 @@
 #   1. 1920 x 1440 (the picture of render scale 3, 32 bits), 10,000 triangles: this renderer
 #      against Mesa llvmpipe (render-gl-reference) on one thread and on all threads;
 #   2. the thread sweep: 1,000 triangles at 640 x 480 and 10,000 at 1920 x 1440;
-#   3. the demo race at render scale 3 on the engine's threads, headless: the time of a drawn
-#      frame (draw and present) against the 60 frames a second target.
+#   3. the demo race at render scale 3 on 4 threads and on the engine's default, headless: the
+#      time of a drawn frame (draw and present) against the 60 frames a second target.
 # Usage: bench/render-figures.sh [BUILD_DIR]   (a build configured with -DZUVEL_BENCH=ON)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,10 +45,12 @@ for run in "1000 s1k 640x480 16 1000" "10000 s10k 1920x1440 32 100"; do
   done
 done
 
-echo "== demo race at render scale 3, headless (load $(load))"
+echo "== demo race at render scale 3, headless, on 4 threads and on the engine's default (load $(load))"
 cp -r "$build/base" "$work/base"
-for s in 1 3; do
-  "$build/zuvel" demo --headless --fast --ticks 600 --render-scale "$s" --verbose --base "$work/base" 2>&1 >/dev/null |
+for run in "1 4" "3 4" "3 default"; do
+  set -- $run
+  threads=$([ "$2" = default ] || echo "--render-threads $2")
+  "$build/zuvel" demo --headless --fast --ticks 600 --render-scale "$1" $threads --verbose --base "$work/base" 2>&1 >/dev/null |
     sed -n 's/.*drawn, \([0-9.]*\) ms a drawn frame.*/\1/p' |
-    awk -v s="$s" -v l="$(load)" '{ printf "scale %s  %6.2f ms a drawn frame  %6.1f frames a second  (load %s)\n", s, $1, 1000 / $1, l }'
+    awk -v s="$1" -v t="$2" -v l="$(load)" '{ printf "scale %s threads %-7s %6.2f ms a drawn frame  %6.1f frames a second  (load %s)\n", s, t, $1, 1000 / $1, l }'
 done
