@@ -293,20 +293,20 @@ class XReader {
         m.uv.resize(2 * count);
         for (size_t i = 0; i < 2 * count; ++i) m.uv[i] = t.f();
       } else if (c->type == "MeshNormals") {
+        // The last list decides: it is taken whole when it fits the faces, else none is.
+        m.normals.clear();
+        m.face_normals.clear();
         Numbers t{c->numbers};
         size_t count = t.count(3);
         if (!t.ok) continue;
-        m.normals.resize(count);
+        std::vector<core::Vec3> normals(count);
         for (size_t i = 0; i < count; ++i) {
           float x = t.f(), y = t.f(), z = t.f();
-          m.normals[i] = {x, y, z};
+          normals[i] = {x, y, z};
         }
         size_t fcount = t.count(1);
-        if (!t.ok || fcount != nf) {
-          m.normals.clear();
-          continue;
-        }
-        m.face_normals.resize(fcount);
+        if (!t.ok || fcount != nf) continue;
+        std::vector<std::vector<int>> corners(fcount);
         bool good = true;
         for (size_t f = 0; f < fcount && good; ++f) {
           size_t k = t.count(1);
@@ -314,10 +314,12 @@ class XReader {
           for (size_t j = 0; j < k && good; ++j) {
             double d = t.next();
             if (!(d >= 0 && d < static_cast<double>(count))) good = false;
-            else m.face_normals[f].push_back(static_cast<int>(d));
+            else corners[f].push_back(static_cast<int>(d));
           }
         }
-        if (!good) m.normals.clear(), m.face_normals.clear();
+        if (!good) continue;
+        m.normals = std::move(normals);
+        m.face_normals = std::move(corners);
       } else if (c->type == "MeshMaterialList") {
         Numbers t{c->numbers};
         size_t nm = t.count(0);

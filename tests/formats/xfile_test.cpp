@@ -82,6 +82,23 @@ TEST(XReader, OptionalPartsThatDoNotFitAreDropped) {
   EXPECT_FALSE(m.materials[0].given);
 }
 
+// Of several normal lists the last decides, whole: a fitting one before an unfitting one
+// leaves no corner pointing into normals that were dropped.
+TEST(XReader, TheLastNormalListDecides) {
+  const std::string mesh = "xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3; 0, 1, 2;;\n";
+  const std::string fits = "MeshNormals { 2; 0;0;-1;, 0;1;0;; 1; 3; 0, 1, 1;; }\n";
+  const std::string misfit = "MeshNormals { 1; 0;0;1;; 2; 3; 0, 0, 0;, 3; 0, 0, 0;; }\n";
+  for (const bool fitting_last : {false, true}) {
+    const std::string text = mesh + (fitting_last ? misfit + fits : fits + misfit) + "}";
+    formats::XFile x;
+    ASSERT_TRUE(formats::read_x(text.data(), text.size(), x, nullptr));
+    const formats::XMesh& m = x.meshes[0];
+    EXPECT_EQ(m.normals.size(), fitting_last ? 2u : 0u);
+    using Corners = std::vector<std::vector<int>>;
+    EXPECT_EQ(m.face_normals, (fitting_last ? Corners{{0, 1, 1}} : Corners{}));
+  }
+}
+
 TEST(XReader, RefusedFilesSayWhy) {
   const struct {
     std::string text, error;
