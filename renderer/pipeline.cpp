@@ -658,7 +658,7 @@ void Renderer::rasterize() {
     order = order_.data();
   }
   // The work: pixels covered, and a set-up cost per primitive (per band it touches). A thread
-  // is worth waking for about 64 K pixels of it (a fraction of a millisecond: small pictures
+  // is worth waking for about 24 K pixels of it (a few tenths of a millisecond: small pictures
   // stay on few threads, so more threads never cost time); bands are sized so that each thread
   // gets about four, for balance, with at least 8 rows each.
   const int rows = state_.clip_y1 - state_.clip_y0, cols = state_.clip_x1 - state_.clip_x0;
@@ -675,7 +675,7 @@ void Renderer::rasterize() {
                             static_cast<int64_t>(p.fx[2] - p.fx[0]) * (p.fy[1] - p.fy[0]);
       work += 64 + (area2 < 0 ? -area2 : area2) / 512;
     }
-    t = std::min(threads_for(work, 65536), (rows + 7) / 8);
+    t = std::min(threads_for(work, 24576), (rows + 7) / 8);
   }
   // A band's colour and depth rows (about 32 K pixels) stay in the core's own cache while its
   // primitives are drawn; a picture larger than the cache is drawn band by band on one thread
