@@ -1,7 +1,8 @@
 // The 3DS chunk walk: editor, object and mesh chunks are entered, vertex lists remembered, face
-// lists turned into triangles; everything else is skipped by its length.
+// lists turned into triangles; everything else is skipped by its length. And the 3DS writer.
 #include "formats/file3ds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,6 +100,15 @@ Read3ds walk_3ds(const uint8_t* data, size_t size, TriangleList& out) {
 
 namespace {
 FileMapper g_mapper = nullptr;
+
+// Opens a chunk; returns where its length goes.
+size_t open_chunk(std::vector<uint8_t>& b, uint16_t id) {
+  put16(b, id);
+  put32(b, 0);
+  return b.size() - 6;
+}
+void close_chunk(std::vector<uint8_t>& b, size_t at) { set32(b, at + 2, uint32_t(b.size() - at)); }
+
 }  // namespace
 
 void set_visual_file_mapper(FileMapper mapper) { g_mapper = mapper; }
@@ -126,6 +136,42 @@ TriangleList read_3ds(const std::string& path, bool* fell_back) {
       list = std::move(fallback);
   }
   return list;
+}
+
+std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string& name) {
+  std::vector<uint8_t> b;
+  const size_t main = open_chunk(b, chunk3ds::kMain);
+  const size_t editor = open_chunk(b, chunk3ds::kEditor);
+  constexpr size_t kPerObject = 21845;
+  size_t first = 0;
+  int index = 0;
+  do {
+    const size_t count = std::min(kPerObject, triangles.size() - first);
+    const size_t object = open_chunk(b, chunk3ds::kObject);
+    const std::string object_name = index ? name + std::to_string(index) : name;
+    b.insert(b.end(), object_name.begin(), object_name.end());
+    b.push_back(0);
+    const size_t mesh = open_chunk(b, chunk3ds::kMesh);
+    const size_t vertices = open_chunk(b, chunk3ds::kVertices);
+    put16(b, uint32_t(count * 3));
+    for (size_t t = first; t < first + count; ++t)
+      for (const core::Vec3& v : triangles[t].v) put_float(b, v.x), put_float(b, v.z), put_float(b, v.y);
+    close_chunk(b, vertices);
+    const size_t faces = open_chunk(b, chunk3ds::kFaces);
+    put16(b, uint32_t(count));
+    for (size_t t = 0; t < count; ++t) {
+      put16(b, uint32_t(3 * t)), put16(b, uint32_t(3 * t + 1)), put16(b, uint32_t(3 * t + 2));
+      put16(b, 7);
+    }
+    close_chunk(b, faces);
+    close_chunk(b, mesh);
+    close_chunk(b, object);
+    first += count;
+    ++index;
+  } while (first < triangles.size());
+  close_chunk(b, editor);
+  close_chunk(b, main);
+  return b;
 }
 
 }  // namespace formats

@@ -66,6 +66,9 @@ inline void put32(std::vector<uint8_t>& b, uint32_t v) {
   put16(b, v & 0xFFFF);
   put16(b, v >> 16);
 }
+inline void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
 inline void put_float(std::vector<uint8_t>& b, float f) {
   uint32_t v;
   std::memcpy(&v, &f, 4);

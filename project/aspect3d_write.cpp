@@ -1,5 +1,5 @@
-// Writers of the 3D file formats: 3DS models, shape files, camera files, 24-bit BMP images and
-// text .x meshes.
+// Writers of the 3D file formats: shape files, camera files, 24-bit BMP images and text .x
+// meshes.
 #include <cstdio>
 #include <cstring>
 
@@ -10,61 +10,9 @@ namespace {
 
 using formats::put16;
 using formats::put32;
-using formats::put_float;
-
-void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-// Opens a chunk; returns where its length goes.
-size_t open_chunk(std::vector<uint8_t>& b, uint16_t id) {
-  put16(b, id);
-  put32(b, 0);
-  return b.size() - 6;
-}
-void close_chunk(std::vector<uint8_t>& b, size_t at) { set32(b, at + 2, uint32_t(b.size() - at)); }
+using formats::set32;
 
 }  // namespace
-
-namespace formats {
-
-std::vector<uint8_t> encode_3ds(const TriangleList& triangles, const std::string& name) {
-  std::vector<uint8_t> b;
-  const size_t main = open_chunk(b, chunk3ds::kMain);
-  const size_t editor = open_chunk(b, chunk3ds::kEditor);
-  constexpr size_t kPerObject = 21845;
-  size_t first = 0;
-  int index = 0;
-  do {
-    const size_t count = std::min(kPerObject, triangles.size() - first);
-    const size_t object = open_chunk(b, chunk3ds::kObject);
-    const std::string object_name = index ? name + std::to_string(index) : name;
-    b.insert(b.end(), object_name.begin(), object_name.end());
-    b.push_back(0);
-    const size_t mesh = open_chunk(b, chunk3ds::kMesh);
-    const size_t vertices = open_chunk(b, chunk3ds::kVertices);
-    put16(b, uint32_t(count * 3));
-    for (size_t t = first; t < first + count; ++t)
-      for (const core::Vec3& v : triangles[t].v) put_float(b, v.x), put_float(b, v.z), put_float(b, v.y);
-    close_chunk(b, vertices);
-    const size_t faces = open_chunk(b, chunk3ds::kFaces);
-    put16(b, uint32_t(count));
-    for (size_t t = 0; t < count; ++t) {
-      put16(b, uint32_t(3 * t)), put16(b, uint32_t(3 * t + 1)), put16(b, uint32_t(3 * t + 2));
-      put16(b, 7);
-    }
-    close_chunk(b, faces);
-    close_chunk(b, mesh);
-    close_chunk(b, object);
-    first += count;
-    ++index;
-  } while (first < triangles.size());
-  close_chunk(b, editor);
-  close_chunk(b, main);
-  return b;
-}
-
-}  // namespace formats
 
 namespace project {
 

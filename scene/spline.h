@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-namespace sim {
+namespace scene {
 
 constexpr int kSplines = 50;
 
@@ -18,4 +18,4 @@ int32_t spline_pos_x(int32_t s, int32_t time, int32_t mode);
 int32_t spline_pos_y(int32_t s, int32_t time, int32_t mode);
 int32_t spline_pos_z(int32_t s, int32_t time, int32_t mode);
 
-}  // namespace sim
+}  // namespace scene

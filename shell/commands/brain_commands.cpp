@@ -20,7 +20,7 @@
 #include "shell/commands/brain_reference.h"
 #include "shell/commands/commands.h"
 
-namespace brain {
+namespace shell {
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string test_line(const std::string& base, const std::string& path) {
 // One-element project: element 0 is the default camera line named "Test" with path as brain.
 void make_test_project(shell::CommandContext& ctx, const std::string& path) {
   core::strings_init();
-  set_base_folder(ctx.base);
+  brain::set_base_folder(ctx.base);
   project::elements().last = 0;
   // Field 4 holds paths as a project file does ("./" is the base folder): the file named on
   // the command line goes in as the absolute path it names from here.
@@ -50,18 +50,18 @@ void ignore(std::string_view) {}
 // Compiles the test project; prints the brain's messages in the terminal form on standard error
 // (path as the user gave it). False when the brain does not compile.
 bool compile_test(const std::string& path) {
-  set_error_reporter(&ignore);
-  set_warning_reporter(&ignore);
-  compile_all_brains();
-  set_error_reporter(nullptr);
-  set_warning_reporter(nullptr);
-  const BrainInfo& info = brain_info(0);
-  for (const Diagnostic& d : info.diagnostics) std::fputs(terminal_text(path, d).c_str(), stderr);
+  brain::set_error_reporter(&ignore);
+  brain::set_warning_reporter(&ignore);
+  brain::compile_all_brains();
+  brain::set_error_reporter(nullptr);
+  brain::set_warning_reporter(nullptr);
+  const brain::BrainInfo& info = brain::brain_info(0);
+  for (const brain::Diagnostic& d : info.diagnostics) std::fputs(brain::terminal_text(path, d).c_str(), stderr);
   return !info.failed;
 }
 
 bool choose_backend(shell::CommandContext& ctx) {
-  if (select_backend(ctx.brain_backend)) return true;
+  if (brain::select_backend(ctx.brain_backend)) return true;
   std::fprintf(stderr, "zuvel: brain backend '%s' is not available here\n",
                ctx.brain_backend.c_str());
   return false;
@@ -86,7 +86,7 @@ int cmd_brain_check(shell::CommandContext& ctx) {
   if (!usable_path(ctx.args[0])) return 2;
   make_test_project(ctx, ctx.args[0]);
   if (!compile_test(ctx.args[0])) return 1;
-  const BrainInfo& info = brain_info(0);
+  const brain::BrainInfo& info = brain::brain_info(0);
   std::printf("ok: %d statement%s, %d variable%s\n", info.statements,
               info.statements == 1 ? "" : "s", info.variables, info.variables == 1 ? "" : "s");
   return 0;
@@ -97,7 +97,7 @@ int cmd_brain_dump(shell::CommandContext& ctx) {
   if (!usable_path(ctx.args[0])) return 2;
   make_test_project(ctx, ctx.args[0]);
   if (!compile_test(ctx.args[0])) return 1;
-  const BrainInfo& info = brain_info(0);
+  const brain::BrainInfo& info = brain::brain_info(0);
   std::string out;
   out.reserve((info.end - info.entry) * 3);
   char hex[4];
@@ -133,12 +133,12 @@ int cmd_brain_run(shell::CommandContext& ctx) {
   project::read_declarations(0);
   project::InitOptions options;
   options.random_start = false;
-  project::init_states(options, &operand_word);
+  project::init_states(options, &brain::operand_word);
   if (!compile_test(path)) return 1;
-  for (long p = 0; p < passes; ++p) run_brains();
+  for (long p = 0; p < passes; ++p) brain::run_brains();
   std::string bytes;
   core::read_whole(path, bytes);
-  const std::vector<DeclaredVariable> decls = declared_variables(bytes);
+  const std::vector<brain::DeclaredVariable> decls = brain::declared_variables(bytes);
   const uint32_t* s = arena::state_of(0);
   // Values as the brain's author writes them: an element parameter as its element's index.
   for (size_t k = 0; k < decls.size() && k < 127; ++k) {
@@ -162,7 +162,7 @@ int cmd_brain_functions(shell::CommandContext& ctx) {
     // Brains are read without case, so the name is too.
     std::string lower = name;
     for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-    const int i = find_function(lower);
+    const int i = brain::find_function(lower);
     if (i < 0) {
       std::fprintf(stderr, "zuvel: no built-in function '%s' (zuvel brain functions lists them)\n",
                    name.c_str());
@@ -171,19 +171,19 @@ int cmd_brain_functions(shell::CommandContext& ctx) {
     std::fputs(function_page(i).c_str(), stdout);
     return 0;
   }
-  for (int i = 0; i < kFunctionCount; ++i) {
-    const Function& f = function(i);
+  for (int i = 0; i < brain::kFunctionCount; ++i) {
+    const brain::Function& f = brain::function(i);
     if (pending_only && f.built) continue;
     std::printf("%s%s\n", function_line(i).c_str(), f.built ? "" : " (pending)");
   }
   if (pending_only) {
-    for (int i = 0; i < kFileInstructionCount; ++i) {
-      const FileInstruction& fi = file_instruction(i);
-      const FileHandlerInfo& h = file_handler(fi.handler);
+    for (int i = 0; i < brain::kFileInstructionCount; ++i) {
+      const brain::FileInstruction& fi = brain::file_instruction(i);
+      const brain::FileHandlerInfo& h = brain::file_handler(fi.handler);
       if (h.built) continue;
       const std::string text = "\"" + std::string(fi.prefix) + "\"";
-      std::printf("%-40s %-12.*s %.*s (pending)\n", text.c_str(), int(family_name(h.family).size()),
-                  family_name(h.family).data(), int(fi.text.size()), fi.text.data());
+      std::printf("%-40s %-12.*s %.*s (pending)\n", text.c_str(), int(brain::family_name(h.family).size()),
+                  brain::family_name(h.family).data(), int(fi.text.size()), fi.text.data());
     }
   }
   return 0;
@@ -210,4 +210,4 @@ int cmd_brain_reference(shell::CommandContext& ctx) {
   return 0;
 }
 
-}  // namespace brain
+}  // namespace shell

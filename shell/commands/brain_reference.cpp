@@ -16,11 +16,11 @@
 #include "core/files.h"
 #include "platform/scancodes.h"
 
-namespace brain {
+namespace shell {
 
 namespace {
 
-// Heading of each family in the reference, in the order of the Family enum.
+// Heading of each family in the reference, in the order of the brain::Family enum.
 constexpr std::string_view kFamilyTitles[] = {
     "Brain variables and state words", "Globals", "Position", "Rotation", "Velocity", "Spin",
     "Credits (score)", "Pocket bytes, signals and flags", "Identity and queries", "Arithmetic",
@@ -28,14 +28,14 @@ constexpr std::string_view kFamilyTitles[] = {
     "Ground and boundary", "Collisions and visibility", "Tracks, splines and races",
     "Scene, lights, fog and visuals", "Sprites and counters", "Sound and media", "Input",
     "Network"};
-static_assert(sizeof(kFamilyTitles) / sizeof(kFamilyTitles[0]) == size_t(Family::count));
+static_assert(sizeof(kFamilyTitles) / sizeof(kFamilyTitles[0]) == size_t(brain::Family::count));
 
 // The other names of the function at index i (rows that share its handler).
 std::vector<std::string_view> aliases_of(int i) {
   std::vector<std::string_view> out;
-  const Function& f = function(i);
-  for (int k = 0; k < kFunctionCount; ++k)
-    if (k != i && function(k).handler_name == f.handler_name) out.push_back(function(k).name);
+  const brain::Function& f = brain::function(i);
+  for (int k = 0; k < brain::kFunctionCount; ++k)
+    if (k != i && brain::function(k).handler_name == f.handler_name) out.push_back(brain::function(k).name);
   return out;
 }
 
@@ -66,7 +66,7 @@ std::vector<std::string> split_args(std::string_view args) {
 
 // A call as a brain would write it: elements become element and element#1, numbers become
 // variables of the same name, declared above it.
-std::string example_of(const Function& f) {
+std::string example_of(const brain::Function& f) {
   std::string decl, call = std::string(f.name) + "(";
   bool first_element = true;
   const std::vector<std::string> args = split_args(f.args);
@@ -85,7 +85,7 @@ std::string example_of(const Function& f) {
   return decl + (yields ? "var result\nresult = " + call : call) + "\n";
 }
 
-std::string signature(const Function& f) {
+std::string signature(const brain::Function& f) {
   return std::string(f.name) + "(" + std::string(f.args) + ")";
 }
 
@@ -116,17 +116,17 @@ std::map<int, std::vector<std::string>> keys_by_code() {
 }  // namespace
 
 std::string function_line(int i) {
-  const Function& f = function(i);
+  const brain::Function& f = brain::function(i);
   char head[64];
   std::snprintf(head, sizeof head, "%-40s %-12.*s ", signature(f).c_str(),
-                int(family_name(f.family).size()), family_name(f.family).data());
+                int(brain::family_name(f.family).size()), brain::family_name(f.family).data());
   return head + std::string(f.text);
 }
 
 std::string function_page(int i) {
-  const Function& f = function(i);
+  const brain::Function& f = brain::function(i);
   std::string s = signature(f) + "\n  " + std::string(f.text) + "\n";
-  s += "  family: " + std::string(family_name(f.family)) + "\n";
+  s += "  family: " + std::string(brain::family_name(f.family)) + "\n";
   const std::vector<std::string_view> aliases = aliases_of(i);
   if (!aliases.empty()) s += "  also: " + joined(aliases, ", ") + "\n";
   if (!f.built) s += "  not built yet: does nothing and returns 0\n";
@@ -227,8 +227,8 @@ std::string reference_markdown() {
   md += "Statements with a file name or command line in double quotes, the prefix written "
         "exactly (no blank before `(`). `./` in a file name is the base folder.\n\n";
   md += "| statement | effect |\n|---|---|\n";
-  for (int i = 0; i < kFileInstructionCount; ++i) {
-    const FileInstruction& fi = file_instruction(i);
+  for (int i = 0; i < brain::kFileInstructionCount; ++i) {
+    const brain::FileInstruction& fi = brain::file_instruction(i);
     add_table_row(md, {"`" + std::string(fi.prefix) + "\"...\")`", std::string(fi.text)});
   }
   md += "\n`run(` and `run_task(` start a program only when allowed: with a display the engine "
@@ -237,15 +237,15 @@ std::string reference_markdown() {
   md += "## Built-in functions\n\n";
   md += "Argument names: `e`, `t`, `e1`, `e2`, `from`, `to`, `parent`, `camera` are elements, "
         "the others numbers. A function is called with exactly its number of arguments.\n\n";
-  for (int fam = 0; fam < int(Family::count); ++fam) {
+  for (int fam = 0; fam < int(brain::Family::count); ++fam) {
     std::string rows;
-    for (int i = 0; i < kFunctionCount; ++i) {
-      const Function& f = function(i);
+    for (int i = 0; i < brain::kFunctionCount; ++i) {
+      const brain::Function& f = brain::function(i);
       if (int(f.family) != fam) continue;
       const std::vector<std::string_view> aliases = aliases_of(i);
       // An alias is listed once, under the first of its names.
       bool later = false;
-      for (int k = 0; k < i; ++k) later = later || function(k).handler_name == f.handler_name;
+      for (int k = 0; k < i; ++k) later = later || brain::function(k).handler_name == f.handler_name;
       if (later) continue;
       std::string also;
       for (std::string_view a : aliases) also += (also.empty() ? "`" : ", `") + std::string(a) + "`";
@@ -266,28 +266,28 @@ std::string reference_markdown() {
     add_table_row(md, {"\"" + std::string(text) + "\"", cause});
   };
   msg_row("Brain not found (NAME)!", "the brain file does not exist");
-  msg_row(msg::too_many_variables, "128 or more declarations");
-  msg_row(msg::unknown_instruction, "a line with a double quote that is none of the file "
+  msg_row(brain::msg::too_many_variables, "128 or more declarations");
+  msg_row(brain::msg::unknown_instruction, "a line with a double quote that is none of the file "
                                     "instructions");
-  msg_row(msg::file_not_found, "`play(` or `play_task(` names a file that does not exist");
-  msg_row(msg::label_too_long, "a label or goto of more than 16 characters");
-  msg_row(msg::label_defined, "the same label twice");
-  msg_row(msg::brackets, "a bracket left open, closed twice, or crossed (`[(])`)");
-  msg_row(msg::if_nesting, "an `else` or `endif` without an open `if`, or an `if` never closed");
+  msg_row(brain::msg::file_not_found, "`play(` or `play_task(` names a file that does not exist");
+  msg_row(brain::msg::label_too_long, "a label or goto of more than 16 characters");
+  msg_row(brain::msg::label_defined, "the same label twice");
+  msg_row(brain::msg::brackets, "a bracket left open, closed twice, or crossed (`[(])`)");
+  msg_row(brain::msg::if_nesting, "an `else` or `endif` without an open `if`, or an `if` never closed");
   msg_row("Unknown symbol 'NAME'!", "a name that is no number, element reference or declared "
                                     "variable (`1.5` without a unit, a misspelt variable)");
   msg_row("Unknown function/instruction 'NAME'!", "a call to a name that is no built-in "
                                                   "function");
-  msg_row(msg::square_expected, "round brackets used for grouping");
+  msg_row(brain::msg::square_expected, "round brackets used for grouping");
   msg_row("'NAME' requires N parameter(s)!", "a call with the wrong number of arguments");
   msg_row("Unknown parameter 'TEXT'!", "an argument that is no value");
-  msg_row(msg::element_left, "an element reference on the right of an operator");
-  msg_row(std::string(msg::operand_expected) + "TEXT", "an operator with nothing after it");
-  msg_row(msg::not_assignable, "an assignment to something that is no declared variable");
-  msg_row(msg::too_many_labels, "more than 102 labels in one brain");
-  msg_row(msg::too_many_temporaries, "a statement too long to compile");
-  msg_row(msg::memory_full, "the project's brains do not fit in brain memory");
-  msg_row(msg::file_too_large, "a brain file too large to read");
+  msg_row(brain::msg::element_left, "an element reference on the right of an operator");
+  msg_row(std::string(brain::msg::operand_expected) + "TEXT", "an operator with nothing after it");
+  msg_row(brain::msg::not_assignable, "an assignment to something that is no declared variable");
+  msg_row(brain::msg::too_many_labels, "more than 102 labels in one brain");
+  msg_row(brain::msg::too_many_temporaries, "a statement too long to compile");
+  msg_row(brain::msg::memory_full, "the project's brains do not fit in brain memory");
+  msg_row(brain::msg::file_too_large, "a brain file too large to read");
   md += "\nA `goto` to a label the brain never defines is not an error: it is named as a "
         "warning (\"Label 'NAME' is never defined: the goto jumps to the end of the brain\").\n\n";
 
@@ -322,4 +322,4 @@ std::string reference_markdown() {
   return md;
 }
 
-}  // namespace brain
+}  // namespace shell

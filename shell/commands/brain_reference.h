@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace brain {
+namespace shell {
 
 // One line of `zuvel brain functions`: "distance_xz(e, t)  motion  horizontal distance ...".
 std::string function_line(int index);
@@ -11,4 +11,4 @@ std::string function_page(int index);
 // The whole reference as Markdown (docs/brain-reference.md).
 std::string reference_markdown();
 
-}  // namespace brain
+}  // namespace shell

@@ -7,7 +7,7 @@
 #include "formats/pcx.h"
 #include "shell/commands/commands.h"
 
-namespace overlay {
+namespace shell {
 
 int cmd_convert(shell::CommandContext& ctx) {
   if (ctx.args.size() != 2) {
@@ -40,4 +40,4 @@ int cmd_convert(shell::CommandContext& ctx) {
   return 0;
 }
 
-}  // namespace overlay
+}  // namespace shell

@@ -6,10 +6,8 @@
 #include "shell/commands/commands.h"
 
 namespace shell {
-int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
-}
 
-namespace dist {
+int cmd_run_mode(CommandContext& ctx);  // shell/engine.cpp
 
 int cmd_compile_game(shell::CommandContext& ctx) {
   std::string list;
@@ -22,9 +20,9 @@ int cmd_compile_game(shell::CommandContext& ctx) {
       return 2;
     }
   }
-  set_compile_without_screen(list, libraries);
+  dist::set_compile_without_screen(list, libraries);
   ctx.args = {"6"};
-  return shell::cmd_run_mode(ctx);
+  return cmd_run_mode(ctx);
 }
 
-}  // namespace dist
+}  // namespace shell

@@ -12,7 +12,7 @@
 #include "scene/visual.h"
 #include "project/objects.h"
 
-namespace scene {
+namespace shell {
 namespace {
 
 struct Bounds {
@@ -51,7 +51,7 @@ int inspect_3ds(const std::string& path) {
   std::string bytes;
   if (!core::read_whole(path, bytes)) return cannot_open(path);
   formats::TriangleList list;
-  const formats::Read3ds r = walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list);
+  const formats::Read3ds r = formats::walk_3ds(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), list);
   if (!r.usable()) {
     std::printf("3ds fallback\n");
     return 0;
@@ -94,22 +94,22 @@ int inspect_shape(const std::string& path) {
 }
 
 int inspect_visual(const std::string& path) {
-  VisualFile file;
-  if (!read_visual(path, file)) return cannot_open(path);
+  scene::VisualFile file;
+  if (!scene::read_visual(path, file)) return cannot_open(path);
   Bounds b;
   size_t faces = 0;
   for (int k = 1;; ++k) {
-    const VisualPart* part = visual_part(file, 1, k);
+    const scene::VisualPart* part = scene::visual_part(file, 1, k);
     if (!part) break;
-    const PartGeometry g = read_part(*part);
+    const scene::PartGeometry g = scene::read_part(*part);
     faces += g.source.size();
     for (const formats::Triangle& t : g.source)
       for (const core::Vec3& v : t.v) b.add(v.x, v.y, v.z);
   }
-  clear_model_cache();
+  scene::clear_model_cache();
   std::printf("v3d faces=%zu frames=%d\n", faces, file.frames);
   b.print();
   return 0;
 }
 
-}  // namespace scene
+}  // namespace shell

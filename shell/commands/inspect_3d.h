@@ -3,11 +3,11 @@
 #pragma once
 #include <string>
 
-namespace scene {
+namespace shell {
 
 int inspect_3ds(const std::string& path);
 int inspect_x(const std::string& path);
 int inspect_shape(const std::string& path);
 int inspect_visual(const std::string& path);
 
-}  // namespace scene
+}  // namespace shell

@@ -55,10 +55,10 @@ struct Inspector {
 const Inspector kInspectors[] = {
     {".prj", inspect_project},
     {".wav", [](const std::string& path) { return formats::inspect_wav(path.c_str()); }},
-    {".3ds", scene::inspect_3ds},
-    {".x", scene::inspect_x},
-    {".a3d", scene::inspect_shape},
-    {".v3d", scene::inspect_visual},
+    {".3ds", inspect_3ds},
+    {".x", inspect_x},
+    {".a3d", inspect_shape},
+    {".v3d", inspect_visual},
 };
 
 std::string lower_extension(const std::string& path) {

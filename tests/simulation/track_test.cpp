@@ -158,24 +158,24 @@ TEST_F(Tracks, MissingShortAndCutFilesLoadWholeRecordsOnly) {
 TEST_F(Tracks, SplinesThroughKeys) {
   add_camera();
   prepare();
-  sim::spline_key_set(3, 0, 0, 0, 0);
-  sim::spline_key_set(3, 10, 99, 99, 99);
-  sim::spline_key_set(3, 10, 10240, 5120, -5120);  // replaces the key at time 10
+  scene::spline_key_set(3, 0, 0, 0, 0);
+  scene::spline_key_set(3, 10, 99, 99, 99);
+  scene::spline_key_set(3, 10, 10240, 5120, -5120);  // replaces the key at time 10
   set3(0, w::position_x, 20480, 0, 0);
-  sim::spline_key_add(3, 20, e(0));
-  EXPECT_EQ(sim::spline_pos_x(3, 5, 1), 5120);  // linear
-  EXPECT_EQ(sim::spline_pos_y(3, 5, 1), 2560);
-  EXPECT_EQ(sim::spline_pos_z(3, 5, 1), -2560);
-  EXPECT_EQ(sim::spline_pos_x(3, 25, 1), 5120);  // closed over the key range
-  EXPECT_EQ(sim::spline_pos_x(3, 10, 0), 10240);  // the smooth path passes through its keys
-  sim::spline(3, 10, e(0), 0);
+  scene::spline_key_add(3, 20, e(0));
+  EXPECT_EQ(scene::spline_pos_x(3, 5, 1), 5120);  // linear
+  EXPECT_EQ(scene::spline_pos_y(3, 5, 1), 2560);
+  EXPECT_EQ(scene::spline_pos_z(3, 5, 1), -2560);
+  EXPECT_EQ(scene::spline_pos_x(3, 25, 1), 5120);  // closed over the key range
+  EXPECT_EQ(scene::spline_pos_x(3, 10, 0), 10240);  // the smooth path passes through its keys
+  scene::spline(3, 10, e(0), 0);
   EXPECT_EQ(word(0, w::position_y), 5120);
-  sim::spline_key_remove(3, 10);
-  EXPECT_EQ(sim::spline_pos_y(3, 5, 1), 0);
+  scene::spline_key_remove(3, 10);
+  EXPECT_EQ(scene::spline_pos_y(3, 5, 1), 0);
   // Numbers outside 0..49 do nothing and hand back the first argument.
-  EXPECT_EQ(sim::spline_pos_x(50, 5, 1), 50);
-  EXPECT_EQ(sim::spline_pos_z(-1, 5, 1), -1);
-  sim::spline(50, 5, e(0), 1);
+  EXPECT_EQ(scene::spline_pos_x(50, 5, 1), 50);
+  EXPECT_EQ(scene::spline_pos_z(-1, 5, 1), -1);
+  scene::spline(50, 5, e(0), 1);
   EXPECT_EQ(word(0, w::position_x), 10240);
 }
 
