@@ -1,5 +1,6 @@
-// Sub-commands of the engine program (`zuvel NAME ...`). One table in shell/commands.cpp;
-// each subsystem implements its commands in its own folder and adds one line to the table.
+// Sub-commands of the engine program (`zuvel NAME ...`). One table in shell/commands/commands.cpp;
+// each command's code is a file of shell/commands/ (play and run-mode: shell/engine.cpp) and adds
+// one line to the table.
 #pragma once
 #include <string>
 #include <vector>
