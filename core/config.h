@@ -1,5 +1,6 @@
 // Process settings decided once at start-up: the base and data folders, the quality word, the
-// stand-alone flag, the brain back end and whether the run is headless. The shell fills them
+// stand-alone flag, the brain back end, whether the run is headless and the scramble of
+// stand-alone resources. The shell fills them
 // from the command line and runmode.ini; every other layer only reads them.
 #pragma once
 #include <cstdint>
@@ -11,6 +12,9 @@ namespace core {
 inline constexpr const char* kProductName = "Zuvel 3.0";
 
 constexpr uint32_t kDefaultQuality = 0x30F;  // bits 0-3, 8 and 9
+// The scramble every stand-alone folder uses (formats/scramble.h).
+constexpr uint32_t kDefaultScrambleKey = 0x5A3C96E1u;
+constexpr int kDefaultScrambleRotation = 11;
 
 struct Config {
   std::string base;               // base folder, ends with '/'
@@ -23,6 +27,8 @@ struct Config {
   int brain_time_limit_ms = 2000;  // a brain pass running longer is stopped (brain/watchdog.h)
   bool headless = false;          // no window, no sound device
   int render_threads = 0;         // threads drawing the 3D scene; 0: the cores, at most 8
+  uint32_t scramble_key = kDefaultScrambleKey;
+  int scramble_rotation = kDefaultScrambleRotation;  // 1..31
 };
 
 Config& config();
