@@ -60,10 +60,14 @@ struct PlatformState {
     std::fill(large_mask.begin(), large_mask.end(), uint8_t(0));
     any_large = false;
     error.clear();
+    forget_input();
+  }
+  // Nothing held, no script: what a new open starts from.
+  void forget_input() {
     input = InputState{};
-    active = true;
     script = InputScript{};
     has_script = false;
+    active = true;
   }
 };
 PlatformState::PlatformState() {}
@@ -105,11 +109,7 @@ void close() {
   if (!g_state.backend) return;
   g_state.backend->close();
   g_state.backend.reset();
-  // The next open starts afresh: nothing held, no script.
-  g_state.input = InputState{};
-  g_state.script = InputScript{};
-  g_state.has_script = false;
-  g_state.active = true;
+  g_state.forget_input();  // the next open starts afresh
 }
 
 bool display_open(const DisplayOptions& o) {
